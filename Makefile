@@ -1,0 +1,29 @@
+# The two commands of the README. Both install what is missing first.
+.PHONY: setup build play sim test sanitize bench clean
+
+setup:
+	@scripts/setup.sh
+
+build: setup
+	@cmake --preset release >/dev/null
+	@cmake --build --preset release
+
+play: build
+	./build/release/app/throwrun play
+
+sim: build
+	./build/release/app/throwrun sim --levels 3 --seed 1
+
+test: build
+	ctest --preset release
+
+sanitize: setup
+	@cmake --preset sanitize >/dev/null
+	@cmake --build --preset sanitize
+	ctest --preset sanitize
+
+bench: build
+	./build/release/bench/throwrun_bench
+
+clean:
+	rm -rf build

@@ -1,0 +1,143 @@
+#pragma once
+// The engine: the frame loop, the loaded scene and the services every component reaches.
+//
+// Order within one frame (runFrame); tests rely on it:
+//   1. a pending scene load (the old scene is disabled and destroyed, the new one built)
+//   2. input: the input state for this frame, then the systems' afterInput (UI event routing)
+//   3. physics steps due, every 0.02 s of scaled time: components' fixedUpdate, then the
+//      systems' fixedStep (the world step with its trigger and collision reports)
+//   4. start of components that have not had their first frame
+//   5. update
+//   6. timed routines resume
+//   7. tweens advance, then the systems' animate (animators, particles, sound sources)
+//   8. lateUpdate
+//   9. delayed destroys that are due
+//  10. stored settings flushed if they changed
+//  then the systems' endOfFrame; drawing (windowed runs only) follows runFrame.
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/core/assets.h"
+#include "platform/core/log.h"
+#include "platform/core/random.h"
+#include "platform/core/routine.h"
+#include "platform/core/scene.h"
+#include "platform/core/settings.h"
+#include "platform/core/time.h"
+#include "platform/core/trace.h"
+#include "platform/core/tween.h"
+#include "platform/input/input.h"
+
+namespace tr {
+
+class Camera;
+
+using SceneBuilder = std::function<void(Scene&)>;
+
+class Engine {
+ public:
+  Engine();
+  ~Engine();
+  Engine(const Engine&) = delete;
+  Engine& operator=(const Engine&) = delete;
+
+  // Scenes by build index, in the order added.
+  int addScene(std::string name, SceneBuilder builder);
+  // Loads at the start of the next frame.
+  void loadScene(int buildIndex);
+  bool sceneLoadPending() const { return pendingLoad_ >= 0; }
+  Scene* scene() const { return scene_.get(); }
+
+  // One frame of `realSeconds` of real time.
+  void runFrame(float realSeconds);
+  // Headless frames at a fixed 1/60 s.
+  void runFrames(int count, float realSeconds = 1.f / 60.f);
+
+  Time& time() { return time_; }
+  const Time& time() const { return time_; }
+  void setTimeScale(float scale) { time_.timeScale = scale < 0 ? 0 : scale; }
+  Input& input() { return input_; }
+  Random& random() { return random_; }
+  Log& log() { return log_; }
+  Trace& trace() { return trace_; }
+  SettingsStore& settings() { return settings_; }
+  TweenSystem& tweens() { return tweens_; }
+  RoutineScheduler& routines() { return routines_; }
+  Assets& assets() { return assets_; }
+
+  // The screen (or headless virtual screen) in pixels.
+  vec2 screenSize() const { return screenSize_; }
+  void setScreenSize(vec2 size) { screenSize_ = size; }
+  Camera* mainCamera() const;
+
+  // App pause and resume (minimise, focus loss): components hear onApplicationPause, settings
+  // are flushed on pause.
+  void setApplicationPaused(bool paused);
+  bool applicationPaused() const { return paused_; }
+
+  // Engine-lifetime services, made on first use (T constructible from Engine&), or installed.
+  template <class T>
+  T& service() {
+    auto key = std::type_index(typeid(T));
+    auto it = services_.find(key);
+    if (it != services_.end()) return static_cast<T&>(*it->second);
+    auto owned = std::make_unique<T>(*this);
+    T& ref = *owned;
+    services_.emplace(key, std::move(owned));
+    serviceOrder_.push_back(&ref);
+    return ref;
+  }
+  template <class T>
+  T* findService() const {
+    auto it = services_.find(std::type_index(typeid(T)));
+    return it == services_.end() ? nullptr : static_cast<T*>(it->second.get());
+  }
+  template <class T>
+  T& installService(std::unique_ptr<T> s) {
+    T& ref = *s;
+    auto key = std::type_index(typeid(T));
+    if (auto it = services_.find(key); it != services_.end()) {
+      std::erase(serviceOrder_, it->second.get());
+      services_.erase(it);
+    }
+    services_.emplace(key, std::move(s));
+    serviceOrder_.push_back(&ref);
+    return ref;
+  }
+
+  static constexpr int kMaxPhysicsStepsPerFrame = 16;
+
+ private:
+  void performLoad();
+  template <class F>
+  void forEachHook(F&& f);
+
+  Time time_;
+  Trace trace_{time_};
+  Log log_{trace_};
+  Random random_;
+  SettingsStore settings_{trace_, log_};
+  TweenSystem tweens_;
+  RoutineScheduler routines_{time_};
+  Input input_;
+  Assets assets_;
+  std::unordered_map<std::type_index, std::unique_ptr<EngineService>> services_;
+  std::vector<EngineService*> serviceOrder_;
+  struct SceneEntry {
+    std::string name;
+    SceneBuilder builder;
+  };
+  std::vector<SceneEntry> sceneTable_;
+  std::unique_ptr<Scene> scene_;
+  int pendingLoad_ = -1;
+  double physicsAccumulator_ = 0;
+  vec2 screenSize_{540, 960};
+  bool paused_ = false;
+};
+
+}  // namespace tr

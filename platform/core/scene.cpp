@@ -1,0 +1,368 @@
+#include "platform/core/scene.h"
+
+#include <algorithm>
+
+#include "platform/core/engine.h"
+#include "platform/core/routine.h"
+
+namespace tr {
+
+// ---------------------------------------------------------------- ComponentList
+
+void ComponentList::add(Component* c) {
+  int& slot = c->lifecycle_.slot[which_];
+  if (slot >= 0) return;
+  slot = static_cast<int>(entries_.size());
+  entries_.push_back(c);
+}
+
+void ComponentList::remove(Component* c) {
+  int& slot = c->lifecycle_.slot[which_];
+  if (slot < 0) return;
+  entries_[static_cast<size_t>(slot)] = nullptr;
+  slot = -1;
+  ++holes_;
+}
+
+void ComponentList::compact() {
+  size_t kept = 0;
+  for (Component* c : entries_) {
+    if (!c) continue;
+    c->lifecycle_.slot[which_] = static_cast<int>(kept);
+    entries_[kept++] = c;
+  }
+  entries_.resize(kept);
+  holes_ = 0;
+}
+
+// ---------------------------------------------------------------- Scene
+
+Scene::Scene(Engine& engine, int buildIndex, std::string name)
+    : engine_(engine), buildIndex_(buildIndex), name_(std::move(name)) {}
+
+Scene::~Scene() {
+  // Disable everything, then destroy everything, then let the systems go.
+  for (auto& go : objects_)
+    if (go && go->activeInHierarchy() && !go->transform().parent()) deactivateTree(*go);
+  for (auto& go : objects_) {
+    if (!go) continue;
+    go->destroyed_ = true;
+    for (auto& c : go->components_)
+      if (c->lifecycle_.awoken) {
+        c->lifecycle_.awoken = false;
+        c->onDestroy();
+      }
+  }
+  for (auto& go : objects_)
+    if (go) go->transform().children_.clear(), go->transform().parent_ = nullptr;
+  objects_.clear();
+  for (auto& go : templates_) go->transform().children_.clear(), go->transform().parent_ = nullptr;
+  templates_.clear();
+  systemOrder_.clear();
+  systems_.clear();
+}
+
+GameObject* Scene::newObject(std::string name, Transform* parent, bool isTemplate) {
+  auto owned = std::make_unique<GameObject>(*this, std::move(name));
+  GameObject* go = owned.get();
+  go->isTemplate_ = isTemplate || (parent && parent->gameObject().isTemplate());
+  if (go->isTemplate_) {
+    templates_.push_back(std::move(owned));
+  } else {
+    go->slot_ = objects_.size();
+    objects_.push_back(std::move(owned));
+  }
+  if (parent) {
+    go->transform_->parent_ = parent;
+    parent->children_.push_back(go->transform_);
+  }
+  return go;
+}
+
+GameObject* Scene::createObject(std::string name, Transform* parent) {
+  return newObject(std::move(name), parent, false);
+}
+
+GameObject* Scene::createTemplate(std::string name, Transform* parent) {
+  return newObject(std::move(name), parent, true);
+}
+
+void Scene::build(const std::function<void(Scene&)>& builder) {
+  building_ = true;
+  builder(*this);
+  building_ = false;
+  // Creation and activation for everything the builder made, in creation order.
+  for (size_t i = 0; i < objects_.size(); ++i) {
+    GameObject* go = objects_[i].get();
+    if (!go || !go->activeInHierarchy()) continue;
+    for (size_t k = 1; k < go->components_.size(); ++k) awakeComponent(*go->components_[k]);
+  }
+  for (size_t i = 0; i < objects_.size(); ++i) {
+    GameObject* go = objects_[i].get();
+    if (!go || !go->activeInHierarchy()) continue;
+    for (size_t k = 1; k < go->components_.size(); ++k) {
+      Component& c = *go->components_[k];
+      if (c.enabled() && go->activeInHierarchy()) enableComponent(c);
+    }
+  }
+}
+
+// ---------------------------------------------------------------- lifecycle transitions
+
+void Scene::awakeComponent(Component& c) {
+  if (c.lifecycle_.awoken) return;
+  c.lifecycle_.awoken = true;
+  c.awake();
+}
+
+void Scene::enableComponent(Component& c) {
+  auto& s = c.lifecycle_;
+  if (s.enableCalled || !s.awoken) return;
+  s.enableCalled = true;
+  c.onEnable();
+  if (!s.enableCalled) return;  // disabled itself
+  if (s.started) {
+    joinLists(c);
+  } else if (!s.pendingStart) {
+    s.pendingStart = true;
+    pendingStarts_.emplace_back(c);
+  }
+}
+
+void Scene::disableComponent(Component& c) {
+  auto& s = c.lifecycle_;
+  if (!s.enableCalled) return;
+  s.enableCalled = false;
+  leaveLists(c);
+  c.onDisable();
+}
+
+void Scene::joinLists(Component& c) {
+  uint32_t mask = c.entryMask();
+  if (mask & kEntryUpdate) updates_.add(&c);
+  if (mask & kEntryFixedUpdate) fixedUpdates_.add(&c);
+  if (mask & kEntryLateUpdate) lateUpdates_.add(&c);
+}
+
+void Scene::leaveLists(Component& c) {
+  updates_.remove(&c);
+  fixedUpdates_.remove(&c);
+  lateUpdates_.remove(&c);
+}
+
+void Scene::activateTree(GameObject& go) {
+  for (size_t k = 1; k < go.components_.size(); ++k) {
+    if (!go.activeInHierarchy()) return;  // a handler deactivated it again
+    awakeComponent(*go.components_[k]);
+  }
+  for (size_t k = 1; k < go.components_.size(); ++k) {
+    if (!go.activeInHierarchy()) return;
+    Component& c = *go.components_[k];
+    if (c.enabled()) enableComponent(c);
+  }
+  auto children = go.transform_->children_;  // handlers may re-parent
+  for (Transform* child : children)
+    if (child->gameObject().activeSelf_) activateTree(child->gameObject());
+}
+
+void Scene::deactivateTree(GameObject& go) {
+  for (size_t k = 1; k < go.components_.size(); ++k) {
+    Component& c = *go.components_[k];
+    engine_.routines().stopAll(c);
+    disableComponent(c);
+  }
+  auto children = go.transform_->children_;
+  for (Transform* child : children)
+    if (child->gameObject().activeSelf_) deactivateTree(child->gameObject());
+}
+
+void Scene::runStarts() {
+  // Objects made by a start are started in the same frame.
+  for (int round = 0; round < 64 && !pendingStarts_.empty(); ++round) {
+    auto batch = std::move(pendingStarts_);
+    pendingStarts_.clear();
+    for (auto& ref : batch) {
+      Component* c = ref.get();
+      if (!c) continue;
+      auto& s = c->lifecycle_;
+      s.pendingStart = false;
+      if (s.started || !s.enableCalled) continue;  // re-queued when enabled again
+      s.started = true;
+      c->start();
+      if (s.enableCalled && !c->gameObject().destroyed()) joinLists(*c);
+    }
+  }
+}
+
+void Scene::broadcastPause(bool paused) {
+  for (size_t i = 0; i < objects_.size(); ++i) {
+    GameObject* go = objects_[i].get();
+    if (!go || !go->activeInHierarchy()) continue;
+    for (size_t k = 1; k < go->components_.size(); ++k) {
+      Component& c = *go->components_[k];
+      if (c.lifecycle_.enableCalled) c.onApplicationPause(paused);
+    }
+  }
+}
+
+// ---------------------------------------------------------------- instantiate
+
+GameObject* Scene::cloneTree(const GameObject& original, Transform* parent, CloneContext& ctx) {
+  GameObject* copy = newObject(original.name, parent, false);
+  copy->tag = original.tag;
+  copy->layer = original.layer;
+  copy->activeSelf_ = original.activeSelf_;
+  const Transform& ot = *original.transform_;
+  Transform& ct = *copy->transform_;
+  ct.localPosition_ = ot.localPosition_;
+  ct.localRotation_ = ot.localRotation_;
+  ct.localScale_ = ot.localScale_;
+  ct.dirty_ = true;
+  ctx.map(original.id(), copy->id());
+  ctx.map(ot.id(), ct.id());
+  for (size_t k = 1; k < original.components_.size(); ++k) {
+    std::unique_ptr<Component> c = original.components_[k]->cloneComponent();
+    ctx.map(original.components_[k]->id(), c->id());
+    c->lifecycle_.gameObject = copy;
+    copy->components_.push_back(std::move(c));
+  }
+  for (Transform* child : ot.children_) cloneTree(child->gameObject(), &ct, ctx);
+  return copy;
+}
+
+void Scene::afterInstantiate(GameObject& root) {
+  if (building_) return;
+  if (root.activeInHierarchy()) activateTree(root);
+}
+
+GameObject* Scene::instantiate(const GameObject& original, Transform* parent) {
+  GameObject* copy;
+  {
+    CloneContext ctx;
+    copy = cloneTree(original, parent, ctx);
+    ctx.resolve();
+  }
+  afterInstantiate(*copy);
+  return copy;
+}
+
+GameObject* Scene::instantiate(const GameObject& original, vec3 position, quat rotation, Transform* parent) {
+  GameObject* copy;
+  {
+    CloneContext ctx;
+    copy = cloneTree(original, parent, ctx);
+    ctx.resolve();
+  }
+  copy->transform_->setPositionAndRotation(position, rotation);
+  afterInstantiate(*copy);
+  return copy;
+}
+
+// ---------------------------------------------------------------- destroy
+
+void Scene::destroy(Object& target, float delaySeconds) {
+  destroys_.push_back({target.id(), engine_.time().time + std::max(0.f, delaySeconds)});
+}
+
+void Scene::runDestroys(double now) {
+  // Destroys queued by onDestroy handlers run in the same pass.
+  for (int round = 0; round < 64; ++round) {
+    bool any = false;
+    for (size_t i = 0; i < destroys_.size(); ++i) {
+      if (destroys_[i].due > now + 1e-9) continue;
+      ObjectId id = destroys_[i].target;
+      destroys_[i].target = {};
+      any = true;
+      Object* o = ObjectRegistry::find(id);
+      if (!o) continue;
+      if (auto* go = dynamic_cast<GameObject*>(o)) {
+        if (!go->isTemplate_ && &go->scene() == this) destroyNow(*go);
+      } else if (auto* c = dynamic_cast<Component*>(o)) {
+        if (!dynamic_cast<Transform*>(c) && &c->scene() == this) destroyComponentNow(*c);
+      } else {
+        assets_.destroy(*o);
+      }
+    }
+    std::erase_if(destroys_, [](const PendingDestroy& d) { return !d.target; });
+    if (!any) break;
+  }
+  if (holes_ > 0 && holes_ * 4 > objects_.size()) {
+    size_t kept = 0;
+    for (auto& go : objects_) {
+      if (!go) continue;
+      go->slot_ = kept;
+      objects_[kept++] = std::move(go);
+    }
+    objects_.resize(kept);
+    holes_ = 0;
+  }
+}
+
+void Scene::destroyNow(GameObject& go) {
+  if (go.destroyed_) return;
+  if (go.activeInHierarchy()) deactivateTree(go);
+  // Mark the whole tree first so handlers see it as going.
+  std::vector<GameObject*> tree;
+  auto collect = [&](auto& self, GameObject& g) -> void {
+    g.destroyed_ = true;
+    tree.push_back(&g);
+    for (Transform* child : g.transform_->children_) self(self, child->gameObject());
+  };
+  collect(collect, go);
+  for (GameObject* g : tree) {
+    for (size_t k = 1; k < g->components_.size(); ++k) {
+      Component& c = *g->components_[k];
+      engine_.routines().stopAll(c);
+      if (c.lifecycle_.awoken) {
+        c.lifecycle_.awoken = false;
+        c.onDestroy();
+      }
+    }
+  }
+  go.transform_->detachFromParent();
+  releaseTree(go);
+}
+
+void Scene::releaseTree(GameObject& go) {
+  auto children = go.transform_->children_;
+  for (Transform* child : children) releaseTree(child->gameObject());
+  go.transform_->children_.clear();
+  go.transform_->parent_ = nullptr;
+  for (size_t k = 1; k < go.components_.size(); ++k) leaveLists(*go.components_[k]);
+  size_t slot = go.slot_;
+  objects_[slot].reset();  // frees the object and its components; their Refs read empty
+  ++holes_;
+}
+
+void Scene::destroyComponentNow(Component& c) {
+  GameObject& go = c.gameObject();
+  engine_.routines().stopAll(c);
+  if (c.lifecycle_.enableCalled) disableComponent(c);
+  leaveLists(c);
+  if (c.lifecycle_.awoken) {
+    c.lifecycle_.awoken = false;
+    c.onDestroy();
+  }
+  go.removeComponent(&c);
+}
+
+GameObject* Scene::find(std::string_view name) const {
+  for (auto& go : objects_)
+    if (go && go->name == name && go->activeInHierarchy()) return go.get();
+  return nullptr;
+}
+
+GameObject* Scene::findWithTag(std::string_view tag) const {
+  for (auto& go : objects_)
+    if (go && go->tag == tag && go->activeInHierarchy()) return go.get();
+  return nullptr;
+}
+
+std::vector<GameObject*> Scene::findAllWithTag(std::string_view tag) const {
+  std::vector<GameObject*> out;
+  for (auto& go : objects_)
+    if (go && go->tag == tag && go->activeInHierarchy()) out.push_back(go.get());
+  return out;
+}
+
+}  // namespace tr
