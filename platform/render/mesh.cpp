@@ -43,7 +43,7 @@ void Mesh::recalculateNormals() {
     uint32_t a = indices_[t], b = indices_[t + 1], c = indices_[t + 2];
     if (a >= vertices_.size() || b >= vertices_.size() || c >= vertices_.size()) continue;
     // Area-weighted face normal; winding is clockwise seen from the front (x right, y up, z in).
-    vec3 n = glm::cross(vertices_[c] - vertices_[a], vertices_[b] - vertices_[a]);
+    vec3 n = glm::cross(vertices_[b] - vertices_[a], vertices_[c] - vertices_[a]);
     normals_[a] += n;
     normals_[b] += n;
     normals_[c] += n;
