@@ -2,7 +2,6 @@
 // Math types are GLM's. World axes: x right, y up, z forward (the direction of the run and the
 // throw); rotations are unit quaternions; angles in the API are degrees unless named otherwise.
 
-#define GLM_FORCE_XYZW_ONLY
 #include <glm/glm.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/quaternion.hpp>

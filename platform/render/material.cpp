@@ -1,0 +1,57 @@
+#include "platform/render/material.h"
+
+#include "platform/render/texture.h"
+
+namespace tr {
+
+namespace {
+template <class Map, class V>
+void put(Map& m, std::string_view name, const V& v) {
+  auto it = m.find(name);
+  if (it != m.end()) it->second = v;  // no allocation when the property exists
+  else m.emplace(std::string(name), v);
+}
+}  // namespace
+
+void Material::setFloat(std::string_view name, float v) {
+  put(floats_, name, v);
+  ++version_;
+}
+
+float Material::getFloat(std::string_view name, float fallback) const {
+  auto it = floats_.find(name);
+  return it == floats_.end() ? fallback : it->second;
+}
+
+void Material::setColor(std::string_view name, vec4 c) {
+  put(colors_, name, c);
+  ++version_;
+}
+
+vec4 Material::getColor(std::string_view name, vec4 fallback) const {
+  auto it = colors_.find(name);
+  return it == colors_.end() ? fallback : it->second;
+}
+
+void Material::setTexture(std::string_view name, Ref<Texture> t) {
+  put(textures_, name, t);
+  ++version_;
+}
+
+Ref<Texture> Material::getTexture(std::string_view name) const {
+  auto it = textures_.find(name);
+  return it == textures_.end() ? Ref<Texture>() : it->second;
+}
+
+void Material::enableKeyword(std::string_view k) {
+  if (keywords_.find(k) == keywords_.end()) keywords_.emplace(k);
+  ++version_;
+}
+
+void Material::disableKeyword(std::string_view k) {
+  auto it = keywords_.find(k);
+  if (it != keywords_.end()) keywords_.erase(it);
+  ++version_;
+}
+
+}  // namespace tr

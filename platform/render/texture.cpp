@@ -1,0 +1,36 @@
+#include "platform/render/texture.h"
+
+#include <algorithm>
+
+namespace tr {
+
+Texture::Texture(int width, int height, vec4 fill) { resize(width, height, fill); }
+
+void Texture::resize(int width, int height, vec4 fill) {
+  width_ = std::max(0, width);
+  height_ = std::max(0, height);
+  pixels_.assign(static_cast<size_t>(width_) * static_cast<size_t>(height_) * 4, 0);
+  for (int y = 0; y < height_; ++y)
+    for (int x = 0; x < width_; ++x) store(x, y, fill);
+  ++version_;
+}
+
+void Texture::store(int x, int y, vec4 c) {
+  size_t i = (static_cast<size_t>(y) * static_cast<size_t>(width_) + static_cast<size_t>(x)) * 4;
+  for (int k = 0; k < 4; ++k)
+    pixels_[i + static_cast<size_t>(k)] = static_cast<uint8_t>(std::clamp(c[k], 0.f, 1.f) * 255.f + 0.5f);
+}
+
+void Texture::setPixel(int x, int y, vec4 rgba) {
+  if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
+  store(x, y, rgba);
+  ++version_;
+}
+
+vec4 Texture::pixel(int x, int y) const {
+  if (x < 0 || y < 0 || x >= width_ || y >= height_) return vec4(0);
+  size_t i = (static_cast<size_t>(y) * static_cast<size_t>(width_) + static_cast<size_t>(x)) * 4;
+  return vec4(pixels_[i], pixels_[i + 1], pixels_[i + 2], pixels_[i + 3]) / 255.f;
+}
+
+}  // namespace tr

@@ -1,0 +1,169 @@
+#include <algorithm>
+
+#include "platform/core/engine.h"
+#include "platform/ui/button.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/image.h"
+#include "platform/ui/text.h"
+#include "platform/ui/ui_event_system.h"
+#include "platform/ui/ui_rect.h"
+#include "platform/ui/ui_tweens.h"
+
+namespace tr {
+
+// ---------------------------------------------------------------- UIRect
+
+void UIRect::screenRect(vec2& min, vec2& max) const {
+  vec3 p = transform().position();
+  vec3 s = transform().lossyScale();
+  vec2 extent = size * vec2(std::fabs(s.x), std::fabs(s.y));
+  min = vec2(p) - pivot * extent;
+  max = min + extent;
+}
+
+bool UIRect::contains(vec2 q) const {
+  vec2 lo, hi;
+  screenRect(lo, hi);
+  return q.x >= lo.x && q.x <= hi.x && q.y >= lo.y && q.y <= hi.y;
+}
+
+// ---------------------------------------------------------------- Canvas
+
+void Canvas::onEnable() {
+  scene().system<UIEventSystem>().add(*this);
+  fitToScreen(engine().screenSize());
+}
+
+float Canvas::scaleFactor() const { return transform().localScale().x; }
+
+void Canvas::fitToScreen(vec2 screen) {
+  float s = std::min(screen.x / referenceResolution.x, screen.y / referenceResolution.y);
+  if (!(s > 0)) s = 1;
+  vec2 offset = (screen - referenceResolution * s) * 0.5f;
+  Transform& t = transform();
+  if (t.localPosition() != vec3(offset, 0)) t.setLocalPosition(vec3(offset, 0));
+  if (t.localScale() != vec3(s)) t.setLocalScale(vec3(s));
+}
+
+// ---------------------------------------------------------------- Image, Text, Button
+
+Material& Image::materialForRendering() const {
+  if (Material* m = material.get()) return *m;
+  return engine().assets().findOrCreate<Material>("UI Default", [](Material& m) { m.shader = "ui"; });
+}
+
+void Text::setText(std::string value) {
+  if (value == text_) return;
+  text_ = std::move(value);
+  Trace& trace = engine().trace();
+  if (trace.on()) trace.event("text").str("object", gameObject().name).str("text", text_).end();
+}
+
+void Button::click() {
+  if (!interactable || !isActiveAndEnabled()) return;
+  auto bindings = onClick;  // a binding may change the list
+  for (auto& f : bindings)
+    if (f) f();
+}
+
+// ---------------------------------------------------------------- event routing
+
+void UIEventSystem::add(Canvas& c) {
+  for (auto& r : canvases_)
+    if (r.get() == &c) return;
+  canvases_.emplace_back(c);
+}
+
+std::vector<Canvas*> UIEventSystem::canvases() {
+  std::erase_if(canvases_, [](const Ref<Canvas>& r) { return !r; });
+  std::vector<Canvas*> out;
+  for (auto& r : canvases_)
+    if (r->isActiveAndEnabled()) out.push_back(r.get());
+  std::stable_sort(out.begin(), out.end(), [](Canvas* a, Canvas* b) { return a->sortOrder < b->sortOrder; });
+  return out;
+}
+
+namespace {
+bool isTarget(const GameObject& go) {
+  if (auto* img = go.getComponent<Image>(); img && img->enabled() && img->raycastTarget) return true;
+  if (auto* txt = go.getComponent<Text>(); txt && txt->enabled() && txt->raycastTarget) return true;
+  return false;
+}
+
+// Depth-first in draw order; the last hit is the topmost.
+void hitWalk(GameObject& go, vec2 q, GameObject*& best) {
+  if (!go.activeSelf()) return;
+  if (isTarget(go))
+    if (auto* rect = go.getComponent<UIRect>(); rect && rect->contains(q)) best = &go;
+  for (Transform* child : go.transform().children()) hitWalk(child->gameObject(), q, best);
+}
+
+template <class T>
+T* upTo(GameObject* go) {
+  for (Transform* t = go ? &go->transform() : nullptr; t; t = t->parent())
+    if (T* c = t->gameObject().getComponent<T>(); c && c->isActiveAndEnabled()) return c;
+  return nullptr;
+}
+}  // namespace
+
+GameObject* UIEventSystem::hit(vec2 q) {
+  GameObject* best = nullptr;
+  for (Canvas* c : canvases()) hitWalk(c->gameObject(), q, best);
+  return best;
+}
+
+void UIEventSystem::afterInput() {
+  Engine& engine = scene_.engine();
+  std::erase_if(canvases_, [](const Ref<Canvas>& r) { return !r; });
+  for (auto& c : canvases_)
+    if (c->isActiveAndEnabled()) c->fitToScreen(engine.screenSize());
+
+  const Input& in = engine.input();
+  if (in.pointerDown()) {
+    GameObject* target = hit(in.pointerPosition());
+    pressedButton_ = upTo<Button>(target);
+    pressedPad_ = upTo<TouchPad>(target);
+    if (Button* b = pressedButton_.get()) b->pressed_ = b->interactable;
+    if (TouchPad* pad = pressedPad_.get()) {
+      auto bindings = pad->onPress;
+      for (auto& f : bindings)
+        if (f) f();
+    }
+  }
+  if (in.pointerUp()) {
+    if (TouchPad* pad = pressedPad_.get()) {
+      auto bindings = pad->onRelease;
+      for (auto& f : bindings)
+        if (f) f();
+    }
+    if (Button* b = pressedButton_.get()) {
+      bool wasPressed = b->pressed_;
+      b->pressed_ = false;
+      if (wasPressed && upTo<Button>(hit(in.pointerPosition())) == b) b->click();
+    }
+    pressedButton_.reset();
+    pressedPad_.reset();
+  }
+}
+
+// ---------------------------------------------------------------- tweens
+
+Tween& tweenAlpha(Image& image, float to, float seconds) {
+  Ref<Image> ref(image);
+  float from = image.color.a;
+  return image.tweens().to(image, seconds, [ref, from, to](float k) { ref->color.a = from + (to - from) * k; });
+}
+
+Tween& tweenFill(Image& image, float to, float seconds) {
+  Ref<Image> ref(image);
+  float from = image.fillAmount;
+  return image.tweens().to(image, seconds, [ref, from, to](float k) { ref->fillAmount = from + (to - from) * k; });
+}
+
+Tween& tweenAlpha(Text& text, float to, float seconds) {
+  Ref<Text> ref(text);
+  float from = text.color.a;
+  return text.tweens().to(text, seconds, [ref, from, to](float k) { ref->color.a = from + (to - from) * k; });
+}
+
+}  // namespace tr
