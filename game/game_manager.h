@@ -1,0 +1,156 @@
+#pragma once
+// The game controller: one per scene, reached through Instance. It holds the state the game's
+// parts share (energy, the current throwable kind and its two copies, the run flags, the finish
+// and reward state), the references to the scene's UI, effects and clips, and the player's
+// stored progress. Its operations live in the files of what they do: level set-up and progress
+// (game_manager.cpp), the run (run.cpp), the throw (throw.cpp), zones, finish and payout
+// (reward.cpp).
+
+#include <string>
+#include <vector>
+
+#include "platform/anim/animator.h"
+#include "platform/audio/audio_clip.h"
+#include "platform/core/component.h"
+#include "platform/core/routine.h"
+#include "platform/render/mesh_renderer.h"
+#include "platform/render/particle_system.h"
+#include "platform/ui/button.h"
+#include "platform/ui/image.h"
+#include "platform/ui/text.h"
+
+namespace tr {
+
+// One throwable kind: Obj[0] the template of the copy carried during the run, Obj[1] the
+// template of the copy that is thrown.
+struct ObjectPair {
+  std::vector<Ref<GameObject>> Obj;
+};
+
+class GameManager final : public Behaviour<GameManager> {
+ public:
+  static inline Ref<GameManager> Instance;
+
+  bool IsOutforCrack = false;
+  bool IsLevelComplete = false;
+  Ref<Transform> EmptyGameobject;
+  Ref<Image> UIBG;
+  Ref<Text> TxtLevel;
+
+  // Loading-------------------
+  Ref<Transform> Logo;
+  Ref<Image> LoadingPanel;
+  Ref<Transform> LoadingContainer;
+  Ref<Image> LoadingSlider;
+
+  // Land-------------------
+  Ref<MeshRenderer> LandMeshRenderer;
+  std::vector<Ref<Material>> LandMaterials;
+
+  // Energy-------------------
+  float energyvalue = 0;  // 0..1; the gates alone change it
+  float downoffset = 0;
+  float fillspeed = 0;
+  Ref<GameObject> EnergyPanel;
+  Ref<Image> EnergyFadeBlack;
+  Ref<Image> EnergyFadeRed;
+  float E_PosOffset = 0;
+  Ref<Transform> EnergybarWorldObject;
+  Ref<Image> EnergyBar;
+  Ref<ParticleSystem> EnergyUpParticle;
+  Ref<ParticleSystem> EnergyDownParticle;
+
+  // Objects-------------------
+  Ref<Transform> ThrowableParent;
+  std::vector<ObjectPair> ThrowableObject;
+
+  // Particle---------------------  (templates)
+  Ref<ParticleSystem> SparkPraticle;
+  Ref<ParticleSystem> DustPraticle;
+  Ref<ParticleSystem> GlassPraticle;
+  Ref<ParticleSystem> WaterPraticle;
+  Ref<ParticleSystem> BlastPraticle;
+
+  // Audio Clip-------------------
+  Ref<GameObject> AudioSourcePrefab;  // template: a one-shot sound emitter
+  Ref<AudioClip> GlassCrackClip;
+  Ref<AudioClip> JumpClip;
+  Ref<AudioClip> CoinClip;
+  std::vector<Ref<AudioClip>> SoundCollision;
+
+  // Coins-------------------
+  Ref<Transform> BG;
+  Ref<Transform> CoinTarget;
+  Ref<Transform> CoinPauch;
+  Ref<GameObject> CoinPrefab;  // template
+  Ref<Text> TxtCoin;
+  Ref<ParticleSystem> CoinPouchParticle;  // template
+
+  // Reward-------------------
+  int Rewardvalue = 0;
+  int Xx = 0;
+  int RewardXx = 0;
+  Ref<Button> BtnGetReward;
+  Ref<Button> BtnNothanks;
+  Ref<AnimationPlayer> RewardTrackerAnimation;
+  Ref<Transform> CoinIcon;
+  Ref<GameObject> FinishPanel;
+  Ref<Text> TxtReward;
+  Ref<Text> TxtXx;
+  Ref<Text> TxtXxChild;
+  Ref<Image> EmojiIMage;
+  std::vector<Ref<Texture>> Emojis;
+
+  // Player Throw-------------------
+  float RunSpeed = 0;
+  bool RunEnd = false;
+  bool CanRun = false;
+  Ref<GameObject> DuplicateObject;
+  Ref<GameObject> MainObject;
+  Ref<Transform> TheBossPlayer;
+  Ref<Transform> RunTillHere;
+  Ref<Transform> ThrowHere;
+  std::vector<std::string> AnimationType;  // animator states: knock-back, run, throw
+  Ref<Transform> PointTranform;
+  int AproxBounce = 0;
+  int MaxBounce = 0;
+
+  // Entry points.
+  void awake() override;
+  void start() override;
+  void update() override;
+  void onApplicationPause(bool paused) override;
+
+  // Level set-up and stored progress.
+  void InitData();
+  void SetLandMaterial();
+  int Level() const;
+  void Level(int value);
+  int ObjType() const;
+  void ObjType(int value);
+  int GetCoins() const;
+  void SetCoins();
+  void InitCallback();
+  void OnHideUnity(bool isGameShown);
+
+  // The run.
+  void DoRun_TheCharacter();
+  void DoEndRun_TheCharacter();
+  void goBackLittel();
+
+  // The throw.
+  Routine DoThrow_TheObject();
+  void DOJumpAndThrowObject();
+  Routine SetObjectBoolean_InAir();
+  void SetApproxBounce_BasedOnThrowForce();
+  void DoVibrateOnBounce();
+
+  // Zones, finish and payout.
+  void SetXx(Transform& other);
+  Routine OnFinishLevel();
+  void OnGetRewardXClick();
+  void OnNoThanksClick();
+  Routine GenerateCoinOnFinish();
+};
+
+}  // namespace tr
