@@ -1,0 +1,72 @@
+#pragma once
+// A sound source on a scene object. The source keeps its own time whether or not a sound device
+// exists: the scene's AudioSourceRegistry advances playing sources at the animation stage by the
+// real frame time times the pitch and stops a non-looping one at the clip's end, so logic that
+// waits on isPlaying behaves the same headless. A back-end (OpenAL) mirrors this state onto the
+// device; it never decides it.
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/core/component.h"
+#include "platform/core/scene_system.h"
+#include "platform/audio/audio_clip.h"
+
+namespace tr {
+
+class Scene;
+
+class AudioSource final : public Behaviour<AudioSource> {
+ public:
+  Ref<AudioClip> clip;
+  float volume = 1;         // 0 to 1, linear amplitude
+  float pitch = 1;          // playback speed: 2 plays an octave higher and twice as fast
+  bool loop = false;
+  bool mute = false;        // heard at volume 0, but keeps time
+  bool playOnAwake = false; // plays when enabled
+  float spatialBlend = 0;   // 0: plain stereo, 1: positioned in the world relative to the listener
+
+  // Starts the clip from its beginning (again, if it is playing). Without a clip nothing plays.
+  void play();
+  void stop();
+  bool isPlaying() const { return playing_; }
+  float time() const { return time_; }  // seconds into the clip
+  // The volume the source is heard at: 0 when muted.
+  float effectiveVolume() const;
+  // Counts the plays, so a back-end can tell a restart from a source that kept playing.
+  uint32_t playCount() const { return playCount_; }
+
+  void onEnable() override;
+  void onDisable() override;
+
+  // Advances the clock by `realSeconds` of real time (called by the registry).
+  void advance(float realSeconds);
+
+ private:
+  bool playing_ = false;
+  float time_ = 0;
+  uint32_t playCount_ = 0;
+};
+
+// The scene's audio sources, their clocks, and the trace of sounds started. Sounds are traced at
+// the end of the frame, so a volume or pitch set in the same frame as the play is the one written.
+class AudioSourceRegistry final : public SceneSystem {
+ public:
+  explicit AudioSourceRegistry(Scene& scene);
+  void add(AudioSource& s);
+  void started(AudioSource& s);
+  void animate(const Time& time) override;
+  void endOfFrame() override;
+  // Live sources, in the order they were first enabled.
+  const std::vector<Ref<AudioSource>>& sources() const { return sources_; }
+
+ private:
+  Scene& scene_;
+  std::vector<Ref<AudioSource>> sources_;
+  std::vector<Ref<AudioSource>> startedThisFrame_;
+};
+
+// Where the sound is heard from: put one on the main camera.
+class AudioListener final : public Behaviour<AudioListener> {};
+
+}  // namespace tr
