@@ -1,0 +1,403 @@
+#include "platform/core/settings.h"
+
+#include <gtest/gtest.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+#include <fstream>
+#include <optional>
+#include <sstream>
+
+#include "platform/core/log.h"
+#include "platform/core/time.h"
+#include "platform/core/trace.h"
+
+namespace tr {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string readAll(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void writeAll(const fs::path& p, const std::string& bytes) {
+  std::ofstream(p, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+// A scratch data folder and a store factory; each store gets its own log, as a fresh game run.
+struct SettingsFixture : ::testing::Test {
+  fs::path root;
+  fs::path dir;
+  Time time;
+  Trace trace{time};
+
+  void SetUp() override {
+    char tmpl[] = "/tmp/settings_test.XXXXXX";
+    ASSERT_NE(::mkdtemp(tmpl), nullptr);
+    root = tmpl;
+    dir = root / "data";
+  }
+  void TearDown() override {
+    ::chmod(dir.c_str(), 0700);
+    fs::remove_all(root);
+  }
+
+  struct Run {
+    Log log;
+    SettingsStore store;
+    explicit Run(Trace& t) : log(t), store(t, log) {}
+  };
+  std::unique_ptr<Run> start(bool expectOpen = true) {
+    auto run = std::make_unique<Run>(trace);
+    EXPECT_EQ(run->store.open(dir), expectOpen);
+    return run;
+  }
+  // Lines the store logged that start with "settings:".
+  static size_t settingsLines(const Log& log) {
+    size_t n = 0;
+    for (const auto& l : log.recent()) n += l.starts_with("settings:");
+    return n;
+  }
+  std::vector<std::string> damagedFiles() const {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir)) {
+      std::string name = e.path().filename().string();
+      if (name.find(".damaged-") != std::string::npos) names.push_back(name);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+};
+
+TEST_F(SettingsFixture, ValuesSurviveARestartAndOddKeysRoundTrip) {
+  const std::vector<std::pair<std::string, int>> entries = {
+      {"Level", 7}, {"Object Type", 2}, {"Coins", 2147483647}, {"1st", -1},
+      {"2nd", -2147483648}, {"a=b%c", 3}, {"line\nbreak\r\t", 4}, {"", 5}, {"crc32 x", 6},
+      {"caf\xc3\xa9", 8}};
+  {
+    auto run = start();
+    EXPECT_FALSE(run->store.dirty());
+    for (const auto& [k, v] : entries) run->store.setInt(k, v);
+    EXPECT_TRUE(run->store.dirty());
+    EXPECT_TRUE(run->store.flush());
+    EXPECT_FALSE(run->store.dirty());
+    EXPECT_EQ(settingsLines(run->log), 0u);
+  }
+  auto again = start();
+  EXPECT_EQ(again->store.all().size(), entries.size());
+  for (const auto& [k, v] : entries) EXPECT_EQ(again->store.find(k), v) << k;
+  EXPECT_EQ(again->store.getInt("Absent", 42), 42);
+  EXPECT_EQ(settingsLines(again->log), 0u);
+
+  // Human-readable text with a header and a checksum line.
+  std::string text = readAll(again->store.filePath());
+  EXPECT_TRUE(text.starts_with("throwrun-settings 1\n")) << text;
+  EXPECT_NE(text.find("\nObject Type=2\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("\na%3Db%25c=3\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("\ncrc32 "), std::string::npos) << text;
+}
+
+TEST_F(SettingsFixture, FolderIsCreatedPrivateAndMissingFileIsEmpty) {
+  dir = root / "a" / "b" / "throwrun";
+  auto run = start();
+  struct stat st {};
+  ASSERT_EQ(::stat(dir.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+  EXPECT_TRUE(run->store.all().empty());
+  EXPECT_TRUE(run->store.persistent());
+  EXPECT_EQ(settingsLines(run->log), 0u);
+  // Nothing changed, so nothing is written.
+  EXPECT_TRUE(run->store.flush());
+  EXPECT_FALSE(fs::exists(run->store.filePath()));
+}
+
+TEST_F(SettingsFixture, DeleteAndResetPersist) {
+  {
+    auto run = start();
+    run->store.setInt("Coins", 5);
+    run->store.setInt("Level", 2);
+    run->store.flush();
+    run->store.deleteKey("Coins");
+    run->store.flush();
+  }
+  {
+    auto run = start();
+    EXPECT_FALSE(run->store.hasKey("Coins"));
+    EXPECT_EQ(run->store.find("Level"), 2);
+    run->store.deleteAll();
+    run->store.flush();
+  }
+  auto run = start();
+  EXPECT_TRUE(run->store.all().empty());
+  EXPECT_EQ(settingsLines(run->log), 0u);  // an empty store is still a valid file
+}
+
+// Each entry damages settings.dat after two good saves (Coins 1, then Coins 2), so the backup
+// holds Coins 1 and the damaged main file must be kept aside untouched.
+struct Damage {
+  const char* name;
+  std::string (*make)(const std::string& good);
+  const char* reason;
+};
+
+TEST_F(SettingsFixture, DamagedFileIsSetAsideAndTheLastGoodCopyUsed) {
+  const Damage cases[] = {
+      {"torn", [](const std::string& g) { return g.substr(0, g.size() / 2); }, "cut short"},
+      {"torn at line end",
+       [](const std::string& g) { return g.substr(0, g.find('\n', 20) + 1); }, "checksum"},
+      {"garbage", [](const std::string&) { return std::string("\x7f" "ELF\x01\x02 junk\n"); },
+       "no header"},
+      {"empty", [](const std::string&) { return std::string(); }, "empty"},
+      {"flipped digit",
+       [](const std::string& g) {
+         std::string s = g;
+         s[s.find("Coins=2") + 6] = '9';
+         return s;
+       },
+       "checksum"},
+      {"future version",
+       [](const std::string& g) { return "throwrun-settings 9" + g.substr(g.find('\n')); },
+       "version"},
+  };
+  for (const Damage& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(dir);
+    {
+      auto run = start();
+      run->store.setInt("Coins", 1);
+      run->store.setInt("Level", 4);
+      ASSERT_TRUE(run->store.flush());
+      run->store.setInt("Coins", 2);
+      ASSERT_TRUE(run->store.flush());
+    }
+    const fs::path main = dir / "settings.dat";
+    const std::string damaged = c.make(readAll(main));
+    writeAll(main, damaged);
+
+    auto run = start();
+    EXPECT_EQ(run->store.find("Coins"), 1);
+    EXPECT_EQ(run->store.find("Level"), 4);
+    ASSERT_EQ(settingsLines(run->log), 1u);
+    const std::string& line = run->log.recent().back();
+    EXPECT_NE(line.find("damaged"), std::string::npos) << line;
+    EXPECT_NE(line.find(c.reason), std::string::npos) << line;
+    EXPECT_NE(line.find("settings.dat.damaged-1"), std::string::npos) << line;
+    EXPECT_NE(line.find("last good copy"), std::string::npos) << line;
+    ASSERT_EQ(damagedFiles(), std::vector<std::string>{"settings.dat.damaged-1"});
+    EXPECT_EQ(readAll(dir / "settings.dat.damaged-1"), damaged);
+
+    // The recovered values go back into the main file at the next flush, which then reads clean.
+    EXPECT_TRUE(run->store.dirty());
+    EXPECT_TRUE(run->store.flush());
+    EXPECT_EQ(settingsLines(run->log), 1u);
+    auto after = start();
+    EXPECT_EQ(after->store.find("Coins"), 1);
+    EXPECT_EQ(settingsLines(after->log), 0u);
+  }
+}
+
+TEST_F(SettingsFixture, SetAsideNeverOverwritesAnEarlierDamagedFile) {
+  {
+    auto run = start();
+    run->store.setInt("Coins", 3);
+    run->store.flush();
+  }
+  writeAll(dir / "settings.dat.damaged-1", "older damage");
+  writeAll(dir / "settings.dat", "garbage one");
+  start();
+  EXPECT_EQ(damagedFiles(),
+            (std::vector<std::string>{"settings.dat.damaged-1", "settings.dat.damaged-2"}));
+  EXPECT_EQ(readAll(dir / "settings.dat.damaged-1"), "older damage");
+  EXPECT_EQ(readAll(dir / "settings.dat.damaged-2"), "garbage one");
+}
+
+TEST_F(SettingsFixture, BothCopiesDamagedStartsEmptyAndKeepsBoth) {
+  fs::create_directories(dir);
+  writeAll(dir / "settings.dat", "main junk");
+  writeAll(dir / "settings.dat.bak", "backup junk");
+  auto run = start();
+  EXPECT_TRUE(run->store.all().empty());
+  ASSERT_EQ(settingsLines(run->log), 1u);
+  EXPECT_NE(run->log.recent().back().find("starting empty"), std::string::npos);
+  EXPECT_EQ(readAll(dir / "settings.dat.damaged-1"), "main junk");
+  EXPECT_EQ(readAll(dir / "settings.dat.bak.damaged-1"), "backup junk");
+  // New progress is saved normally afterwards.
+  run->store.setInt("Coins", 9);
+  EXPECT_TRUE(run->store.flush());
+  EXPECT_EQ(start()->store.find("Coins"), 9);
+}
+
+TEST_F(SettingsFixture, MissingMainFileFallsBackToTheBackup) {
+  {
+    auto run = start();
+    run->store.setInt("Coins", 1);
+    run->store.flush();
+    run->store.setInt("Coins", 2);
+    run->store.flush();
+  }
+  fs::remove(dir / "settings.dat");
+  auto run = start();
+  EXPECT_EQ(run->store.find("Coins"), 1);
+  EXPECT_EQ(settingsLines(run->log), 1u);
+}
+
+TEST_F(SettingsFixture, BadValuesInAnOtherwiseValidFileAreDamage) {
+  // Files with a correct checksum whose body is still wrong.
+  const std::string bodies[] = {"Coins=2147483648\n", "Coins=12abc\n", "Coins=\n",
+                                "Coins\n",           "Co%4=1\n",      "Coins=1\nCoins=2\n",
+                                "Coins= 1\n",        "Coins=+1\n"};
+  for (const std::string& body : bodies) {
+    SCOPED_TRACE(body);
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    // The checksum is CRC-32 (IEEE) of all bytes before the checksum line.
+    std::string text = "throwrun-settings 1\n" + body;
+    uint32_t c = 0xFFFFFFFFu;
+    for (unsigned char b : text) {
+      c ^= b;
+      for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+    }
+    char sum[9];
+    std::snprintf(sum, sizeof sum, "%08x", c ^ 0xFFFFFFFFu);
+    writeAll(dir / "settings.dat", text + "crc32 " + sum + "\n");
+    auto run = start();
+    EXPECT_FALSE(run->store.hasKey("Coins"));
+    EXPECT_EQ(damagedFiles().size(), 1u);
+    EXPECT_EQ(settingsLines(run->log), 1u);
+  }
+}
+
+TEST_F(SettingsFixture, FailedWriteKeepsThePreviousFileReportsOnceAndRetries) {
+  {
+    auto run = start();
+    run->store.setInt("Coins", 10);
+    ASSERT_TRUE(run->store.flush());
+  }
+  const std::string before = readAll(dir / "settings.dat");
+  auto run = start();
+  // A folder squatting on the temporary file's name makes every save fail, even for root.
+  fs::create_directory(dir / "settings.dat.tmp");
+  for (int frame = 0; frame < 5; ++frame) {
+    run->store.setInt("Coins", 11 + frame);
+    EXPECT_FALSE(run->store.flush());
+    EXPECT_TRUE(run->store.dirty());
+  }
+  EXPECT_EQ(readAll(dir / "settings.dat"), before);
+  ASSERT_EQ(settingsLines(run->log), 1u);
+  EXPECT_NE(run->log.recent().back().find("could not save"), std::string::npos);
+  EXPECT_EQ(start()->store.find("Coins"), 10);
+
+  fs::remove(dir / "settings.dat.tmp");
+  EXPECT_TRUE(run->store.flush());
+  EXPECT_FALSE(run->store.dirty());
+  EXPECT_EQ(start()->store.find("Coins"), 15);
+}
+
+TEST_F(SettingsFixture, ReadOnlyFolderFailsTheWriteAndKeepsTheFile) {
+  {
+    auto run = start();
+    run->store.setInt("Coins", 10);
+    ASSERT_TRUE(run->store.flush());
+  }
+  const std::string before = readAll(dir / "settings.dat");
+  auto run = start();
+  ::chmod(dir.c_str(), 0500);
+  if (::access(dir.c_str(), W_OK) == 0) GTEST_SKIP() << "running with rights that ignore modes";
+  run->store.setInt("Coins", 11);
+  EXPECT_FALSE(run->store.flush());
+  run->store.setInt("Coins", 12);
+  EXPECT_FALSE(run->store.flush());
+  EXPECT_EQ(settingsLines(run->log), 1u);
+  EXPECT_EQ(readAll(dir / "settings.dat"), before);
+  ::chmod(dir.c_str(), 0700);
+  EXPECT_TRUE(run->store.flush());
+  EXPECT_EQ(start()->store.find("Coins"), 12);
+}
+
+TEST_F(SettingsFixture, FolderThatCannotBeMadeLeavesAStoreInMemory) {
+  fs::create_directories(root);
+  writeAll(root / "file", "x");
+  dir = root / "file" / "throwrun";
+  auto run = start(false);
+  EXPECT_FALSE(run->store.persistent());
+  EXPECT_EQ(settingsLines(run->log), 1u);
+  run->store.setInt("Coins", 3);
+  EXPECT_EQ(run->store.find("Coins"), 3);
+  EXPECT_TRUE(run->store.flush());
+}
+
+// Sets (or, with nullptr, unsets) environment variables for one scope.
+class EnvScope {
+ public:
+  void set(const char* name, const char* value) {
+    const char* old = std::getenv(name);
+    saved_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
+    if (value)
+      ::setenv(name, value, 1);
+    else
+      ::unsetenv(name);
+  }
+  ~EnvScope() {
+    for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
+      if (it->second)
+        ::setenv(it->first.c_str(), it->second->c_str(), 1);
+      else
+        ::unsetenv(it->first.c_str());
+    }
+  }
+
+ private:
+  std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
+
+TEST(DataFolder, FollowsTheXdgRules) {
+  struct Case {
+    const char* xdg;
+    const char* home;
+    const char* expected;  // nullptr: the password database's home
+  };
+  const passwd* pw = ::getpwuid(::getuid());
+  const fs::path fromPasswd =
+      pw && pw->pw_dir && *pw->pw_dir == '/' ? fs::path(pw->pw_dir) / ".local/share/throwrun"
+                                             : fs::path();
+  const Case cases[] = {
+      {"/x/data", "/home/p", "/x/data/throwrun"},
+      {nullptr, "/home/p", "/home/p/.local/share/throwrun"},
+      {"", "/home/p", "/home/p/.local/share/throwrun"},
+      {"relative/data", "/home/p", "/home/p/.local/share/throwrun"},
+      {"/x/data", nullptr, "/x/data/throwrun"},
+      {nullptr, nullptr, nullptr},
+      {"", "", nullptr},
+      {nullptr, "relative", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("XDG_DATA_HOME=") + (c.xdg ? c.xdg : "(unset)") +
+                 " HOME=" + (c.home ? c.home : "(unset)"));
+    EnvScope env;
+    env.set("XDG_DATA_HOME", c.xdg);
+    env.set("HOME", c.home);
+    EXPECT_EQ(defaultDataFolder(), c.expected ? fs::path(c.expected) : fromPasswd);
+  }
+}
+
+TEST(SettingsText, ValueParsingIsStrict) {
+  EXPECT_EQ(parseSettingValue("0"), 0);
+  EXPECT_EQ(parseSettingValue("-2147483648"), -2147483648);
+  EXPECT_EQ(parseSettingValue("2147483647"), 2147483647);
+  for (const char* bad : {"", "-", "+1", " 1", "1 ", "2147483648", "-2147483649", "1.5", "0x10",
+                          "ten"})
+    EXPECT_EQ(parseSettingValue(bad), std::nullopt) << bad;
+  for (const char* bad : {"%", "%4", "%G0", "a%zz"})
+    EXPECT_EQ(unescapeSettingsKey(bad), std::nullopt) << bad;
+}
+
+}  // namespace
+}  // namespace tr
