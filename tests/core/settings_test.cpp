@@ -105,6 +105,17 @@ TEST_F(SettingsFixture, ValuesSurviveARestartAndOddKeysRoundTrip) {
   EXPECT_NE(text.find("\ncrc32 "), std::string::npos) << text;
 }
 
+// A file written by hand to the documented format, so a change of format cannot go unnoticed.
+TEST_F(SettingsFixture, ReadsTheDocumentedFormat) {
+  fs::create_directories(dir);
+  writeAll(dir / "settings.dat",
+           "throwrun-settings 1\nCoins=101\nObject Type=1\nodd%3Dkey=5\ncrc32 61a5c988\n");
+  auto run = start();
+  EXPECT_EQ(run->store.all(), (std::map<std::string, int, std::less<>>{
+                                  {"Coins", 101}, {"Object Type", 1}, {"odd=key", 5}}));
+  EXPECT_EQ(settingsLines(run->log), 0u);
+}
+
 TEST_F(SettingsFixture, FolderIsCreatedPrivateAndMissingFileIsEmpty) {
   dir = root / "a" / "b" / "throwrun";
   auto run = start();
