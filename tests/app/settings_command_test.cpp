@@ -1,0 +1,120 @@
+#include "app/settings_command.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <fstream>
+#include <sstream>
+
+namespace tr {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct SettingsCommand : ::testing::Test {
+  fs::path root;
+  fs::path dir;
+  std::string out, err;
+
+  void SetUp() override {
+    char tmpl[] = "/tmp/settings_command_test.XXXXXX";
+    ASSERT_NE(::mkdtemp(tmpl), nullptr);
+    root = tmpl;
+    dir = root / "data";
+  }
+  void TearDown() override { fs::remove_all(root); }
+
+  int run(const std::vector<std::string>& args) {
+    std::ostringstream o, e;
+    int code = runSettingsCommand(args, dir, o, e);
+    out = o.str();
+    err = e.str();
+    return code;
+  }
+};
+
+TEST_F(SettingsCommand, SetGetListAndReset) {
+  EXPECT_EQ(run({"list"}), 0);
+  EXPECT_EQ(out, "");
+
+  EXPECT_EQ(run({"set", "Object Type", "2"}), 0);
+  EXPECT_EQ(run({"set", "Coins", "-2147483648"}), 0);
+  EXPECT_EQ(run({"set", "Level", "12"}), 0);
+  EXPECT_EQ(run({"set", "Level", "13"}), 0);
+  EXPECT_EQ(err, "");
+
+  EXPECT_EQ(run({"get", "Level"}), 0);
+  EXPECT_EQ(out, "13\n");
+  EXPECT_EQ(run({"list"}), 0);
+  EXPECT_EQ(out, "Coins=-2147483648\nLevel=13\nObject Type=2\n");
+
+  EXPECT_EQ(run({"get", "2nd"}), 1);
+  EXPECT_EQ(out, "");
+  EXPECT_NE(err.find("no stored value for \"2nd\""), std::string::npos) << err;
+
+  EXPECT_EQ(run({"reset"}), 0);
+  EXPECT_EQ(run({"list"}), 0);
+  EXPECT_EQ(out, "");
+  EXPECT_EQ(err, "");  // the reset file is a valid empty store
+  std::ifstream in(dir / "settings.dat");
+  std::string header;
+  std::getline(in, header);
+  EXPECT_EQ(header, "throwrun-settings 1");
+}
+
+TEST_F(SettingsCommand, BadUsageChangesNothing) {
+  ASSERT_EQ(run({"set", "Coins", "100"}), 0);
+  const std::vector<std::vector<std::string>> bad = {
+      {},
+      {"lst"},
+      {"get"},
+      {"set", "Coins"},
+      {"set", "Coins", "lots"},
+      {"set", "Coins", "2147483648"},
+      {"set", "Coins", "1.5"},
+      {"set", "Coins", ""},
+      {"list", "extra"},
+      {"reset", "now"},
+      {"get", "Coins", "Level"},
+  };
+  for (const auto& args : bad) {
+    std::string joined;
+    for (const auto& a : args) joined += "[" + a + "]";
+    SCOPED_TRACE(joined);
+    EXPECT_EQ(run(args), 2);
+    EXPECT_NE(err.find("usage: throwrun settings"), std::string::npos) << err;
+    EXPECT_EQ(out, "");
+  }
+  EXPECT_EQ(run({"set", "Coins", "ten"}), 2);
+  EXPECT_NE(err.find("whole number"), std::string::npos) << err;
+  EXPECT_EQ(run({"get", "Coins"}), 0);
+  EXPECT_EQ(out, "100\n");
+}
+
+TEST_F(SettingsCommand, ReportsDamageAndFailedSaves) {
+  ASSERT_EQ(run({"set", "Coins", "7"}), 0);
+  ASSERT_EQ(run({"set", "Coins", "8"}), 0);
+  std::ofstream(dir / "settings.dat", std::ios::trunc) << "throwrun-settings 1\nCoi";
+  EXPECT_EQ(run({"get", "Coins"}), 0);
+  EXPECT_EQ(out, "7\n");
+  EXPECT_NE(err.find("damaged"), std::string::npos) << err;
+
+  // A folder at the temporary file's name blocks the save, even when running as root.
+  fs::create_directory(dir / "settings.dat.tmp");
+  EXPECT_EQ(run({"set", "Coins", "9"}), 1);
+  EXPECT_NE(err.find("could not save"), std::string::npos) << err;
+  fs::remove(dir / "settings.dat.tmp");
+  EXPECT_EQ(run({"get", "Coins"}), 0);
+  EXPECT_EQ(out, "7\n");
+
+  std::ofstream(root / "file") << "x";
+  dir = root / "file" / "throwrun";
+  EXPECT_EQ(run({"list"}), 1);
+  EXPECT_NE(err.find("cannot"), std::string::npos) << err;
+  dir.clear();
+  EXPECT_EQ(run({"list"}), 1);
+  EXPECT_NE(err.find("--data-dir"), std::string::npos) << err;
+}
+
+}  // namespace
+}  // namespace tr
