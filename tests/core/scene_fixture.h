@@ -66,8 +66,8 @@ inline constexpr float kFrame = 1.f / 60.f;
 // An engine whose scene 0 is whatever the test builds; the first frame loads it.
 class SceneTest : public ::testing::Test {
  protected:
+  Calls calls;  // before the engine: the scene's teardown still logs into it
   Engine engine;
-  Calls calls;
 
   Scene& load(std::function<void(Scene&)> build, float firstFrame = kFrame) {
     engine.addScene("test", std::move(build));
