@@ -61,7 +61,8 @@ int runSettingsCommand(const std::vector<std::string>& args,
 
   if (verb == "list") {
     // Keys escaped as in the file, so a key holding '=' or a line break still reads as one line.
-    for (const auto& [key, value] : store.all()) out << escapeSettingsKey(key) << '=' << value << '\n';
+    for (const auto& [key, value] : store.all())
+      out << escapeSettingsKey(key) << '=' << value << '\n';
     return 0;
   }
   if (verb == "get") {

@@ -100,7 +100,8 @@ std::optional<std::string> parse(std::string_view text, Values& values) {
     auto key = unescapeSettingsKey(line.substr(0, eq));
     if (!key) return "line " + std::to_string(lineNo) + " has a badly escaped key";
     auto value = parseSettingValue(line.substr(eq + 1));
-    if (!value) return "line " + std::to_string(lineNo) + " has a value that is not a 32-bit integer";
+    if (!value)
+      return "line " + std::to_string(lineNo) + " has a value that is not a 32-bit integer";
     if (!parsed.emplace(std::move(*key), *value).second)
       return "line " + std::to_string(lineNo) + " repeats a key";
   }
