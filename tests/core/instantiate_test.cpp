@@ -1,0 +1,188 @@
+// References that read as empty once their target is gone, and copies of templates and live
+// objects whose references into the copied hierarchy point into the copy.
+
+#include "tests/core/scene_fixture.h"
+
+namespace tr::test {
+namespace {
+
+class Refs : public SceneTest {};
+
+struct GoneCase {
+  const char* name;
+  float delay;
+  int framesStillThere;  // whole frames after the destroy call in which the Ref still reads
+};
+
+class RefGone : public SceneTest, public ::testing::WithParamInterface<GoneCase> {};
+
+TEST_P(RefGone, ReadsEmptyOnceTheTargetIsDestroyed) {
+  const GoneCase& c = GetParam();
+  GameObject* go = nullptr;
+  load([&](Scene& s) { go = s.createObject("target"); });
+  Passive* part = go->addComponent<Passive>();
+  Ref<GameObject> object(go);
+  Ref<Passive> component(part);
+  Ref<Transform> transform(go->transform());
+  Ref<Component> base(part);
+  engine.scene()->destroy(*go, c.delay);
+  for (int i = 0; i < c.framesStillThere; ++i) {
+    ASSERT_TRUE(object && component && transform && base) << "frame " << i;
+    engine.runFrame(kFrame);
+    if (i + 1 < c.framesStillThere) {
+      EXPECT_TRUE(object) << "frame " << i;
+    }
+  }
+  EXPECT_FALSE(object);
+  EXPECT_FALSE(component);
+  EXPECT_FALSE(transform);
+  EXPECT_FALSE(base);
+  EXPECT_EQ(object.get(), nullptr);
+
+  // The freed slots are used again; the old references stay empty.
+  for (int i = 0; i < 8; ++i) engine.scene()->createObject("new")->addComponent<Passive>();
+  EXPECT_FALSE(object);
+  EXPECT_FALSE(component);
+}
+
+INSTANTIATE_TEST_SUITE_P(Delays, RefGone,
+                         ::testing::Values(GoneCase{"now", 0, 1}, GoneCase{"after_0_1_s", 0.1f, 6},
+                                           GoneCase{"after_1_s", 1, 60}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Refs, ADestroyedComponentLeavesItsObjectsReferencesAlone) {
+  GameObject* go = nullptr;
+  load([&](Scene& s) { go = s.createObject("target"); });
+  Ref<Passive> part(go->addComponent<Passive>());
+  Ref<GameObject> object(go);
+  engine.scene()->destroy(*part);
+  engine.runFrame(kFrame);
+  EXPECT_FALSE(part);
+  EXPECT_TRUE(object);
+  EXPECT_EQ(Ref<Component>(go->transform()).as<Passive>(), nullptr);
+}
+
+// A component of a throwable: references to its own hierarchy, to outside objects, and the
+// same kinds of reference held in a container, a struct member and a captured lambda.
+struct Piece {
+  Ref<Transform> where;
+  int count = 0;
+};
+
+class Holder : public Behaviour<Holder> {
+ public:
+  Ref<GameObject> self;
+  Ref<Transform> child;
+  Ref<Holder> peer;          // the holder on the child
+  Ref<GameObject> outside;   // not part of the copied hierarchy
+  std::vector<Ref<GameObject>> list;
+  Piece piece;
+  std::function<GameObject*()> finder;
+  std::vector<Holder*>* started = nullptr;
+  void start() override {
+    if (started) started->push_back(this);
+  }
+};
+
+class Instantiate : public SceneTest {
+ protected:
+  GameObject* outside = nullptr;
+  std::vector<Holder*> started;
+  size_t starts(Holder* h) const {
+    return static_cast<size_t>(std::count(started.begin(), started.end(), h));
+  }
+
+  // root (Holder) -> child (Holder): every reference of root's Holder points into the tree.
+  GameObject* buildTree(Scene& s, bool asTemplate) {
+    GameObject* root = asTemplate ? s.createTemplate("root") : s.createObject("root");
+    GameObject* kid = s.createObject("child", &root->transform());
+    kid->transform().setLocalPosition({0, 1, 0});
+    Holder* h = root->addComponent<Holder>();
+    Holder* k = kid->addComponent<Holder>();
+    h->started = k->started = &started;
+    k->self = kid;
+    h->self = root;
+    h->child = kid->transform();
+    h->peer = k;
+    h->outside = outside;
+    h->list = {Ref<GameObject>(kid), Ref<GameObject>(outside), Ref<GameObject>(root)};
+    h->piece = {kid->transform(), 3};
+    Ref<GameObject> captured(kid);
+    h->finder = [captured] { return captured.get(); };
+    return root;
+  }
+
+  void expectPointsInto(GameObject& root, const char* what) {
+    SCOPED_TRACE(what);
+    Holder* h = root.getComponent<Holder>();
+    ASSERT_NE(h, nullptr);
+    ASSERT_EQ(root.transform().childCount(), 1);
+    GameObject& kid = root.transform().child(0)->gameObject();
+    EXPECT_EQ(h->self.get(), &root);
+    EXPECT_EQ(h->child.get(), &kid.transform());
+    EXPECT_EQ(h->peer.get(), kid.getComponent<Holder>());
+    EXPECT_EQ(h->peer->self.get(), &kid);
+    EXPECT_EQ(h->outside.get(), outside);
+    ASSERT_EQ(h->list.size(), 3u);
+    EXPECT_EQ(h->list[0].get(), &kid);
+    EXPECT_EQ(h->list[1].get(), outside);
+    EXPECT_EQ(h->list[2].get(), &root);
+    EXPECT_EQ(h->piece.where.get(), &kid.transform());
+    EXPECT_EQ(h->piece.count, 3);
+    EXPECT_EQ(h->finder(), &kid);
+  }
+};
+
+TEST_F(Instantiate, ATemplateCopyGetsItsOwnComponentsAndReferences) {
+  GameObject* proto = nullptr;
+  load([&](Scene& s) {
+    outside = s.createObject("outside");
+    proto = buildTree(s, true);
+  });
+  EXPECT_EQ(engine.scene()->find("root"), nullptr) << "a template is not in the live scene";
+  GameObject* copy =
+      engine.scene()->instantiate(*proto, vec3(0, 0, 5), angleAxis(90, kUp), nullptr);
+  GameObject* second = engine.scene()->instantiate(*proto, nullptr);
+  engine.runFrame(kFrame);
+
+  expectPointsInto(*proto, "the template is untouched");
+  expectPointsInto(*copy, "the first copy");
+  expectPointsInto(*second, "the second copy");
+  EXPECT_NE(copy->getComponent<Holder>(), proto->getComponent<Holder>());
+  EXPECT_NE(copy->getComponent<Holder>(), second->getComponent<Holder>());
+  EXPECT_EQ(starts(copy->getComponent<Holder>()), 1u);
+  EXPECT_EQ(starts(proto->getComponent<Holder>()), 0u) << "a template runs no lifecycle";
+  EXPECT_LT(glm::length(copy->transform().child(0)->position() - vec3(0, 1, 5)), 1e-5f);
+  EXPECT_EQ(engine.scene()->updateCount(), 0u);
+
+  // Destroying a copy leaves the template and the other copy whole.
+  engine.scene()->destroy(*copy);
+  engine.runFrame(kFrame);
+  expectPointsInto(*proto, "the template after a copy went");
+  expectPointsInto(*second, "the other copy after a copy went");
+}
+
+TEST_F(Instantiate, ALiveObjectCopiesTheSameWay) {
+  GameObject* live = nullptr;
+  load([&](Scene& s) {
+    outside = s.createObject("outside");
+    live = buildTree(s, false);
+  });
+  Holder* original = live->getComponent<Holder>();
+  ASSERT_EQ(starts(original), 1u);
+  original->transform().child(0)->gameObject().getComponent<Holder>()->setEnabled(false);
+
+  GameObject* copy = engine.scene()->instantiate(*live, &outside->transform());
+  engine.runFrame(kFrame);
+  expectPointsInto(*live, "the original");
+  expectPointsInto(*copy, "the copy");
+  EXPECT_EQ(copy->transform().parent(), &outside->transform());
+  EXPECT_EQ(starts(copy->getComponent<Holder>()), 1u) << "the copy's lifecycle starts afresh";
+  EXPECT_EQ(starts(original), 1u);
+  Holder* copiedKid = copy->transform().child(0)->gameObject().getComponent<Holder>();
+  EXPECT_FALSE(copiedKid->enabled()) << "a disabled component is copied disabled";
+  EXPECT_EQ(starts(copiedKid), 0u);
+}
+
+}  // namespace
+}  // namespace tr::test
