@@ -1,0 +1,33 @@
+#pragma once
+// Headless runs: the loaded scene at a fixed 1/60 s of real time per frame, as fast as the
+// machine allows, never sleeping, with no window and no sound device. The same seed gives the
+// same run.
+
+#include <string>
+
+namespace tr {
+
+class Engine;
+
+// Plays a headless run beyond plain frames (the autoplayer feeds input and counts levels).
+class SimDriver {
+ public:
+  virtual ~SimDriver() = default;
+  // Before each frame; false ends the run.
+  virtual bool beforeFrame(Engine& engine) = 0;
+  // Appended to the run's summary line.
+  virtual std::string summary(Engine& engine) const = 0;
+};
+
+struct HeadlessResult {
+  int frames = 0;
+  double wallSeconds = 0;
+};
+
+// Runs up to `frames` frames (a driver may end sooner).
+HeadlessResult runHeadless(Engine& engine, int frames, SimDriver* driver = nullptr);
+
+// The one line a sim run prints at its end.
+std::string headlessSummary(Engine& engine, const HeadlessResult& result, const SimDriver* driver);
+
+}  // namespace tr

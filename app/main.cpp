@@ -1,0 +1,123 @@
+// throwrun: the game in a window, and its headless, sandbox, effects and settings commands.
+
+#include <CLI/CLI.hpp>
+
+#include <chrono>
+#include <cstdio>
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/headless_runner.h"
+#include "app/window_runner.h"
+#include "platform/core/engine.h"
+#include "scenes/scene_registry.h"
+
+#if THROWRUN_HAS_SETTINGS_COMMAND
+#include "app/settings_command.h"
+#endif
+
+namespace {
+
+int run(int argc, char** argv) {
+  CLI::App app{"Throwrun: a 3D throwing game", "throwrun"};
+  app.fallthrough();  // the shared options may follow the command
+
+  std::string dataDir;
+  std::optional<uint64_t> seed;
+  std::string tracePath, screenshot;
+  std::optional<int> frames;
+  int levels = 0;
+  app.add_option("--data-dir", dataDir, "Where stored settings live")
+      ->default_str(tr::defaultDataFolder().string());
+  app.add_option("--seed", seed, "Seed of the shared random generator");
+  app.add_option("--trace", tracePath, "Write the event trace (JSON lines) to this file");
+  app.add_option("--frames", frames, "How many frames to run (sim: default 600)")
+      ->check(CLI::Range(1, 100'000'000));
+  app.add_option("--screenshot", screenshot, "Render offscreen, save a PNG after --frames frames, exit");
+
+  auto* play = app.add_subcommand("play", "The game in a window (the default)");
+  auto* sim = app.add_subcommand("sim", "Run headless at a fixed 1/60 s a frame, print a summary");
+  sim->add_option("--levels", levels, "Autoplay this many levels")->check(CLI::Range(1, 1'000'000));
+  auto* sandbox = app.add_subcommand("sandbox", "The vehicle sandbox scene in a window");
+  auto* effects = app.add_subcommand("effects", "A gallery of the screen effects in a window");
+  auto* settings = app.add_subcommand("settings", "See, edit and reset stored progress: list, get KEY, set KEY VALUE, reset");
+  std::vector<std::string> settingsArgs;
+  settings->add_option("words", settingsArgs, "list | get KEY | set KEY VALUE | reset");
+  app.require_subcommand(0, 1);
+
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    return app.exit(e);
+  }
+
+  std::filesystem::path dataFolder = dataDir.empty() ? tr::defaultDataFolder() : std::filesystem::path(dataDir);
+
+  if (*settings) {
+#if THROWRUN_HAS_SETTINGS_COMMAND
+    return tr::runSettingsCommand(settingsArgs, dataFolder, std::cout, std::cerr);
+#else
+    std::cerr << "throwrun: this build has no settings command\n";
+    return 2;
+#endif
+  }
+
+  tr::Engine engine;
+  if (!tracePath.empty() && !engine.trace().open(tracePath)) {
+    std::cerr << "throwrun: cannot write the trace file " << tracePath << "\n";
+    return 1;
+  }
+  if (dataFolder.empty()) {
+    engine.log().write("No data folder: progress is kept in memory only");
+  } else if (!engine.settings().open(dataFolder)) {
+    std::cerr << "throwrun: cannot use the data folder " << dataFolder.string()
+              << "; progress is kept in memory only\n";
+  }
+  // Headless runs are reproducible; a played game differs from run to run unless seeded.
+  if (seed) {
+    engine.random().setSeed(*seed);
+  } else if (!*sim && screenshot.empty()) {
+    engine.random().setSeed(static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
+  }
+
+  tr::registerGameScenes(engine);
+  int scene = 0;
+  if (*sandbox) scene = tr::sandboxSceneIndex();
+  if (*effects) scene = tr::effectsSceneIndex();
+  engine.loadScene(scene);
+
+  if (*sim && screenshot.empty()) {
+    // The autoplayer plugs in here: it plays `levels` levels through simulated input.
+    std::unique_ptr<tr::SimDriver> autoplay;
+    if (levels > 0 && !autoplay) {
+      std::cerr << "throwrun: sim --levels needs the autoplayer, which this build does not have\n";
+      return 2;
+    }
+    tr::HeadlessResult result = tr::runHeadless(engine, frames.value_or(600), autoplay.get());
+    std::cout << tr::headlessSummary(engine, result, autoplay.get()) << std::endl;
+    return 0;
+  }
+
+  tr::WindowOptions window;
+  window.frames = frames.value_or(screenshot.empty() ? 0 : 1);
+  window.screenshot = screenshot;
+  if (*sandbox) window.title = "Throwrun sandbox";
+  if (*effects) window.title = "Throwrun effects";
+  if (!*sim) engine.log().setEcho(screenshot.empty());
+  (void)play;
+  return tr::runWindow(engine, window);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    return run(argc, argv);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "throwrun: %s\n", e.what());
+    return 1;
+  }
+}

@@ -1,0 +1,188 @@
+#include "app/window_runner.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+
+#include "app/frame_drawer.h"
+#include "platform/audio/openal_audio.h"
+#include "platform/core/camera.h"
+#include "platform/core/engine.h"
+#include "platform/device/sdl_rumble_motor.h"
+#include "platform/device/vibration_device.h"
+#include "platform/input/sdl_input.h"
+
+#if THROWRUN_HAS_GL
+#include "platform/render/gl_drawer.h"
+#endif
+
+namespace tr {
+
+namespace {
+
+constexpr float kMaxFrameSeconds = 0.1f;
+
+// Until a renderer is built in: the window shows the main camera's clear colour.
+class ClearOnlyDrawer final : public FrameDrawer {
+ public:
+  ClearOnlyDrawer()
+      : clearColor_(reinterpret_cast<ClearColorFn>(SDL_GL_GetProcAddress("glClearColor"))),
+        clear_(reinterpret_cast<ClearFn>(SDL_GL_GetProcAddress("glClear"))) {}
+  void draw(Engine& engine, int, int) override {
+    if (!clearColor_ || !clear_) return;
+    vec4 c = engine.mainCamera() ? engine.mainCamera()->clearColor : vec4(0, 0, 0, 1);
+    clearColor_(c.r, c.g, c.b, c.a);
+    clear_(0x00004000 | 0x00000100);  // colour and depth
+  }
+  bool saveScreenshot(const std::string&, int, int) override {
+    std::fprintf(stderr, "throwrun: this build has no renderer, so it cannot save screenshots\n");
+    return false;
+  }
+
+ private:
+  using ClearColorFn = void (*)(float, float, float, float);
+  using ClearFn = void (*)(unsigned);
+  ClearColorFn clearColor_;
+  ClearFn clear_;
+};
+
+std::unique_ptr<FrameDrawer> makeDrawer() {
+#if THROWRUN_HAS_GL
+  if (auto d = makeGlDrawer()) return d;
+#endif
+  return std::make_unique<ClearOnlyDrawer>();
+}
+
+struct SdlSession {
+  SDL_Window* window = nullptr;
+  SDL_GLContext context = nullptr;
+  ~SdlSession() {
+    if (context) SDL_GL_DeleteContext(context);
+    if (window) SDL_DestroyWindow(window);
+    SDL_Quit();
+  }
+};
+
+}  // namespace
+
+int runWindow(Engine& engine, const WindowOptions& options) {
+  const bool offscreen = !options.screenshot.empty();
+  // Screenshots need no display: SDL's offscreen driver draws through EGL into a pbuffer.
+  if (offscreen) SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
+  Uint32 subsystems = SDL_INIT_VIDEO | (offscreen ? 0 : SDL_INIT_GAMECONTROLLER);
+  if (SDL_Init(subsystems) != 0) {
+    std::fprintf(stderr, "throwrun: cannot start SDL video: %s\n", SDL_GetError());
+    return 1;
+  }
+  SdlSession sdl;
+
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+  Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+  if (offscreen) flags |= SDL_WINDOW_HIDDEN;
+  sdl.window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                options.width, options.height, flags);
+  if (!sdl.window) {
+    std::fprintf(stderr, "throwrun: cannot open a window: %s\n", SDL_GetError());
+    return 1;
+  }
+  sdl.context = SDL_GL_CreateContext(sdl.window);
+  if (!sdl.context) {
+    std::fprintf(stderr, "throwrun: cannot make an OpenGL 3.3 core context: %s\n", SDL_GetError());
+    return 1;
+  }
+  SDL_GL_SetSwapInterval(offscreen ? 0 : 1);
+  std::unique_ptr<FrameDrawer> drawer = makeDrawer();
+
+  // Offscreen runs are headless in all but the picture: no sound, no rumble.
+  struct MotorGuard {  // the motor holds an SDL controller: let it go before SDL quits
+    Engine& engine;
+    ~MotorGuard() {
+      if (auto* v = engine.findService<VibrationDevice>()) v->setMotor(nullptr);
+    }
+  } motorGuard{engine};
+  if (!offscreen) {
+    engine.installService(std::make_unique<OpenAlAudio>(engine));
+    engine.service<VibrationDevice>().setMotor(std::make_unique<SdlRumbleMotor>());
+  }
+
+  PointerSpace space;
+  auto measure = [&] {
+    int w = 0, h = 0, pw = 0, ph = 0;
+    SDL_GetWindowSize(sdl.window, &w, &h);
+    SDL_GL_GetDrawableSize(sdl.window, &pw, &ph);
+    space.windowPoints = vec2(std::max(w, 1), std::max(h, 1));
+    space.drawablePixels = vec2(std::max(pw, 1), std::max(ph, 1));
+    engine.setScreenSize(space.drawablePixels);
+  };
+  measure();
+
+  CursorState cursor;
+  bool quit = false;
+  bool minimised = false;
+  int frames = 0;
+  Uint64 last = SDL_GetPerformanceCounter();
+  const double ticks = static_cast<double>(SDL_GetPerformanceFrequency());
+  while (!quit) {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+      if (e.type == SDL_QUIT) {
+        quit = true;
+      } else if (e.type == SDL_WINDOWEVENT) {
+        switch (e.window.event) {
+          case SDL_WINDOWEVENT_MINIMIZED: minimised = true; engine.setApplicationPaused(true); break;
+          case SDL_WINDOWEVENT_FOCUS_LOST: engine.setApplicationPaused(true); break;
+          case SDL_WINDOWEVENT_RESTORED: minimised = false; engine.setApplicationPaused(false); break;
+          case SDL_WINDOWEVENT_FOCUS_GAINED: engine.setApplicationPaused(false); break;
+          case SDL_WINDOWEVENT_SIZE_CHANGED: measure(); break;
+          default: break;
+        }
+      } else if (e.type == SDL_KEYDOWN && !e.key.repeat &&
+                 e.key.keysym.scancode == SDL_SCANCODE_ESCAPE) {
+        quit = true;
+      } else if (e.type == SDL_KEYDOWN && !e.key.repeat && e.key.keysym.scancode == SDL_SCANCODE_F11) {
+        bool full = SDL_GetWindowFlags(sdl.window) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+        SDL_SetWindowFullscreen(sdl.window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+        measure();
+      } else {
+        translateEvent(e, space, engine.input());
+      }
+    }
+    if (quit) break;
+
+    // A paused app runs no frames; it waits for the window to come back.
+    if (engine.applicationPaused() && !offscreen) {
+      SDL_WaitEventTimeout(nullptr, minimised ? 250 : 50);
+      last = SDL_GetPerformanceCounter();
+      continue;
+    }
+
+    Uint64 now = SDL_GetPerformanceCounter();
+    float dt = offscreen ? 1.f / 60.f
+                         : std::min(kMaxFrameSeconds, static_cast<float>((now - last) / ticks));
+    last = now;
+    engine.runFrame(dt);
+    cursor.apply(engine.input());
+    ++frames;
+
+    const int w = static_cast<int>(space.drawablePixels.x), h = static_cast<int>(space.drawablePixels.y);
+    drawer->draw(engine, w, h);
+    if (offscreen && frames >= std::max(1, options.frames)) {
+      bool saved = drawer->saveScreenshot(options.screenshot, w, h);
+      if (!saved) std::fprintf(stderr, "throwrun: could not save the screenshot %s\n", options.screenshot.c_str());
+      engine.settings().flush();
+      return saved ? 0 : 1;
+    }
+    SDL_GL_SwapWindow(sdl.window);
+    if (options.frames > 0 && frames >= options.frames) break;
+  }
+  engine.settings().flush();
+  return 0;
+}
+
+}  // namespace tr
