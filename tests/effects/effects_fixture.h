@@ -1,0 +1,41 @@
+#pragma once
+// Shared by the effect driver tests: an engine whose one scene the test builds, and helpers to
+// make images with (or without) a material of their own.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "platform/core/engine.h"
+#include "platform/render/material.h"
+#include "platform/ui/image.h"
+
+namespace tr::test {
+
+class EffectsTest : public ::testing::Test {
+ protected:
+  Engine engine;
+
+  // Builds the scene and runs its first frame (which makes the first writes).
+  Scene& load(std::function<void(Scene&)> build) {
+    engine.addScene("effects test", std::move(build));
+    engine.loadScene(0);
+    engine.runFrame(1.f / 60.f);
+    return *engine.scene();
+  }
+  void frame() { engine.runFrame(1.f / 60.f); }
+
+  Material& material(const char* shader = "effect") {
+    return engine.assets().create<Material>(shader, shader);
+  }
+  // A scene object with an image; `mat` empty leaves the image on the shared default material.
+  static Image* image(Scene& s, const char* name, Material* mat, vec4 tint = vec4(1)) {
+    GameObject* go = s.createObject(name);
+    auto* img = go->addComponent<Image>();
+    img->material = mat;
+    img->color = tint;
+    return img;
+  }
+};
+
+}  // namespace tr::test
