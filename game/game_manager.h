@@ -151,6 +151,16 @@ class GameManager final : public Behaviour<GameManager> {
   void OnGetRewardXClick();
   void OnNoThanksClick();
   Routine GenerateCoinOnFinish();
+
+  // Helpers.
+  // Forward part of the launch impulse for an energy (strict bands, see throw.cpp).
+  static float ThrowForwardForce(float energy);
+  // value + 1, staying at the largest int instead of overflowing (stored counters).
+  static int addOneCapped(int value);
+
+ private:
+  // Plays AnimationType[which] on the runner's animator, if both exist.
+  void playRunnerState(int which);
 };
 
 }  // namespace tr

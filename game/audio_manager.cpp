@@ -1,0 +1,7 @@
+#include "game/audio_manager.h"
+
+namespace tr {
+
+void AudioManager::awake() { Instance = this; }
+
+}  // namespace tr

@@ -1,0 +1,121 @@
+// The controller's creation, level set-up, stored progress, the publisher SDK's callbacks and
+// the app's pause and resume.
+
+#include "game/game_manager.h"
+
+#include <limits>
+#include <string>
+
+#include "course/obstacle_formation.h"
+#include "game/camera_follow.h"
+#include "platform/core/engine.h"
+#include "platform/core/game_object.h"
+#include "platform/device/publisher_sdk.h"
+
+namespace tr {
+
+namespace {
+constexpr const char* kLevelKey = "Level";
+constexpr const char* kObjectTypeKey = "Object Type";
+constexpr const char* kCoinsKey = "Coins";
+constexpr int kDefaultLevel = 1;
+constexpr int kDefaultObjectType = 1;
+constexpr int kDefaultCoins = 100;
+}  // namespace
+
+int GameManager::addOneCapped(int value) {
+  return value == std::numeric_limits<int>::max() ? value : value + 1;
+}
+
+// ---------------------------------------------------------------- creation
+
+void GameManager::awake() {
+  Instance = this;
+  PublisherSdk& sdk = engine().service<PublisherSdk>();
+  if (sdk.isInitialized()) {
+    // A later load of the scene: the SDK is already up.
+    sdk.activateApp();
+    return;
+  }
+  Ref<GameManager> self(this);
+  sdk.init(
+      [self] {
+        if (self) self->InitCallback();
+      },
+      [self](bool isGameShown) {
+        if (self) self->OnHideUnity(isGameShown);
+      });
+}
+
+void GameManager::InitCallback() {
+  PublisherSdk& sdk = engine().service<PublisherSdk>();
+  if (sdk.isInitialized())
+    sdk.activateApp();
+  else
+    log().write("Failed to Initialize the Facebook SDK");
+}
+
+void GameManager::OnHideUnity(bool isGameShown) { engine().setTimeScale(isGameShown ? 1.f : 0.f); }
+
+void GameManager::onApplicationPause(bool paused) {
+  if (paused) return;
+  PublisherSdk& sdk = engine().service<PublisherSdk>();
+  if (sdk.isInitialized()) sdk.activateApp();
+}
+
+// ---------------------------------------------------------------- level set-up
+
+void GameManager::start() { InitData(); }
+
+void GameManager::InitData() {
+  if (TxtLevel) TxtLevel->setText("Level " + std::to_string(Level()));
+  if (TxtCoin) TxtCoin->setText(std::to_string(GetCoins()));
+
+  const int kind = ObjType();
+  if (kind >= 0 && kind < static_cast<int>(ThrowableObject.size())) {
+    const ObjectPair& pair = ThrowableObject[static_cast<size_t>(kind)];
+    Transform* parent = ThrowableParent.get();
+    if (pair.Obj.size() > 0 && pair.Obj[0]) DuplicateObject = scene().instantiate(*pair.Obj[0], parent);
+    if (pair.Obj.size() > 1 && pair.Obj[1]) {
+      MainObject = scene().instantiate(*pair.Obj[1], parent);
+      MainObject->setActive(false);
+    }
+  }
+  if (CameraFollowToObject::Instance && MainObject)
+    CameraFollowToObject::Instance->ThrowableObject = MainObject->transform();
+
+  if (ObstacleFormation::Instance) startRoutine(ObstacleFormation::Instance->CreateObstacles());
+  SetLandMaterial();
+}
+
+void GameManager::SetLandMaterial() {
+  if (LandMaterials.empty() || !LandMeshRenderer) return;
+  int index = random().range(0, static_cast<int>(LandMaterials.size()));
+  LandMeshRenderer->material = LandMaterials[static_cast<size_t>(index)];
+}
+
+// ---------------------------------------------------------------- stored progress
+
+int GameManager::Level() const { return settings().getInt(kLevelKey, kDefaultLevel); }
+
+void GameManager::Level(int value) { settings().setInt(kLevelKey, value); }
+
+int GameManager::ObjType() const {
+  int kind = settings().getInt(kObjectTypeKey, kDefaultObjectType);
+  const int kinds = static_cast<int>(ThrowableObject.size());
+  if (kind >= 0 && kind < kinds) return kind;
+  // Only a damaged or hand-edited settings file gets here; indexing with it would crash.
+  log().write("Stored \"Object Type\" " + std::to_string(kind) + " is not a kind (0 to " +
+              std::to_string(kinds - 1) + "): using kind " + std::to_string(kDefaultObjectType));
+  return kDefaultObjectType;
+}
+
+void GameManager::ObjType(int value) { settings().setInt(kObjectTypeKey, value); }
+
+int GameManager::GetCoins() const { return settings().getInt(kCoinsKey, kDefaultCoins); }
+
+void GameManager::SetCoins() {
+  settings().setInt(kCoinsKey, addOneCapped(settings().getInt(kCoinsKey, kDefaultCoins)));
+}
+
+}  // namespace tr
