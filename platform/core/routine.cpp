@@ -51,8 +51,13 @@ void RoutineScheduler::start(Component& host, Routine routine) {
   Routine::Handle h = routine.release();
   if (!h) return;
   h.promise().scheduler = this;
-  if (!run(h)) return;
+  // Listed before it first runs, so that stopping or deactivating its host from inside that
+  // first run stops it too.
   entries_.push_back({h, Ref<Component>(host)});
+  if (run(h)) return;
+  for (auto& e : entries_)
+    if (e.handle == h) e.handle = {};
+  if (!resuming_) std::erase_if(entries_, [](const Entry& e) { return !e.handle; });
 }
 
 void RoutineScheduler::resumeDue() {

@@ -41,17 +41,25 @@ Scene::Scene(Engine& engine, int buildIndex, std::string name)
     : engine_(engine), buildIndex_(buildIndex), name_(std::move(name)) {}
 
 Scene::~Scene() {
-  // Disable everything, then destroy everything, then let the systems go.
-  for (auto& go : objects_)
+  // Disable everything, then destroy everything, then let the systems go. Handlers may still
+  // make objects and components here, so the lists are walked by index and what they make is
+  // disabled and destroyed in turn.
+  for (size_t i = 0; i < objects_.size(); ++i) {
+    GameObject* go = objects_[i].get();
     if (go && go->activeInHierarchy() && !go->transform().parent()) deactivateTree(*go);
-  for (auto& go : objects_) {
+  }
+  for (size_t i = 0; i < objects_.size(); ++i) {
+    GameObject* go = objects_[i].get();
     if (!go) continue;
     go->destroyed_ = true;
-    for (auto& c : go->components_)
-      if (c->lifecycle_.awoken) {
-        c->lifecycle_.awoken = false;
-        c->onDestroy();
+    for (size_t k = 0; k < go->components_.size(); ++k) {
+      Component& c = *go->components_[k];
+      if (c.lifecycle_.enableCalled) disableComponent(c);
+      if (c.lifecycle_.awoken) {
+        c.lifecycle_.awoken = false;
+        c.onDestroy();
       }
+    }
   }
   for (auto& go : objects_)
     if (go) go->transform().children_.clear(), go->transform().parent_ = nullptr;

@@ -257,5 +257,47 @@ TEST_F(Lifecycle, SceneLoadTearsDownTheOldSceneBeforeBuildingTheNew) {
   EXPECT_EQ(engine.scene()->name(), "second");
 }
 
+// Handlers that run during an unload may still make objects or components (a breakable leaving
+// its pieces behind); the unload must take those down too, not trip over them.
+class Leaver : public Behaviour<Leaver> {
+ public:
+  const GameObject* pieces = nullptr;
+  const bool* unloading = nullptr;
+  void onDisable() override { leave(); }
+  void onDestroy() override { leave(); }
+
+ private:
+  void leave() {
+    if (!*unloading) return;
+    instantiate(*pieces, nullptr);
+    gameObject().addComponent<Passive>();
+  }
+};
+
+TEST_F(Lifecycle, ObjectsMadeWhileTheSceneUnloadsAreTornDownWithIt) {
+  bool unloading = false;
+  engine.addScene("first", [&](Scene& s) {
+    GameObject* pieces = s.createTemplate("pieces");
+    recorder(*pieces, "piece");
+    for (int i = 0; i < 60; ++i) {  // enough that the lists being walked have to grow
+      Leaver* l = s.createObject("breakable")->addComponent<Leaver>();
+      l->pieces = pieces;
+      l->unloading = &unloading;
+    }
+  });
+  engine.addScene("second", [](Scene&) {});
+  engine.loadScene(0);
+  engine.runFrames(2);
+  unloading = true;
+  engine.loadScene(1);
+  engine.runFrame(kFrame);
+  unloading = false;
+  EXPECT_EQ(engine.scene()->name(), "second");
+  const auto count = [&](const char* line) { return std::count(calls.begin(), calls.end(), line); };
+  EXPECT_EQ(count("piece:awake"), 120);
+  EXPECT_EQ(count("piece:onDisable"), count("piece:onEnable"));
+  EXPECT_EQ(count("piece:onDestroy"), 120);
+}
+
 }  // namespace
 }  // namespace tr::test

@@ -95,6 +95,28 @@ TEST_F(RoutineHost, ARoutineThatStopsItsOwnHostEndsAtItsNextWait) {
   EXPECT_EQ(engine.routines().count(), 0u);
 }
 
+// The part of a routine that runs inside startRoutine counts as running on its host too.
+TEST_F(RoutineHost, DeactivatingTheHostBeforeTheFirstWaitStopsTheRoutine) {
+  Recorder* host = nullptr;
+  load([&](Scene& s) { host = recorder(*s.createObject("host"), "host"); });
+  for (const char* how : {"deactivate", "stop"}) {
+    SCOPED_TRACE(how);
+    RoutineProbe probe;
+    host->startRoutine([](Recorder& h, RoutineProbe& p, bool deactivate) -> Routine {
+      Guard guard{&p};
+      if (deactivate) h.gameObject().setActive(false);
+      else h.stopAllRoutines();
+      co_await NextFrame{};
+      ++p.resumes;
+    }(*host, probe, std::string(how) == "deactivate"));
+    host->gameObject().setActive(true);  // a pooled object back in use at once
+    engine.runFrames(2);
+    EXPECT_EQ(probe.resumes, 0);
+    EXPECT_EQ(probe.framesReleased, 1);
+    EXPECT_EQ(engine.routines().count(), 0u);
+  }
+}
+
 TEST_F(RoutineHost, RoutinesStartedWhileRoutinesResumeWaitForTheNextPass) {
   Recorder* host = nullptr;
   load([&](Scene& s) { host = recorder(*s.createObject("host"), "host"); });

@@ -1,0 +1,118 @@
+// A steady frame (nothing created or destroyed) must not touch the heap. This binary replaces the
+// global allocation functions with counting ones, so it stands alone.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <new>
+
+#include "platform/core/transform_tweens.h"
+#include "tests/core/scene_fixture.h"
+
+namespace {
+bool counting = false;
+long allocations = 0;
+
+void* allocate(std::size_t size, std::size_t align = 0) {
+  if (counting) ++allocations;
+  if (size == 0) size = 1;
+  void* p = align > alignof(std::max_align_t)
+                ? std::aligned_alloc(align, (size + align - 1) / align * align)
+                : std::malloc(size);
+  if (!p) throw std::bad_alloc();
+  return p;
+}
+}  // namespace
+
+void* operator new(std::size_t n) { return allocate(n); }
+void* operator new[](std::size_t n) { return allocate(n); }
+void* operator new(std::size_t n, std::align_val_t a) { return allocate(n, std::size_t(a)); }
+void* operator new[](std::size_t n, std::align_val_t a) { return allocate(n, std::size_t(a)); }
+void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
+  try {
+    return allocate(n);
+  } catch (...) {
+    return nullptr;
+  }
+}
+void* operator new[](std::size_t n, const std::nothrow_t& t) noexcept {
+  return operator new(n, t);
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
+
+namespace tr::test {
+namespace {
+
+class Spinner : public Behaviour<Spinner> {
+ public:
+  float angle = 0;
+  void update() override {
+    angle += 90 * time().deltaTime;
+    transform().setLocalRotation(angleAxis(angle, kUp));
+  }
+  void lateUpdate() override { (void)transform().position(); }
+  void fixedUpdate() override { angle += 0; }
+};
+
+Routine blink(Component& host, int& resumes) {
+  for (;;) {
+    co_await NextFrame{};
+    ++resumes;
+    co_await WaitForSeconds{0.05f};
+    co_await WaitForSecondsRealtime{0.05f};
+    (void)host.time();
+  }
+}
+
+TEST(SteadyFrame, AllocatesNothing) {
+  Engine engine;
+  int resumes = 0;
+  engine.addScene("steady", [&](Scene& s) {
+    for (int i = 0; i < 200; ++i) {
+      GameObject* go = s.createObject("spinner");
+      go->addComponent<Spinner>();
+      s.createObject("child", &go->transform())->addComponent<Passive>();
+    }
+  });
+  engine.loadScene(0);
+  engine.runFrame(kFrame);
+  for (auto& go : engine.scene()->objects()) {
+    if (auto* spinner = go->getComponent<Spinner>()) {
+      spinner->startRoutine(blink(*spinner, resumes));
+      Transform& child = *spinner->transform().child(0);
+      tweenLocalPosition(child, {0, 5, 0}, 1000);
+      tweenScale(child, 2, 1000).setUnscaled();
+      engine.tweens().to(*spinner, 1000, [ref = Ref<Spinner>(spinner)](float k) {
+        ref->angle += k;
+      });
+    }
+  }
+  engine.runFrames(10);  // lets every container reach its working size
+
+  counting = true;
+  engine.runFrames(120);
+  counting = false;
+  EXPECT_EQ(allocations, 0);
+  EXPECT_EQ(engine.tweens().count(), 600u);
+  EXPECT_EQ(engine.routines().count(), 200u);
+  EXPECT_GT(resumes, 200 * 10);
+}
+
+TEST(SteadyFrame, TheCounterSeesAllocations) {
+  counting = true;
+  allocations = 0;
+  auto* v = new std::vector<int>(100);
+  counting = false;
+  delete v;
+  EXPECT_EQ(allocations, 2);
+}
+
+}  // namespace
+}  // namespace tr::test
