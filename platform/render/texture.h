@@ -24,6 +24,9 @@ class Texture final : public Object {
   uint64_t version() const { return version_; }
   Filter filter = Filter::Linear;
   Wrap wrap = Wrap::Repeat;
+  // Nine-slice margins in texels (left, bottom, right, top): UI images draw these edges unstretched
+  // at one texel per reference pixel, so rounded panels keep round corners at any size.
+  vec4 border{0};
 
   void resize(int width, int height, vec4 fill = vec4(1));
   void setPixel(int x, int y, vec4 rgba);
