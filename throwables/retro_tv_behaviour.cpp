@@ -1,0 +1,151 @@
+#include "throwables/retro_tv_behaviour.h"
+
+#include "game/game_manager.h"
+#include "platform/audio/audio_source.h"
+#include "platform/core/game_object.h"
+#include "platform/core/log.h"
+#include "platform/core/random.h"
+#include "platform/render/mesh_renderer.h"
+
+namespace tr {
+
+namespace {
+constexpr int kFirstBatchStart = 0, kFirstBatchEnd = 6;
+constexpr int kSecondBatchStart = 7, kSecondBatchEnd = 13;
+constexpr int kSecondBatchStep = 3;  // the third impact step, if hard, breaks the rest
+constexpr float kPushUp = 15, kPushForward = 5;
+constexpr float kSpentDrag = 2;
+constexpr float kGlassSpread = 2;    // each impulse axis is twice a draw in -2..2
+constexpr float kEmitterTail = 0.5f; // the glass emitter outlives its clip by this much
+}  // namespace
+
+// ---------------------------------------------------------------- entry points
+
+void RetroTVBehaviour::awake() {
+  log().write("Called");
+  showIntact(ObjMaterial.get(), DamagedTexture);
+  Hited.clear();
+  rb = getComponent<Rigidbody>();
+  setSurface(physicsmaterial.get(), 1, 0.5f);
+}
+
+void RetroTVBehaviour::onEnable() { takeBounceNumbers(MaxBounce, AproxBounce); }
+
+void RetroTVBehaviour::onTriggerEnter(Collider& other) { checkZone(other); }
+
+void RetroTVBehaviour::onCollisionEnter(const Collision& collision) {
+  const GameObject* other = collision.gameObject.get();
+  if (other && (other->name == AvoidCollision || other->name == "Glass Parts")) return;
+  // Contacts during the wait join the list but start no step of their own.
+  Hited.push_back(collision);
+  if (!isDone) {
+    isDone = true;
+    startRoutine(HitImpact(collision));
+  }
+}
+
+void RetroTVBehaviour::update() { detectRest(rb.get(), physicsmaterial.get(), IsFinished); }
+
+void RetroTVBehaviour::onDestroy() { showIntact(ObjMaterial.get(), DamagedTexture); }
+
+// ---------------------------------------------------------------- operations
+
+Routine RetroTVBehaviour::HitImpact(Collision collision) {
+  co_await WaitForSecondsRealtime{kImpactDelay};
+  impactStep(collision);
+}
+
+void RetroTVBehaviour::impactStep(const Collision& collision) {
+  GameManager* gm = controller();
+  const float speed = impactSpeed(collision);
+  const bool live = gm && gm->IsOutforCrack;
+
+  const int n = count;
+  count = n + 1;
+  if (n == 0)
+    BreakGlass(collision, kFirstBatchStart, kFirstBatchEnd);
+  else if (count == kSecondBatchStep && speed > kHardImpact)
+    BreakGlass(collision, kSecondBatchStart, kSecondBatchEnd);
+
+  // Soft impacts leave the list growing until the next hard one.
+  if (speed > kHardImpact) {
+    if (Hited.size() == 1) {
+      if (chance())
+        if (GameObject* part = contactPart(Hited.front())) crackOrDrop(*part);
+    } else if (Hited.size() >= 2) {
+      for (int trial = 0; trial < 2; ++trial) {
+        if (!chance()) continue;
+        GameObject* first = contactPart(Hited.front());
+        if (first && first->transform().childCount() > 0) {
+          startRoutine(ActivateCrackedParts(Ref<GameObject>(first)));
+          continue;
+        }
+        const int i = random().range(0, static_cast<int>(Hited.size()));
+        if (GameObject* part = contactPart(Hited[static_cast<size_t>(i)])) setLoose(*part);
+        Hited.erase(Hited.begin() + i);
+      }
+    }
+    Hited.clear();
+    if (live) sparkAndDust(collision, speed);
+  }
+
+  if (speed > kSoundImpact && live) PlayCollisionSound(collision, speed);
+
+  if (!pushWhileBouncesLeft(rb.get(), count, AproxBounce, kPushUp, kPushForward) && rb)
+    rb->setDrag(kSpentDrag);
+  deadAtLastZone(physicsmaterial.get());
+
+  isDone = false;
+
+  if (speed > kHardImpact)
+    advanceDamage(ObjMaterial.get(), DamagedTexture, bouncecounter, CurrentTextureIndex,
+                  texturechangecounter);
+  if (gm) gm->DoVibrateOnBounce();
+}
+
+void RetroTVBehaviour::crackOrDrop(GameObject& part) {
+  if (part.transform().childCount() > 0)
+    startRoutine(ActivateCrackedParts(Ref<GameObject>(part)));
+  else
+    setLoose(part);
+}
+
+void RetroTVBehaviour::BreakGlass(const Collision& collision, int startval, int endval) {
+  GameManager* gm = controller();
+  if (!gm || collision.contacts.empty()) return;
+  if (gm->GlassCrackClip) PlaySpecifiedClip(collision.contacts.front().point, *gm->GlassCrackClip);
+  if (gm->GlassPraticle) DoParticleImpact(collision, gm->GlassPraticle->gameObject(), &transform());
+  for (int i = startval; i <= endval; ++i) {
+    if (i < 0 || i >= static_cast<int>(GlassParts.size())) continue;
+    GameObject* piece = GlassParts[static_cast<size_t>(i)].get();
+    if (!piece) continue;
+    piece->transform().setParent(gm->EmptyGameobject.get(), true);
+    auto* body = piece->getComponent<Rigidbody>();
+    if (!body) body = piece->addComponent<Rigidbody>();
+    const float x = kGlassSpread * random().range(-2.f, 2.f);
+    const float y = kGlassSpread * random().range(-2.f, 2.f);
+    const float z = kGlassSpread * random().range(-2.f, 2.f);
+    body->addImpulse(vec3(x, y, z));
+  }
+}
+
+Routine RetroTVBehaviour::ActivateCrackedParts(Ref<GameObject> obj) {
+  co_await WaitForSecondsRealtime{kImpactDelay};
+  if (!obj || obj->transform().childCount() == 0) co_return;
+  obj->transform().child(0)->gameObject().setActive(true);
+  if (auto* collider = obj->getComponent<MeshCollider>()) collider->setEnabled(false);
+  if (auto* renderer = obj->getComponent<MeshRenderer>()) renderer->setEnabled(false);
+}
+
+void RetroTVBehaviour::PlaySpecifiedClip(vec3 pos, const AudioClip& audioclip) {
+  GameManager* gm = controller();
+  if (!gm || !gm->AudioSourcePrefab) return;
+  GameObject* emitter = instantiate(*gm->AudioSourcePrefab, pos, quat(1, 0, 0, 0));
+  if (auto* source = emitter->getComponent<AudioSource>()) {
+    source->clip = gm->GlassCrackClip;
+    source->play();
+  }
+  destroy(*emitter, audioclip.length() + kEmitterTail);
+}
+
+}  // namespace tr

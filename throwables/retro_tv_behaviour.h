@@ -1,0 +1,68 @@
+#pragma once
+// The retro television: the richest throwable. Each impact, 0.1 s later, breaks glass in two
+// batches, cracks or drops the parts that took contacts, shows sparks and dust, plays an impact
+// sound, pushes the set while bounces remain, swaps its damage texture and buzzes the phone.
+
+#include <string>
+#include <vector>
+
+#include "platform/physics/collider.h"
+#include "platform/physics/rigidbody.h"
+#include "throwables/throwable.h"
+
+namespace tr {
+
+class AudioClip;
+
+class RetroTVBehaviour final : public Behaviour<RetroTVBehaviour, Throwable> {
+ public:
+  std::string AvoidCollision;            // name of an object whose contacts are ignored
+  Ref<Rigidbody> rb;                     // own body, looked up at creation
+  Ref<PhysicsMaterial> physicsmaterial;  // the colliders' material, rewritten at run time
+  int MaxBounce = 0;                     // copied at each activation, not consulted
+  int AproxBounce = 0;                   // impact steps numbered below it push
+  int count = 0;                         // impact steps run so far
+  int CurrentTextureIndex = 0;
+  int texturechangecounter = 0;
+
+ private:
+  bool isDone = false;  // an impact step is pending
+
+ public:
+  std::vector<Collision> Hited;  // contacts collected for the next hard impact
+
+  // Cracked............
+  bool IsinAir = false;
+  bool IsFinished = false;  // came to rest; the level finish has started
+  Ref<Material> ObjMaterial;
+  std::vector<Ref<Texture>> DamagedTexture;  // [0] intact, then increasing damage; 2 or more
+  std::vector<Ref<GameObject>> GlassParts;   // the 14 glass pieces
+  std::vector<Ref<GameObject>> TempObj;
+  std::vector<Ref<MeshCollider>> AllParts;
+
+ private:
+  vec3 ObjCurpos{0};
+  int bouncecounter = 0;  // hard impacts counted for the damage textures
+
+ public:
+  void awake() override;
+  void onEnable() override;
+  void onTriggerEnter(Collider& other) override;
+  void onCollisionEnter(const Collision& collision) override;
+  void update() override;
+  void onDestroy() override;
+
+  Routine HitImpact(Collision collision);
+  void BreakGlass(const Collision& collision, int startval, int endval);
+  Routine ActivateCrackedParts(Ref<GameObject> obj);
+  void PlaySpecifiedClip(vec3 pos, const AudioClip& audioclip);
+
+  bool impactPending() const { return isDone; }
+  int hardImpacts() const { return bouncecounter; }
+
+ private:
+  void impactStep(const Collision& collision);
+  void crackOrDrop(GameObject& part);
+};
+
+}  // namespace tr

@@ -1,0 +1,72 @@
+#pragma once
+// What the four throwable kinds share: the impact particles and sound, the bounce numbers taken
+// at the throw, the multiplier zone check, rest detection and the level finish it starts, parts
+// set loose, the bounce push and the damage texture sequence. Each kind keeps its own fields and
+// its own impact step; this base holds no state, only the machinery the steps call.
+
+#include <vector>
+
+#include "platform/core/collision.h"
+#include "platform/core/component.h"
+#include "platform/core/routine.h"
+#include "platform/physics/physics_material.h"
+#include "platform/render/material.h"
+#include "platform/render/texture.h"
+
+namespace tr {
+
+class GameManager;
+class Rigidbody;
+
+class Throwable : public Component {
+ public:
+  // Above this impact speed an impact is hard: parts crack or fall, sparks fly, damage shows.
+  static constexpr float kHardImpact = 5;
+  static constexpr float kDustImpact = 3;
+  static constexpr float kSoundImpact = 2;
+  // Waits of the impact step and the cracked-version swap, in real seconds.
+  static constexpr float kImpactDelay = 0.1f;
+
+  // A particle effect at the contact, facing along its normal, or riding at `parent`'s origin;
+  // gone 3 s later.
+  void DoParticleImpact(const Collision& collision, const GameObject& particle, Transform* parent);
+  // A random impact sound at the contact: volume HitImpactvalue / 20, random pitch 1 to 3.
+  void PlayCollisionSound(const Collision& collision, float HitImpactvalue);
+
+  // Length of the report's relative velocity, world units per second.
+  static float impactSpeed(const Collision& collision);
+  // The scene object of the collider that took the report's first contact, or null.
+  static GameObject* contactPart(const Collision& collision);
+
+ protected:
+  // The scene's controller, or null in a scene without one.
+  static GameManager* controller();
+  // Chance 1/2 from the shared generator.
+  bool chance();
+
+  // At each activation: the controller sets the numbers from the energy, then they are copied.
+  void takeBounceNumbers(int& MaxBounce, int& AproxBounce);
+  // A trigger volume tagged "Xx" is a multiplier zone: report it to the controller.
+  void checkZone(Collider& other);
+  // Each frame once live: nearly still makes the material dead, still finishes the level once.
+  void detectRest(Rigidbody* rb, PhysicsMaterial* material, bool& IsFinished);
+  static void setSurface(PhysicsMaterial* material, float bounciness, float friction);
+
+  // Spark and dust at a contact (each drawn only when its speed test passes).
+  void sparkAndDust(const Collision& collision, float speed);
+  // The push of an impact step while bounces remain and the last zone is below 10: an impulse
+  // (random -1..1, whole part of energy + up, forward). False when no push is due.
+  bool pushWhileBouncesLeft(Rigidbody* rb, int count, int AproxBounce, float up, float forward);
+  // Zone 10 makes the surface dead.
+  void deadAtLastZone(PhysicsMaterial* material);
+  // Moves a part under the controller's neutral parent, keeping its place, makes its mesh
+  // collider a trigger and gives it a body of its own.
+  void setLoose(GameObject& part);
+  // One counted impact for the damage textures: the first shows entry 1, then every third one
+  // shows the next entry until the array runs out.
+  static void advanceDamage(Material* material, const std::vector<Ref<Texture>>& textures,
+                            int& bouncecounter, int& CurrentTextureIndex, int& texturechangecounter);
+  static void showIntact(Material* material, const std::vector<Ref<Texture>>& textures);
+};
+
+}  // namespace tr
