@@ -45,9 +45,9 @@ TEST_P(InputEdges, PointerAndKeysShowTheEdgeForOneFrame) {
         if (e == 'r') pointer ? input.pointerReleased({30, 40}) : input.keyReleased(Key::Space);
       }
       input.beginFrame(kFrame);
-      const Edges seen = pointer ? Edges{input.pointerDown(), input.pointerHeld(), input.pointerUp()}
-                                 : Edges{input.keyDown(Key::Space), input.key(Key::Space),
-                                         input.keyUp(Key::Space)};
+      const Edges seen =
+          pointer ? Edges{input.pointerDown(), input.pointerHeld(), input.pointerUp()}
+                  : Edges{input.keyDown(Key::Space), input.key(Key::Space), input.keyUp(Key::Space)};
       EXPECT_EQ(seen, c.frames[f]) << "frame " << f;
       EXPECT_FALSE(input.key(Key::Enter));
     }

@@ -20,7 +20,8 @@ TEST(Ease, CurvesMeetTheirClosedForms) {
       {Ease::InBack, 0.5f, 0.25f * (2.70158f * 0.5f - 1.70158f)},
   };
   for (const EaseCase& c : cases)
-    EXPECT_NEAR(applyEase(c.ease, c.t), c.expected, 1e-6f) << static_cast<int>(c.ease) << " " << c.t;
+    EXPECT_NEAR(applyEase(c.ease, c.t), c.expected, 1e-6f)
+        << "ease " << static_cast<int>(c.ease) << " at " << c.t;
 }
 
 TEST(Ease, BackInDipsAboutTenPercentBelowTheStart) {
