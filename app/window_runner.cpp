@@ -122,6 +122,11 @@ int runWindow(Engine& engine, const WindowOptions& options) {
   };
   measure();
 
+  auto pause = [&](bool paused) {
+    engine.setApplicationPaused(paused);
+    if (auto* audio = engine.findService<OpenAlAudio>()) audio->setDevicePaused(paused);
+  };
+
   CursorState cursor;
   bool quit = false;
   bool minimised = false;
@@ -135,10 +140,10 @@ int runWindow(Engine& engine, const WindowOptions& options) {
         quit = true;
       } else if (e.type == SDL_WINDOWEVENT) {
         switch (e.window.event) {
-          case SDL_WINDOWEVENT_MINIMIZED: minimised = true; engine.setApplicationPaused(true); break;
-          case SDL_WINDOWEVENT_FOCUS_LOST: engine.setApplicationPaused(true); break;
-          case SDL_WINDOWEVENT_RESTORED: minimised = false; engine.setApplicationPaused(false); break;
-          case SDL_WINDOWEVENT_FOCUS_GAINED: engine.setApplicationPaused(false); break;
+          case SDL_WINDOWEVENT_MINIMIZED: minimised = true; pause(true); break;
+          case SDL_WINDOWEVENT_FOCUS_LOST: pause(true); break;
+          case SDL_WINDOWEVENT_RESTORED: minimised = false; pause(false); break;
+          case SDL_WINDOWEVENT_FOCUS_GAINED: if (!minimised) pause(false); break;
           case SDL_WINDOWEVENT_SIZE_CHANGED: measure(); break;
           default: break;
         }

@@ -30,8 +30,8 @@ Mesh& cubeMesh(Assets& assets) {
         n.push_back(nrm);
         uv.push_back(c * 0.5f + 0.5f);
       }
-      // Clockwise seen from outside.
-      for (uint32_t i : {0u, 2u, 1u, 0u, 3u, 2u}) idx.push_back(base + i);
+      // Front faces: cross(v1 - v0, v2 - v0) points out, the meshes' shared convention.
+      for (uint32_t i : {0u, 1u, 2u, 0u, 2u, 3u}) idx.push_back(base + i);
     }
     m.setVertices(std::move(v));
     m.setNormals(std::move(n));

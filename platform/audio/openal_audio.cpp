@@ -103,6 +103,13 @@ void OpenAlAudio::releaseVoices() {
   voices_.clear();
 }
 
+void OpenAlAudio::setDevicePaused(bool paused) {
+  if (!context_ || loopback_) return;  // a loopback device only renders when asked
+  if (!alcIsExtensionPresent(dev(device_), "ALC_SOFT_pause_device")) return;
+  const char* name = paused ? "alcDevicePauseSOFT" : "alcDeviceResumeSOFT";
+  if (auto fn = reinterpret_cast<LPALCDEVICEPAUSESOFT>(alcGetProcAddress(dev(device_), name))) fn(dev(device_));
+}
+
 void OpenAlAudio::beforeSceneUnload() {
   if (context_) releaseVoices();
 }

@@ -35,6 +35,10 @@ class OpenAlAudio final : public EngineService {
   // Loopback only: the stereo float frames (left, right interleaved) rendered by the last frame.
   const std::vector<float>& rendered() const { return rendered_; }
 
+  // Silences the device while the app is paused (no frames run then, so the model's clocks stand
+  // still too) and resumes where it left off.
+  void setDevicePaused(bool paused);
+
   void endOfFrame() override;
   void beforeSceneUnload() override;
 
