@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "app/frame_drawer.h"
+#include "app/window_events.h"
 #include "platform/audio/openal_audio.h"
 #include "platform/core/camera.h"
 #include "platform/core/engine.h"
@@ -136,26 +137,21 @@ int runWindow(Engine& engine, const WindowOptions& options) {
   while (!quit) {
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
-      if (e.type == SDL_QUIT) {
-        quit = true;
-      } else if (e.type == SDL_WINDOWEVENT) {
-        switch (e.window.event) {
-          case SDL_WINDOWEVENT_MINIMIZED: minimised = true; pause(true); break;
-          case SDL_WINDOWEVENT_FOCUS_LOST: pause(true); break;
-          case SDL_WINDOWEVENT_RESTORED: minimised = false; pause(false); break;
-          case SDL_WINDOWEVENT_FOCUS_GAINED: if (!minimised) pause(false); break;
-          case SDL_WINDOWEVENT_SIZE_CHANGED: measure(); break;
-          default: break;
+      switch (windowCommandFor(e, minimised)) {
+        case WindowCommand::Quit: quit = true; break;
+        case WindowCommand::Pause:
+          if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_MINIMIZED) minimised = true;
+          pause(true);
+          break;
+        case WindowCommand::Resume: minimised = false; pause(false); break;
+        case WindowCommand::Resized: measure(); break;
+        case WindowCommand::ToggleFullscreen: {
+          bool full = SDL_GetWindowFlags(sdl.window) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+          SDL_SetWindowFullscreen(sdl.window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+          measure();
+          break;
         }
-      } else if (e.type == SDL_KEYDOWN && !e.key.repeat &&
-                 e.key.keysym.scancode == SDL_SCANCODE_ESCAPE) {
-        quit = true;
-      } else if (e.type == SDL_KEYDOWN && !e.key.repeat && e.key.keysym.scancode == SDL_SCANCODE_F11) {
-        bool full = SDL_GetWindowFlags(sdl.window) & SDL_WINDOW_FULLSCREEN_DESKTOP;
-        SDL_SetWindowFullscreen(sdl.window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-        measure();
-      } else {
-        translateEvent(e, space, engine.input());
+        case WindowCommand::None: translateEvent(e, space, engine.input()); break;
       }
     }
     if (quit) break;

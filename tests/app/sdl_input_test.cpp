@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/core/engine.h"
+#include "app/window_events.h"
 #include "platform/input/sdl_input.h"
 
 namespace tr {
@@ -87,6 +88,39 @@ TEST(SdlInput, WheelStepsFollowTheFlippedFlag) {
   translateEvent(wheel, space, in);
   in.beginFrame(1 / 60.f);
   EXPECT_LT(in.axis("Mouse ScrollWheel"), 0);
+}
+
+}  // namespace
+}  // namespace tr
+
+namespace tr {
+namespace {
+
+SDL_Event windowEvent(Uint8 which) {
+  SDL_Event e{};
+  e.type = SDL_WINDOWEVENT;
+  e.window.event = which;
+  return e;
+}
+
+TEST(WindowEvents, PauseResumeQuitAndFullscreen) {
+  using C = WindowCommand;
+  EXPECT_EQ(windowCommandFor(windowEvent(SDL_WINDOWEVENT_MINIMIZED), false), C::Pause);
+  EXPECT_EQ(windowCommandFor(windowEvent(SDL_WINDOWEVENT_FOCUS_LOST), false), C::Pause);
+  EXPECT_EQ(windowCommandFor(windowEvent(SDL_WINDOWEVENT_RESTORED), true), C::Resume);
+  EXPECT_EQ(windowCommandFor(windowEvent(SDL_WINDOWEVENT_FOCUS_GAINED), false), C::Resume);
+  // Focus while still minimised (some window managers send it) does not resume.
+  EXPECT_EQ(windowCommandFor(windowEvent(SDL_WINDOWEVENT_FOCUS_GAINED), true), C::None);
+  EXPECT_EQ(windowCommandFor(windowEvent(SDL_WINDOWEVENT_SIZE_CHANGED), false), C::Resized);
+
+  SDL_Event quit{};
+  quit.type = SDL_QUIT;
+  EXPECT_EQ(windowCommandFor(quit, false), C::Quit);
+  EXPECT_EQ(windowCommandFor(key(SDL_KEYDOWN, SDL_SCANCODE_ESCAPE), false), C::Quit);
+  EXPECT_EQ(windowCommandFor(key(SDL_KEYDOWN, SDL_SCANCODE_F11), false), C::ToggleFullscreen);
+  EXPECT_EQ(windowCommandFor(key(SDL_KEYDOWN, SDL_SCANCODE_F11, true), false), C::None);
+  // Game keys go on to the input.
+  EXPECT_EQ(windowCommandFor(key(SDL_KEYDOWN, SDL_SCANCODE_SPACE), false), C::None);
 }
 
 }  // namespace
