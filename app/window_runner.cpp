@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <memory>
 
-#include "app/frame_drawer.h"
+#include "platform/render/frame_drawer.h"
 #include "app/window_events.h"
 #include "platform/audio/openal_audio.h"
 #include "platform/core/camera.h"
