@@ -1,5 +1,7 @@
 #include "scenes/scene_registry.h"
 
+#include "scenes/game_scene.h"
+
 #include <array>
 
 #include "platform/audio/audio_source.h"
@@ -73,8 +75,11 @@ void buildPlaceholder(Scene& s) {
 
 }  // namespace
 
-void registerGameScenes(Engine& engine) { engine.addScene("Placeholder", buildPlaceholder); }
-int sandboxSceneIndex() { return 0; }
-int effectsSceneIndex() { return 0; }
+void registerGameScenes(Engine& engine) {
+  registerGameScene(engine);  // build index 0
+  engine.addScene("Placeholder", buildPlaceholder);
+}
+int sandboxSceneIndex() { return 1; }
+int effectsSceneIndex() { return 1; }
 
 }  // namespace tr

@@ -1,0 +1,28 @@
+#pragma once
+// The game scene (build index 0): one level from the loading screen to the throw, built in code.
+
+namespace tr {
+
+class Engine;
+class Scene;
+
+// The scene's tuning, in one place (see game_scene.cpp for why each value is what it is).
+namespace game_scene {
+inline constexpr float kRunSpeed = 0.09f;       // 0.045 units a frame: 2.7 units/s at 60 fps
+inline constexpr float kSteerClamp = 1.2f;      // half-width the runner can reach
+inline constexpr float kSteerSpeed = 12;        // 1/s
+inline constexpr float kEnergyAtLoad = 0.3f;
+inline constexpr float kLaneX[3] = {-0.9f, 0, 0.9f};
+inline constexpr float kCourseStart = 6;        // depth of row 0
+inline constexpr float kRunEndZ = 6 + 20 * 1.5f + 3;  // 3 units past the last row
+inline constexpr float kThrowZ = kRunEndZ + 1.5f;
+inline constexpr float kGateUp[4] = {0.1f, 0.15f, 0.2f, 0.25f};
+inline constexpr float kGateDown[4] = {-0.1f, -0.15f, -0.2f, -0.25f};
+}  // namespace game_scene
+
+void buildGameScene(Scene& scene);
+// Adds the game scene to the engine's scene table (it must be the first, index 0) and binds the
+// vibration bridge to the engine's vibration device.
+int registerGameScene(Engine& engine);
+
+}  // namespace tr

@@ -1,0 +1,30 @@
+#pragma once
+// Seams of the game scene for the parts built in files of their own: the multiplier zones and
+// the finish panel, and the components that make the thrown copies break. buildGameScene calls
+// both once everything they refer to exists; game_scene_parts_default.cpp holds stand-ins that
+// add nothing, to be replaced by the real ones.
+
+#include <vector>
+
+#include "scenes/throwable_templates.h"
+
+namespace tr {
+
+class GameManager;
+class Scene;
+class Transform;
+
+// What the finish area may hang on to.
+struct GameSceneAnchors {
+  Transform* canvas = nullptr;     // the game's UI canvas (reference 1080 x 1920)
+  Transform* landingArea = nullptr;  // world node at the start of the landing area, past ThrowHere
+  float landingLength = 0;         // length of the landing area along +z, world units
+};
+
+// The multiplier zones past the throw point and the finish panel with its buttons, reward
+// tracker and coins; fills the controller's Reward and remaining Coins fields.
+void addFinishArea(Scene& scene, GameManager& gm, const GameSceneAnchors& anchors);
+// The throwable component of each kind, on its thrown template.
+void addThrowableBehaviours(Scene& scene, GameManager& gm, const std::vector<ThrowableKit>& kits);
+
+}  // namespace tr

@@ -1,0 +1,58 @@
+#pragma once
+// Small helpers the game scene's builders share. Meshes, textures and clips are made once and
+// kept in the engine's store (they cost time to make and never change); materials belong to the
+// scene, since the game changes some of them while it runs.
+
+#include <functional>
+#include <string>
+
+#include "platform/audio/audio_clip.h"
+#include "platform/core/engine.h"
+#include "platform/core/game_object.h"
+#include "platform/render/material.h"
+#include "platform/render/mesh.h"
+#include "platform/render/mesh_builders.h"
+#include "platform/render/mesh_renderer.h"
+#include "platform/render/texture.h"
+
+namespace tr::kit {
+
+inline Mesh& mesh(Scene& s, const std::string& name, const std::function<void(MeshBuilder&)>& shape) {
+  return s.engine().assets().findOrCreate<Mesh>(name, [&](Mesh& m) {
+    MeshBuilder b;
+    shape(b);
+    b.writeTo(m);
+  });
+}
+
+inline Texture& texture(Scene& s, const std::string& name, int w, int h,
+                        const std::function<void(Texture&)>& paint) {
+  return s.engine().assets().findOrCreate<Texture>(name, [&](Texture& t) {
+    t.resize(w, h);
+    paint(t);
+  });
+}
+
+inline AudioClip& clip(Scene& s, const std::string& name, const std::function<void(AudioClip&)>& make) {
+  return s.engine().assets().findOrCreate<AudioClip>(name, make);
+}
+
+inline Material& material(Scene& s, const std::string& name, vec4 color, Texture* tex = nullptr,
+                          const char* shader = "standard") {
+  Material& m = s.assets().create<Material>(name, shader);
+  m.setColor(color);
+  if (tex) m.setMainTexture(tex);
+  return m;
+}
+
+// A scene object drawing `m` with `mat`, at `pos` under `parent`.
+inline GameObject* drawn(Scene& s, const std::string& name, Transform* parent, Mesh& m,
+                         Material& mat, vec3 pos = vec3(0), bool isTemplate = false) {
+  GameObject* go = isTemplate ? s.createTemplate(name, parent) : s.createObject(name, parent);
+  go->transform().setLocalPosition(pos);
+  go->addComponent<MeshFilter>()->sharedMesh = &m;
+  go->addComponent<MeshRenderer>()->material = &mat;
+  return go;
+}
+
+}  // namespace tr::kit

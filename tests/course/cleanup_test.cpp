@@ -1,0 +1,151 @@
+// Clean-up and deformation: the destroyer reacts to the detector leaving only; dents fall off
+// linearly within 0.2 units, need an impulse of at least minImpulse, accumulate and are undone.
+
+#include <gtest/gtest.h>
+
+#include "course/deformable.h"
+#include "course/destroyer.h"
+#include "platform/core/collision.h"
+#include "platform/core/engine.h"
+#include "platform/core/game_object.h"
+#include "platform/physics/collider.h"
+#include "platform/render/mesh_renderer.h"
+
+namespace tr::testing {
+namespace {
+
+constexpr float kFrame = 1.f / 60.f;
+
+class Cleanup : public ::testing::Test {
+ protected:
+  Engine engine;
+  GameObject* scenery = nullptr;
+  Destroyer* destroyer = nullptr;
+  GameObject* listed = nullptr;
+  GameObject* bystander = nullptr;
+  GameObject* detector = nullptr;
+  GameObject* other = nullptr;
+  GameObject* wall = nullptr;
+  Deformable* dent = nullptr;
+  Mesh* shared = nullptr;
+
+  void SetUp() override {
+    engine.addScene("course", [this](Scene& s) {
+      scenery = s.createObject("Row");
+      scenery->addComponent<BoxCollider>()->trigger = true;
+      destroyer = scenery->addComponent<Destroyer>();
+      listed = s.createObject("Prop");
+      bystander = s.createObject("Tree");
+      destroyer->ObjList = {listed, nullptr};  // a listed object may already be gone
+      detector = s.createObject("Destroyer Detector");
+      detector->addComponent<BoxCollider>();
+      other = s.createObject("Runner");
+      other->addComponent<BoxCollider>();
+
+      // A wall of vertices along x at y = 0, one every 0.05 units, scaled by 2 in the world.
+      shared = &s.assets().create<Mesh>("Strip");
+      std::vector<vec3> v;
+      for (int i = 0; i <= 20; ++i) v.push_back({0.05f * static_cast<float>(i), 0, 0});
+      shared->setVertices(v);
+      wall = s.createObject("Wall");
+      wall->transform().setPosition({10, 0, 0});
+      wall->addComponent<MeshFilter>()->sharedMesh = *shared;
+      wall->addComponent<MeshCollider>()->sharedMesh = *shared;
+      dent = wall->addComponent<Deformable>();
+    });
+    engine.loadScene(0);
+    engine.runFrame(kFrame);
+  }
+
+  bool alive(GameObject* go) const {
+    for (auto& o : engine.scene()->objects())
+      if (o.get() == go) return !go->destroyed();
+    return false;
+  }
+  // A hit at local x `at` on the wall, pushing along -y (its normal points into the wall).
+  Collision hit(float at, float impulse) const {
+    Collision c;
+    c.gameObject = other;
+    ContactPoint p;
+    p.point = wall->transform().transformPoint({at, 0, 0});
+    p.normal = {0, -1, 0};
+    c.contacts.push_back(p);
+    c.impulse = {0, impulse, 0};
+    return c;
+  }
+  float y(int vertex) const { return dent->m->vertices()[static_cast<size_t>(vertex)].y; }
+};
+
+TEST_F(Cleanup, DestroyerGoesWhenTheDetectorLeavesOnly) {
+  auto* runner = other->getComponent<BoxCollider>();
+  auto* probe = detector->getComponent<BoxCollider>();
+  destroyer->onTriggerExit(*runner);
+  destroyer->onTriggerEnter(*probe);
+  engine.runFrame(kFrame);
+  EXPECT_TRUE(alive(scenery));
+  EXPECT_TRUE(alive(listed));
+
+  destroyer->onTriggerExit(*probe);
+  engine.runFrame(kFrame);
+  EXPECT_FALSE(alive(scenery));
+  EXPECT_FALSE(alive(listed));
+  EXPECT_TRUE(alive(bystander));
+}
+
+TEST_F(Cleanup, DestroyerWithAnEmptyListTakesOnlyItself) {
+  destroyer->ObjList.clear();
+  destroyer->DestroyObject();
+  engine.runFrame(kFrame);
+  EXPECT_FALSE(alive(scenery));
+  EXPECT_TRUE(alive(listed));
+}
+
+TEST_F(Cleanup, DentNeedsTheMinimumImpulse) {
+  ASSERT_TRUE(dent->m);
+  EXPECT_NE(dent->m.get(), shared);  // its own copy: the shared mesh never changes
+  dent->onCollisionEnter(hit(0.5f, 1.9f));
+  EXPECT_EQ(dent->radius, 0.2f);
+  for (int i = 0; i <= 20; ++i) EXPECT_EQ(y(i), 0);
+  dent->onCollisionEnter(hit(0.5f, 2.f));
+  EXPECT_LT(y(10), 0);
+}
+
+TEST_F(Cleanup, DentFallsOffLinearlyWithinTheRadiusInMeshUnits) {
+  // The wall is not scaled here, so local and world units agree: impulse 10 moves the vertex at
+  // the point by 10 x 0.2 x 0.05 = 0.1, one 0.1 away by half that, 0.2 away not at all.
+  dent->onCollisionEnter(hit(0.5f, 10));
+  EXPECT_NEAR(y(10), -0.1f, 1e-5);
+  EXPECT_NEAR(y(12), -0.05f, 1e-5);
+  EXPECT_NEAR(y(8), -0.05f, 1e-5);
+  EXPECT_NEAR(y(14), 0, 1e-6);
+  for (int i : {0, 5, 6, 15, 20}) EXPECT_EQ(y(i), 0) << i;
+  EXPECT_EQ(shared->vertices()[10].y, 0);
+  EXPECT_LT(dent->m->bounds().min().y, -0.09f);
+
+  // The same place again deepens the same dent.
+  dent->onCollisionEnter(hit(0.5f, 10));
+  EXPECT_NEAR(y(10), -0.2f, 1e-5);
+}
+
+TEST_F(Cleanup, ContactPointFollowsTheObjectsTransform) {
+  wall->transform().setLocalScale(2);
+  wall->transform().setRotation(angleAxis(90, kForward));
+  // World point of local x 0.5; the world normal (-1, 0, 0) is local -y after the rotation.
+  Collision c = hit(0.5f, 10);
+  c.contacts[0].normal = wall->transform().transformDirection({0, -1, 0});
+  dent->onCollisionEnter(c);
+  EXPECT_NEAR(y(10), -0.1f, 1e-4);
+  EXPECT_NEAR(y(12), -0.05f, 1e-4);
+}
+
+TEST_F(Cleanup, DestroyingADentedObjectUndoesTheDents) {
+  dent->onCollisionEnter(hit(0.5f, 10));
+  Ref<Mesh> own = dent->m;
+  engine.scene()->destroy(*wall);
+  engine.runFrame(kFrame);
+  ASSERT_TRUE(own);
+  for (const vec3& v : own->vertices()) EXPECT_EQ(v.y, 0);
+}
+
+}  // namespace
+}  // namespace tr::testing

@@ -1,0 +1,335 @@
+// Zones, the level finish and the payout through the real frame loop: the zone tone and label,
+// zones that lower the multiplier, progress stored before the payout, the reward arithmetic, the
+// coins that fly, the balance, the reload, and a level that finishes before any zone.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "game/audio_manager.h"
+#include "game/coin_collection.h"
+#include "game/game_manager.h"
+#include "game/reward_tracker.h"
+#include "game/vibration.h"
+#include "platform/anim/animator.h"
+#include "platform/audio/audio_source.h"
+#include "platform/core/engine.h"
+#include "platform/core/game_object.h"
+#include "platform/device/vibration_device.h"
+#include "platform/physics/collider.h"
+#include "platform/render/particle_system.h"
+
+namespace tr::testing {
+namespace {
+
+constexpr float kFrame = 1.f / 60.f;
+
+struct PulseMotor final : VibrationMotor {
+  std::vector<int64_t>* runs;
+  explicit PulseMotor(std::vector<int64_t>* r) : runs(r) {}
+  void run(int64_t ms) override { runs->push_back(ms); }
+  void stop() override {}
+};
+
+// A host for the finish routine, standing in for the thrown object's component.
+class Host final : public Behaviour<Host> {};
+
+class Reward : public ::testing::Test {
+ protected:
+  Engine engine;
+  GameManager* gm = nullptr;
+  Host* host = nullptr;
+  std::vector<GameObject*> zones;  // zones[n] is zone n
+  AudioSource* tone = nullptr;
+  AudioSource* music = nullptr;
+  Transform* coinIcon = nullptr;
+  std::vector<Ref<Texture>> emojis;
+  std::vector<int64_t> pulses;
+  int loads = 0;
+  int trackerValue = 5;  // what the tracker's clip reports, 0.2 s into the sweep
+
+  void SetUp() override {
+    engine.service<VibrationDevice>().setMotor(std::make_unique<PulseMotor>(&pulses));
+    Vibration::bind(engine);
+    engine.addScene("finish", [this](Scene& s) { build(s); });
+    engine.loadScene(0);
+    engine.runFrame(kFrame);
+  }
+  void TearDown() override { Vibration::unbind(); }
+
+  void frames(int n) { engine.runFrames(n, kFrame); }
+  void seconds(float s) { frames(static_cast<int>(s * 60.f + 0.5f)); }
+  int coins() const { return engine.settings().getInt("Coins", 100); }
+
+  void enter(int zone) { gm->SetXx(zones[static_cast<size_t>(zone)]->transform()); }
+  // Rest: the finish routine on the host, then the offer.
+  void finish() {
+    host->startRoutine(gm->OnFinishLevel());
+    seconds(1.05f);
+  }
+  std::vector<int> flyingCoins() const {
+    std::vector<int> out;
+    for (int i = 0; i < coinIcon->childCount(); ++i)
+      if (coinIcon->child(i)->gameObject().getComponent<CoinCollection>()->doAnimation)
+        out.push_back(i + 1);
+    return out;
+  }
+
+ private:
+  void build(Scene& s) {
+    ++loads;
+    zones.assign(1, nullptr);
+    emojis.clear();
+    GameObject* root = s.createObject("Game Manager");
+    gm = root->addComponent<GameManager>();
+    host = s.createObject("Thrown")->addComponent<Host>();
+    for (int kind = 0; kind < 4; ++kind)
+      gm->ThrowableObject.push_back(ObjectPair{{s.createTemplate("Held"), s.createTemplate("Thrown")}});
+
+    for (int n = 1; n <= 10; ++n) {
+      GameObject* zone = s.createObject(std::to_string(n));
+      zone->tag = "Xx";
+      zone->transform().setLocalPosition({0, 0, 40.f + 4.f * static_cast<float>(n)});
+      zone->addComponent<BoxCollider>()->trigger = true;
+      zones.push_back(zone);
+      emojis.push_back(s.assets().create<Texture>("Emoji " + std::to_string(n)));
+    }
+    gm->Emojis = emojis;
+
+    auto label = [&](const char* name) { return s.createObject(name)->addComponent<Text>(); };
+    gm->TxtXx = label("Multiplier");
+    tone = gm->TxtXx->gameObject().addComponent<AudioSource>();
+    tone->clip = s.assets().create<AudioClip>("Zone Tone");
+    tone->clip->samples.assign(22050, 0.f);
+    gm->TxtXxChild = label("Multiplier Pop");
+    gm->TxtCoin = label("Coins");
+    gm->EnergyPanel = s.createObject("Energy Panel");
+
+    GameObject* panel = s.createObject("Finish Panel");
+    gm->FinishPanel = panel;
+    gm->TxtReward = s.createObject("Reward", &panel->transform())->addComponent<Text>();
+    gm->EmojiIMage = s.createObject("Emoji", &panel->transform())->addComponent<Image>();
+    gm->BtnGetReward = s.createObject("Get Reward", &panel->transform())->addComponent<Button>();
+    GameObject* decline = s.createObject("No Thanks", &panel->transform());
+    gm->BtnNothanks = decline->addComponent<Button>();
+    decline->setActive(false);
+    Ref<GameManager> manager(gm);
+    gm->BtnGetReward->onClick.push_back([manager] { manager->OnGetRewardXClick(); });
+    gm->BtnNothanks->onClick.push_back([manager] { manager->OnNoThanksClick(); });
+
+    // The tracker sweeps 2, then trackerValue, then 2 again, looping.
+    GameObject* tracker = s.createObject("Tracker", &panel->transform());
+    tracker->addComponent<RewardTracker>();
+    auto* player = tracker->addComponent<AnimationPlayer>();
+    AnimationClip& sweep = s.assets().create<AnimationClip>("Sweep");
+    sweep.length = 0.6f;
+    auto report = [](int xx) {
+      return [xx](GameObject& go) { go.getComponent<RewardTracker>()->RewardXx(xx); };
+    };
+    sweep.events = {{0.1f, report(2)}, {0.2f, report(trackerValue)}, {0.4f, report(2)}};
+    player->clip = sweep;
+    gm->RewardTrackerAnimation = player;
+    panel->setActive(false);
+
+    GameObject* coin = s.createTemplate("Coin");
+    coin->addComponent<CoinCollection>();
+    coin->addComponent<AudioSource>()->clip = s.assets().create<AudioClip>("Coin Sound");
+    gm->CoinPrefab = coin;
+    coinIcon = &s.createObject("Coin Icon")->transform();
+    gm->CoinIcon = *coinIcon;
+    gm->CoinTarget = s.createObject("Coin Target")->transform();
+    gm->CoinTarget->setPosition({100, 900, 0});
+    gm->CoinPauch = s.createObject("Pouch")->transform();
+    gm->CoinPouchParticle = s.createTemplate("Pouch Burst")->addComponent<ParticleSystem>();
+
+    GameObject* musicHolder = s.createObject("Music");
+    musicHolder->addComponent<AudioManager>();
+    music = musicHolder->addComponent<AudioSource>();
+    music->volume = 1;
+  }
+};
+
+TEST_F(Reward, ZoneToneLabelAndSink) {
+  struct Case {
+    int zone;
+    float pitch;
+  } cases[] = {{1, 0.6f}, {10, 1.5f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.zone);
+    Transform& zone = zones[static_cast<size_t>(c.zone)]->transform();
+    const float y = zone.localPosition().y;
+    enter(c.zone);
+    EXPECT_EQ(gm->Xx, c.zone);
+    EXPECT_TRUE(tone->isPlaying());
+    EXPECT_FLOAT_EQ(tone->pitch, c.pitch);
+    EXPECT_EQ(gm->TxtXx->text(), std::to_string(c.zone) + "x");
+    EXPECT_EQ(gm->TxtXxChild->text(), gm->TxtXx->text());
+    // Reacts once: its collider is off from now on.
+    EXPECT_FALSE(zone.gameObject().getComponent<BoxCollider>()->enabled());
+
+    seconds(0.25f);
+    EXPECT_GT(gm->TxtXxChild->transform().localScale().x, 1.5f);
+    EXPECT_LT(gm->TxtXxChild->alpha(), 1.f);
+    seconds(0.3f);  // the pop is over: ready for the next zone
+    EXPECT_FLOAT_EQ(gm->TxtXxChild->transform().localScale().x, 1);
+    EXPECT_FLOAT_EQ(gm->TxtXxChild->alpha(), 1);
+
+    // The sink is on real time: it goes on while the game is hidden.
+    engine.setTimeScale(0);
+    seconds(2.6f);
+    engine.setTimeScale(1);
+    EXPECT_NEAR(zone.localPosition().y, y - 5, 1e-4);
+  }
+}
+
+TEST_F(Reward, LaterZoneLowersTheMultiplierAndTheFinishShowsItsEmojiAndReward) {
+  enter(6);
+  enter(5);
+  EXPECT_EQ(gm->Xx, 5);
+  EXPECT_EQ(engine.settings().getInt("Level", 1), 1);
+  finish();
+  // Progress is stored by the time the panel shows.
+  EXPECT_EQ(engine.settings().getInt("Level", 1), 2);
+  EXPECT_EQ(engine.settings().getInt("Object Type", 1), 2);
+  EXPECT_TRUE(gm->FinishPanel->activeSelf());
+  EXPECT_FALSE(gm->EnergyPanel->activeSelf());
+  EXPECT_FALSE(gm->TxtXx->gameObject().activeSelf());
+  EXPECT_EQ(gm->Rewardvalue, 50);
+  EXPECT_EQ(gm->TxtReward->text(), "50");
+  EXPECT_EQ(gm->EmojiIMage->sprite, emojis[4]);
+  EXPECT_TRUE(gm->EmojiIMage->gameObject().activeSelf());
+  EXPECT_FALSE(gm->BtnNothanks->gameObject().activeSelf());
+  seconds(2);
+  EXPECT_TRUE(gm->BtnNothanks->gameObject().activeSelf());
+}
+
+TEST_F(Reward, KindsComeInTurnFromAFreshInstall) {
+  // A fresh install starts at kind 1; with four kinds: 1, 2, 3, 0, 1.
+  for (int expected : {2, 3, 0, 1}) {
+    host->startRoutine(gm->OnFinishLevel());
+    seconds(1.05f);
+    EXPECT_EQ(engine.settings().getInt("Object Type", 1), expected);
+  }
+  EXPECT_EQ(engine.settings().getInt("Level", 1), 5);
+}
+
+TEST_F(Reward, NoThanksOnZoneSevenCreditsSeventyWithTenFlying) {
+  enter(7);
+  finish();
+  seconds(2);
+  gm->BtnNothanks->click();
+  EXPECT_TRUE(gm->IsLevelComplete);
+  EXPECT_FALSE(gm->BtnGetReward->interactable);
+  EXPECT_FALSE(gm->BtnNothanks->interactable);
+  EXPECT_FALSE(gm->RewardTrackerAnimation->isPlaying());
+  gm->BtnGetReward->click();  // inert now: no second payout
+  seconds(0.55f);
+  ASSERT_EQ(coinIcon->childCount(), 70);
+  EXPECT_EQ(flyingCoins(), (std::vector<int>{1, 8, 15, 22, 29, 36, 43, 50, 57, 64}));
+  for (int i = 0; i < 70; ++i) {
+    GameObject& coin = coinIcon->child(i)->gameObject();
+    if (coin.getComponent<CoinCollection>()->doAnimation) continue;
+    EXPECT_TRUE(coin.getComponent<AudioSource>()->mute);
+    EXPECT_EQ(coin.transform().localScale(), vec3(0));
+  }
+  seconds(0.6f);
+  EXPECT_EQ(coins(), 170);
+  EXPECT_EQ(gm->TxtCoin->text(), "170");
+  EXPECT_EQ(std::count(pulses.begin(), pulses.end(), 10), 10);
+  EXPECT_LT(music->volume, 1.f);  // fading over 2 s
+
+  const int before = loads;
+  seconds(1.5f);
+  EXPECT_EQ(loads, before + 1);  // the coin loop's end + 2 s
+  EXPECT_EQ(coins(), 170);
+}
+
+TEST_F(Reward, GetRewardMultipliesByTheTrackerAtThePress) {
+  enter(3);
+  finish();
+  EXPECT_TRUE(gm->RewardTrackerAnimation->isPlaying());  // it plays by itself with the panel
+  seconds(0.2f);  // between the sweep's reports at 0.2 s and 0.4 s
+  ASSERT_EQ(gm->RewardXx, trackerValue);
+  gm->BtnGetReward->click();
+  EXPECT_EQ(gm->TxtReward->text(), "150");
+  seconds(1.5f);
+  EXPECT_EQ(coins(), 250);
+  EXPECT_EQ(flyingCoins().size(), 10u);
+}
+
+TEST_F(Reward, GetRewardBeforeTheTrackerReportsCreditsNothingAndStillReloads) {
+  enter(3);
+  host->startRoutine(gm->OnFinishLevel());
+  seconds(1.03f);  // the panel has just shown; the tracker's first report is 0.1 s in
+  ASSERT_TRUE(gm->FinishPanel->activeSelf());
+  ASSERT_EQ(gm->RewardXx, 0);
+  gm->BtnGetReward->click();
+  EXPECT_EQ(gm->TxtReward->text(), "0");
+  const int before = loads;
+  seconds(2.1f);
+  EXPECT_EQ(coins(), 100);
+  EXPECT_EQ(loads, before + 1);
+}
+
+TEST_F(Reward, RestBeforeAnyZoneShowsNoEmojiPaysNothingAndFinishes) {
+  ASSERT_EQ(gm->Xx, 0);
+  finish();
+  EXPECT_TRUE(gm->FinishPanel->activeSelf());
+  EXPECT_FALSE(gm->EmojiIMage->gameObject().activeSelf());
+  EXPECT_EQ(gm->TxtReward->text(), "0");
+  EXPECT_EQ(engine.settings().getInt("Level", 1), 2);
+  seconds(2);
+  gm->BtnNothanks->click();
+  const int before = loads;
+  seconds(2.1f);
+  EXPECT_EQ(coins(), 100);
+  EXPECT_EQ(loads, before + 1);
+}
+
+TEST_F(Reward, VisibleCoinPattern) {
+  struct Case {
+    int total, flying;
+  } cases[] = {{1, 1}, {5, 5}, {19, 19}, {20, 10}, {25, 13}, {39, 13}, {150, 10}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.total);
+    engine.loadScene(0);
+    engine.runFrame(kFrame);
+    const int start = coins();
+    gm->TxtReward->setText(std::to_string(c.total));
+    gm->OnNoThanksClick();
+    seconds(0.05f * static_cast<float>(c.flying) + 0.05f);
+    EXPECT_EQ(static_cast<int>(flyingCoins().size()), c.flying);
+    EXPECT_EQ(coinIcon->childCount(), c.total);
+    seconds(0.6f);
+    EXPECT_EQ(coins() - start, c.total);  // every coin credits one, visible or not
+  }
+}
+
+TEST_F(Reward, FlyingCoinsLeaveOneEveryTwentiethOfASecond) {
+  gm->TxtReward->setText("5");
+  gm->OnNoThanksClick();
+  std::vector<int> created;
+  for (int f = 0; f < 20; ++f) {
+    created.push_back(coinIcon->childCount());
+    engine.runFrame(kFrame);
+  }
+  // One at the press, then one each 3 frames (0.05 s of real time).
+  EXPECT_EQ(created.front(), 1);
+  EXPECT_EQ(created[2], 1);
+  EXPECT_EQ(created[3], 2);
+  EXPECT_EQ(created[12], 5);
+}
+
+TEST_F(Reward, ZoneNotNamedByANumberIsReportedAndIgnored) {
+  enter(4);
+  GameObject* odd = engine.scene()->createObject("Zone Four");
+  odd->tag = "Xx";
+  odd->addComponent<BoxCollider>()->trigger = true;
+  gm->SetXx(odd->transform());
+  EXPECT_EQ(gm->Xx, 4);
+  EXPECT_TRUE(engine.log().contains("Multiplier zone \"Zone Four\" is not named by a number: ignored"));
+}
+
+}  // namespace
+}  // namespace tr::testing
