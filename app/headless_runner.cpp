@@ -13,6 +13,7 @@ HeadlessResult runHeadless(Engine& engine, int frames, SimDriver* driver) {
   for (; r.frames < frames; ++r.frames) {
     if (driver && !driver->beforeFrame(engine)) break;
     engine.runFrame(1.f / 60.f);
+    if (driver) driver->afterFrame(engine);
   }
   r.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   return r;

@@ -15,6 +15,8 @@ class SimDriver {
   virtual ~SimDriver() = default;
   // Before each frame; false ends the run.
   virtual bool beforeFrame(Engine& engine) = 0;
+  // After each frame, while its outcome (a pending scene load, say) can still be seen.
+  virtual void afterFrame(Engine& /*engine*/) {}
   // Appended to the run's summary line.
   virtual std::string summary(Engine& engine) const = 0;
 };
