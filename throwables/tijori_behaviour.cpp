@@ -1,6 +1,7 @@
 #include "throwables/tijori_behaviour.h"
 
 #include "game/game_manager.h"
+#include "platform/core/game_object.h"
 #include "platform/core/log.h"
 
 namespace tr {

@@ -117,14 +117,16 @@ TEST_F(Cleanup, DentFallsOffLinearlyWithinTheRadiusInMeshUnits) {
   EXPECT_NEAR(y(10), -0.1f, 1e-5);
   EXPECT_NEAR(y(12), -0.05f, 1e-5);
   EXPECT_NEAR(y(8), -0.05f, 1e-5);
-  EXPECT_NEAR(y(14), 0, 1e-6);
-  for (int i : {0, 5, 6, 15, 20}) EXPECT_EQ(y(i), 0) << i;
+  EXPECT_NEAR(y(14), 0, 1e-6);  // exactly 0.2 away, up to rounding of the distance
+  EXPECT_NEAR(y(6), 0, 1e-6);
+  for (int i : {0, 5, 15, 20}) EXPECT_EQ(y(i), 0) << i;
   EXPECT_EQ(shared->vertices()[10].y, 0);
   EXPECT_LT(dent->m->bounds().min().y, -0.09f);
 
-  // The same place again deepens the same dent.
+  // The same place again deepens the same dent; the dented vertex now lies 0.1 from the point.
   dent->onCollisionEnter(hit(0.5f, 10));
-  EXPECT_NEAR(y(10), -0.2f, 1e-5);
+  EXPECT_NEAR(y(10), -0.15f, 1e-5);
+  EXPECT_LT(y(11), -0.075f);
 }
 
 TEST_F(Cleanup, ContactPointFollowsTheObjectsTransform) {

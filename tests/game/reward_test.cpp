@@ -60,7 +60,7 @@ class Reward : public ::testing::Test {
 
   void frames(int n) { engine.runFrames(n, kFrame); }
   void seconds(float s) { frames(static_cast<int>(s * 60.f + 0.5f)); }
-  int coins() const { return engine.settings().getInt("Coins", 100); }
+  int coins() { return engine.settings().getInt("Coins", 100); }
 
   void enter(int zone) { gm->SetXx(zones[static_cast<size_t>(zone)]->transform()); }
   // Rest: the finish routine on the host, then the offer.
@@ -253,9 +253,10 @@ TEST_F(Reward, GetRewardMultipliesByTheTrackerAtThePress) {
   ASSERT_EQ(gm->RewardXx, trackerValue);
   gm->BtnGetReward->click();
   EXPECT_EQ(gm->TxtReward->text(), "150");
-  seconds(1.5f);
-  EXPECT_EQ(coins(), 250);
+  seconds(0.55f);
   EXPECT_EQ(flyingCoins().size(), 10u);
+  seconds(0.6f);
+  EXPECT_EQ(coins(), 250);
 }
 
 TEST_F(Reward, GetRewardBeforeTheTrackerReportsCreditsNothingAndStillReloads) {
