@@ -63,14 +63,20 @@ class CourseFixture : public ::testing::Test {
   }
   void TearDown() override { Vibration::unbind(); }
 
-  // Builds the scene; the generator starts only when a test calls generate().
+  // Builds the scene and runs its first frame; the generator joins after the controller's
+  // set-up, so it runs only when a test calls generate(). `more` runs once it exists.
   void load(std::function<void(Scene&)> more = {}) {
-    int index = engine.addScene("course", [this, more](Scene& s) {
-      build(s);
-      if (more) more(s);
-    });
+    int index = engine.addScene("course", [this](Scene& s) { build(s); });
     engine.loadScene(index);
     engine.runFrame(kFrame);
+    Scene& s = *engine.scene();
+    former = s.createObject("Former")->addComponent<ObstacleFormation>();
+    former->ObstacleContainer = *container;
+    former->XPosOffset = {-1, 0, 1};
+    former->PairDistance = 0.25f;
+    for (int i = 0; i < 17; ++i)
+      former->PrefabObstacles.push_back(s.createTemplate("T" + std::to_string(i)));
+    if (more) more(s);
   }
   void generate() { gm->startRoutine(former->CreateObstacles()); }
   void frames(int n) { engine.runFrames(n, kFrame); }
@@ -130,12 +136,6 @@ class CourseFixture : public ::testing::Test {
 
     GameObject* course = s.createObject("Course");
     container = &course->transform();
-    former = s.createObject("Former")->addComponent<ObstacleFormation>();
-    former->ObstacleContainer = course->transform();
-    former->XPosOffset = {-1, 0, 1};
-    former->PairDistance = 0.25f;
-    for (int i = 0; i < 17; ++i)
-      former->PrefabObstacles.push_back(s.createTemplate("T" + std::to_string(i)));
   }
 };
 

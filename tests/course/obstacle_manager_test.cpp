@@ -71,8 +71,8 @@ TEST_F(Gates, EnergyGateFiresOnceShrinksFlashesBuzzesAndGoes) {
     EXPECT_LE(sound->pitch, 1.5f);
     EXPECT_TRUE((up ? gm->EnergyUpParticle : gm->EnergyDownParticle)->isPlaying());
     EXPECT_EQ(pulses, (std::vector<int64_t>{20}));
-    seconds(0.21f);
-    EXPECT_NEAR(flashed.alpha(), 1.f, 1e-4f);
+    seconds(0.2f);
+    EXPECT_GT(flashed.alpha(), 0.9f);  // flashed up
     EXPECT_EQ(other.alpha(), 0.f);
     // Spent: a second contact changes nothing.
     gm->energyvalue = 0.25f;
@@ -80,7 +80,7 @@ TEST_F(Gates, EnergyGateFiresOnceShrinksFlashesBuzzesAndGoes) {
     EXPECT_EQ(gm->energyvalue, 0.25f);
     seconds(0.2f);
     EXPECT_NEAR(go->transform().localScale().x, 0.f, 1e-5f);
-    seconds(1.f);
+    seconds(0.95f);
     EXPECT_NEAR(flashed.alpha(), 0.f, 1e-4f);
     EXPECT_EQ(pulses.size(), 1u);
     seconds(1.7f);

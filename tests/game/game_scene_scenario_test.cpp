@@ -122,17 +122,24 @@ TEST_F(GameScenario, FromLoadToTheRelease) {
   EXPECT_TRUE(gm().CanRun);
   EXPECT_TRUE(gm().EnergyPanel->activeSelf());
 
-  // Into an energy gain, an energy loss and a blocking obstacle, in the order they come.
+  // Into a blocking obstacle, an energy gain and an energy loss, then around the rest.
   bool gained = false, lost = false, knocked = false;
   float energy = gm().energyvalue;
   int frames = 0;
   while (!gm().RunEnd && frames++ < 60 * 45) {
+    // A blocking obstacle first, then a gain, then a loss.
     std::optional<Gate> target;
-    for (auto [want, tag] : {std::pair{!gained, "Obstacle 1"}, std::pair{!lost, "Obstacle 2"},
-                             std::pair{!knocked, "Obstacle 3"}})
-      if (want)
-        if (auto g = next(tag); g && (!target || g->z < target->z)) target = g;
-    if (!knocked && !target) target = next("Obstacle 4");
+    auto consider = [&](const char* tag) {
+      if (auto g = next(tag); g && (!target || g->z < target->z)) target = g;
+    };
+    if (!knocked) {
+      consider("Obstacle 3");
+      consider("Obstacle 4");
+    } else if (!gained) {
+      consider("Obstacle 1");
+    } else if (!lost) {
+      consider("Obstacle 2");
+    }
     steerTowards(target && target->z < runnerZ() + 4.f ? target->x : freeLane());
     if (gm().energyvalue > energy + 1e-6f) gained = true;
     if (gm().energyvalue < energy - 1e-6f) lost = true;

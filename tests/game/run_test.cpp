@@ -108,7 +108,7 @@ TEST_F(Run, DragSteersWithinTheClampAndStopsWhenTheFingerStops) {
 TEST_F(Run, AFullWidthSwipeAtSpeedTenMovesAboutThreeUnitsHoweverFast) {
   for (int steps : {1, 6, 30}) {
     level.steer->transform().setLocalPosition({-2, 0, 0});
-    level.steer->clampvalue = 10;
+    level.steer->clampvalue = 30;  // the target (x + 20 dx) stays inside the range
     vec2 p{0, 400};
     press(p);
     for (int i = 1; i <= steps; ++i) drag({screen().x * i / steps, 400});
@@ -155,12 +155,13 @@ TEST_F(Run, ASecondKnockBackStartsAnotherMoveFromWhereTheRunnerIs) {
   const float z = runnerZ();
   level.gm->goBackLittel();
   seconds(0.5f);
-  level.gm->goBackLittel();
+  level.gm->goBackLittel();  // from z - 3, to z - 9
   seconds(0.55f);
   // The first completion lets the run resume while the second move still pulls back.
   EXPECT_TRUE(level.gm->CanRun);
-  seconds(1);
-  EXPECT_LT(runnerZ(), z);
+  EXPECT_FALSE(level.steer->isIntrupted);
+  seconds(0.45f);
+  EXPECT_NEAR(runnerZ(), z - 9.f, 1.f);
 }
 
 TEST_F(Run, RunEndStopsTheRunnerHidesThePadAndSlidesThePanelHome) {
