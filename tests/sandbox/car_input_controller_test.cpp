@@ -1,0 +1,296 @@
+// The car: throttle ramp per frame, the torque decisions per physics step, engine start, and the
+// wheels it leaves alone.
+
+#include <cmath>
+#include <vector>
+
+#include "platform/audio/audio_clip.h"
+#include "tests/sandbox/sandbox_fixture.h"
+
+namespace tr::test {
+namespace {
+
+// ---------------------------------------------------------------- throttle ramp
+
+using ThrottleTest = SandboxTest;
+
+TEST_F(ThrottleTest, RampsAHundredthPerFrameOvershootsOnceThenHoldsOne) {
+  CarInputController* car = nullptr;
+  load([&](Scene& s) { car = s.createObject("Car")->addComponent<CarInputController>(); });
+  car->OnAcceleratorDown("Forward");
+  EXPECT_TRUE(car->carInFocus);
+  EXPECT_TRUE(car->IsForward);
+
+  std::vector<float> ramp;
+  for (int i = 0; i < 110; ++i) {
+    frames(1);
+    ramp.push_back(car->SpeedUpOffset);
+  }
+  EXPECT_NEAR(ramp[0], 0.01f, 1e-6f);
+  EXPECT_NEAR(ramp[49], 0.5f, 1e-4f);
+  size_t top = 0;
+  while (ramp[top] < 1) ++top;
+  EXPECT_NEAR(static_cast<float>(top), 99, 1);  // about 100 frames
+  EXPECT_LE(ramp[top], 1.01f);
+  if (ramp[top] > 1) {
+    EXPECT_EQ(ramp[top + 1], 1.f);  // the overshoot lasts one frame
+  }
+  EXPECT_EQ(ramp.back(), 1.f);
+
+  car->OnAcceleratorUp("Forward");
+  EXPECT_EQ(car->SpeedUpOffset, 0);
+  EXPECT_FALSE(car->carInFocus);
+  EXPECT_FALSE(car->IsForward);
+  frames(5);
+  EXPECT_EQ(car->SpeedUpOffset, 0);
+}
+
+struct RampCase {
+  const char* name;
+  bool forward, backward, focus;
+  float from, to;  // throttle before and after one frame
+};
+
+class ThrottleStepTest : public SandboxTest, public ::testing::WithParamInterface<RampCase> {};
+
+TEST_P(ThrottleStepTest, OneFrame) {
+  const RampCase& c = GetParam();
+  CarInputController* car = nullptr;
+  load([&](Scene& s) { car = s.createObject("Car")->addComponent<CarInputController>(); });
+  car->IsForward = c.forward;
+  car->IsBackward = c.backward;
+  car->carInFocus = c.focus;
+  car->SpeedUpOffset = c.from;
+  frames(1);
+  EXPECT_NEAR(car->SpeedUpOffset, c.to, 1e-6f);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ThrottleStepTest,
+    ::testing::Values(RampCase{"ForwardRises", true, false, true, 0.5f, 0.51f},
+                      RampCase{"ForwardCapsAtOne", true, false, true, 1.005f, 1},
+                      RampCase{"ForwardOutOfFocusFalls", true, false, false, 0.5f, 0.49f},
+                      RampCase{"ForwardOutOfFocusStopsAtZero", true, false, false, -0.2f, 0},
+                      RampCase{"BackwardFalls", false, true, true, -0.5f, -0.51f},
+                      RampCase{"BackwardCapsAtMinusOne", false, true, true, -1.005f, -1},
+                      RampCase{"BackwardOutOfFocusRises", false, true, false, -0.5f, -0.49f},
+                      RampCase{"BackwardOutOfFocusStopsAtZero", false, true, false, 0.3f, 0},
+                      RampCase{"ForwardWinsOverBackward", true, true, true, 0, 0.01f},
+                      RampCase{"NoButtonKeepsIt", false, false, true, 0.3f, 0.3f}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ThrottleTest, OtherDirectionTextsSetNoFlagButTakeFocus) {
+  CarInputController* car = nullptr;
+  load([&](Scene& s) { car = s.createObject("Car")->addComponent<CarInputController>(); });
+  car->OnAcceleratorDown("forward");
+  EXPECT_TRUE(car->carInFocus);
+  EXPECT_FALSE(car->IsForward || car->IsBackward);
+}
+
+// ---------------------------------------------------------------- engine
+
+using EngineTest = SandboxTest;
+
+TEST_F(EngineTest, WithoutClipsRunsFromTheFirstFrame) {
+  TestCar c;
+  load([&](Scene& s) { c = car(s, "Car", vec3(0)); });
+  EXPECT_TRUE(c.car->engineWorking);
+  EXPECT_FALSE(c.audio->isPlaying());
+}
+
+TEST_F(EngineTest, PlaysTheStartClipThenLoopsTheWorkingClip) {
+  AudioClip& start = engine.assets().create<AudioClip>("start");
+  start.samples.assign(44100 / 2, 0.f);  // 0.5 s
+  AudioClip& working = engine.assets().create<AudioClip>("working");
+  working.samples.assign(4410, 0.f);
+  TestCar c;
+  load([&](Scene& s) {
+    c = car(s, "Car", vec3(0));
+    c.car->StartEngineClip = &start;
+    c.car->WorkingEngineClip = &working;
+  });
+  EXPECT_FALSE(c.car->engineWorking);
+  EXPECT_EQ(c.audio->clip.get(), &start);
+  EXPECT_TRUE(c.audio->isPlaying());
+  frames(33);  // 0.55 s
+  EXPECT_TRUE(c.car->engineWorking);
+  EXPECT_EQ(c.audio->clip.get(), &working);
+  EXPECT_TRUE(c.audio->loop);
+  EXPECT_TRUE(c.car->ReadyMove() == c.car->carInFocus);
+
+  c.car->StopEngine();
+  EXPECT_FALSE(c.car->engineWorking);
+  EXPECT_FALSE(c.audio->isPlaying());
+  frames(60);
+  EXPECT_FALSE(c.car->engineWorking);  // nothing restarts it
+}
+
+TEST_F(EngineTest, TakesItsCentreOfMassFromTheMarker) {
+  TestCar c;
+  load([&](Scene& s) { c = car(s, "Car", vec3(0)); });
+  EXPECT_EQ(c.body->centerOfMass(), vec3(0, 0.3f, 0));
+}
+
+// ---------------------------------------------------------------- torque per wheel
+
+struct TorqueCase {
+  const char* name;
+  float maxSpeed;
+  float startClipSeconds;  // 0: the engine runs at once
+  bool handBrake;
+  bool expectMotor;        // the powered wheels get motor torque
+};
+
+class TorqueTest : public SandboxTest, public ::testing::WithParamInterface<TorqueCase> {};
+
+TEST_P(TorqueTest, SteersAndBrakesButDrivesOnlyWhenAllowed) {
+  const TorqueCase& c = GetParam();
+  AudioClip& start = engine.assets().create<AudioClip>("start");
+  start.samples.assign(static_cast<size_t>(c.startClipSeconds * 44100), 0.f);
+  TestCar t;
+  load([&](Scene& s) {
+    ground(s);
+    t = car(s, "Car", vec3(0, 0.2f, 0));
+    t.car->maxSpeed = c.maxSpeed;
+    if (c.startClipSeconds > 0) t.car->StartEngineClip = &start;
+  });
+  t.car->carInFocus = true;
+  t.car->IsForward = true;
+  t.car->SpeedUpOffset = 1;
+  axis("Horizontal", 0.5f);
+  axis("Jump", c.handBrake ? 1.f : 0.f);
+  frames(10);
+
+  EXPECT_EQ(t.wheels[0]->steerAngle, 15);
+  EXPECT_EQ(t.wheels[2]->steerAngle, 0);
+  for (size_t i = 2; i < 4; ++i) {
+    EXPECT_EQ(t.wheels[i]->motorTorque, c.expectMotor ? 400 : 0) << i;
+    EXPECT_EQ(t.wheels[i]->brakeTorque, c.handBrake ? 1500 : 0) << i;
+  }
+  EXPECT_EQ(t.wheels[0]->motorTorque, 0);  // no power share
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TorqueTest,
+    ::testing::Values(TorqueCase{"Driving", 30, 0, false, true},
+                      TorqueCase{"HandBrakeLeavesTheMotor", 30, 0, true, true},
+                      TorqueCase{"AboveMaxSpeed", -1, 0, true, false},
+                      TorqueCase{"EngineStillStarting", 30, 2, true, false},
+                      TorqueCase{"EngineStillStartingNoBrake", 30, 2, false, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Runs after the car in each physics step and before the world steps, so it sees the torques
+// the car has just set against the rpm the car read.
+class TorqueProbe : public Behaviour<TorqueProbe> {
+ public:
+  struct Sample {
+    float throttle, rpm, motor, brake;
+  };
+  CarInputController* car = nullptr;
+  WheelCollider* wheel = nullptr;
+  std::vector<Sample> samples;
+  void fixedUpdate() override {
+    samples.push_back({car->SpeedUpOffset, wheel->rpm(), wheel->motorTorque, wheel->brakeTorque});
+  }
+};
+
+using ReverseTest = SandboxTest;
+
+TEST_F(ReverseTest, ReverseWhileRollingForwardBrakesUntilTheWheelStopsThenDrivesBack) {
+  TestCar t;
+  TorqueProbe* probe = nullptr;
+  load([&](Scene& s) {
+    ground(s);
+    t = car(s, "Car", vec3(0, 0.2f, 0));
+    probe = s.createObject("Probe")->addComponent<TorqueProbe>();
+    probe->car = t.car;
+    probe->wheel = t.wheels[2];
+  });
+  t.car->OnAcceleratorDown("Forward");
+  frames(180);
+  ASSERT_GT(glm::dot(t.body->velocity(), t.object->transform().forward()), 1.f);
+  t.car->OnAcceleratorUp("Forward");
+  t.car->OnAcceleratorDown("Backward");
+  probe->samples.clear();
+  frames(600);
+
+  int braking = 0, reversing = 0;
+  for (const auto& s : probe->samples) {
+    if (s.throttle >= 0) continue;
+    if (s.rpm >= 0.01f) {
+      ++braking;
+      EXPECT_EQ(s.motor, 0);
+      EXPECT_EQ(s.brake, 1500);
+    } else {
+      ++reversing;
+      EXPECT_FLOAT_EQ(s.motor, s.throttle * 400);
+      EXPECT_EQ(s.brake, 0);
+    }
+  }
+  EXPECT_GT(braking, 0);
+  EXPECT_GT(reversing, 0);
+  EXPECT_LT(glm::dot(t.body->velocity(), t.object->transform().forward()), -0.5f);
+}
+
+// ---------------------------------------------------------------- wheels left alone
+
+using WheelModelTest = SandboxTest;
+
+TEST_F(WheelModelTest, AnEntryWithoutAColliderIsSkippedWithItsModelAndThePitch) {
+  GameObject* model = nullptr;
+  CarInputController* car = nullptr;
+  AudioSource* audio = nullptr;
+  load([&](Scene& s) {
+    GameObject* go = s.createObject("Car");
+    go->transform().setPosition(vec3(0, 5, 0));
+    auto* body = go->addComponent<Rigidbody>();
+    body->useGravity = false;
+    go->addComponent<BoxCollider>();
+    audio = go->addComponent<AudioSource>();
+    model = s.createObject("Loose Model");
+    model->transform().setPosition(vec3(7, 7, 7));
+    car = go->addComponent<CarInputController>();
+    car->wheels.push_back(Wheels{nullptr, model, 30, 100});
+  });
+  car->carInFocus = true;
+  audio->pitch = 0.5f;
+  car->rb->setVelocity(vec3(0, 0, 5));
+  frames(5);
+  EXPECT_EQ(model->transform().position(), vec3(7, 7, 7));
+  EXPECT_EQ(audio->pitch, 0.5f);
+  EXPECT_NEAR(car->CarSpeed, 5, 1e-3f);
+}
+
+TEST_F(WheelModelTest, FollowTheirWheelsAndTheEnginePitchFollowsSpeed) {
+  TestCar t;
+  load([&](Scene& s) {
+    ground(s);
+    t = car(s, "Car", vec3(0, 0.2f, 0));
+  });
+  t.car->carInFocus = true;
+  frames(30);
+  vec3 pos;
+  quat rot;
+  t.wheels[1]->getWorldPose(pos, rot);
+  // The pose of the step just taken, less the centre offset (0 here).
+  EXPECT_NEAR(glm::distance(t.models[1]->transform().position(), pos), 0, 0.05f);
+  EXPECT_NEAR(t.audio->pitch, 1 + 0.03f * glm::length(t.body->velocity()), 0.01f);
+}
+
+TEST_F(WheelModelTest, ACarAtRestOutOfFocusKeepsItsModelsWhereTheyAre) {
+  TestCar t;
+  load([&](Scene& s) {
+    t = car(s, "Car", vec3(0, 3, 0));
+    t.body->useGravity = false;
+  });
+  t.models[0]->transform().setPosition(vec3(9, 9, 9));
+  t.car->carInFocus = false;
+  frames(10);
+  EXPECT_EQ(t.models[0]->transform().position(), vec3(9, 9, 9));
+  t.car->carInFocus = true;
+  frames(2);
+  EXPECT_NE(t.models[0]->transform().position(), vec3(9, 9, 9));
+}
+
+}  // namespace
+}  // namespace tr::test
