@@ -1,6 +1,8 @@
 #include "scenes/scene_registry.h"
 
+#include "scenes/effects_gallery.h"
 #include "scenes/game_scene.h"
+#include "scenes/sandbox_scene.h"
 
 #include <array>
 
@@ -78,8 +80,10 @@ void buildPlaceholder(Scene& s) {
 void registerGameScenes(Engine& engine) {
   registerGameScene(engine);  // build index 0
   engine.addScene("Placeholder", buildPlaceholder);
+  engine.addScene("Sandbox", buildSandboxScene);            // build index 2
+  engine.addScene("Effects Gallery", buildEffectsGallery);  // build index 3
 }
-int sandboxSceneIndex() { return 1; }
-int effectsSceneIndex() { return 1; }
+int sandboxSceneIndex() { return 2; }
+int effectsSceneIndex() { return 3; }
 
 }  // namespace tr

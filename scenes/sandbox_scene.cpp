@@ -1,0 +1,315 @@
+#include "scenes/sandbox_scene.h"
+
+#include <cmath>
+#include <numbers>
+#include <string>
+
+#include "platform/audio/audio_source.h"
+#include "platform/audio/synth.h"
+#include "platform/core/camera.h"
+#include "platform/physics/collider.h"
+#include "platform/physics/hinge_joint.h"
+#include "platform/physics/layers.h"
+#include "platform/physics/rigidbody.h"
+#include "platform/physics/wheel_collider.h"
+#include "platform/render/texture_builders.h"
+#include "platform/ui/button.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/image.h"
+#include "platform/ui/text.h"
+#include "platform/ui/ui_rect.h"
+#include "sandbox/camera_free_look.h"
+#include "sandbox/camera_target.h"
+#include "sandbox/car_input_controller.h"
+#include "sandbox/double_transform_object.h"
+#include "sandbox/fly_camera_behaviour.h"
+#include "sandbox/set_camera.h"
+#include "sandbox/trailer.h"
+#include "scenes/scene_kit.h"
+
+namespace tr {
+
+namespace {
+
+// An engine hum whose length holds whole cycles of every partial, so it loops without a click.
+void synthEngineLoop(AudioClip& clip) {
+  const int n = clip.sampleRate;  // 1 s
+  clip.samples.resize(static_cast<size_t>(n));
+  constexpr float kTau = 2 * std::numbers::pi_v<float>;
+  for (int i = 0; i < n; ++i) {
+    const float t = static_cast<float>(i) / static_cast<float>(n);
+    const float hum = 0.5f * std::sin(kTau * 55 * t) + 0.3f * std::sin(kTau * 110 * t) +
+                      0.15f * std::sin(kTau * 165 * t) + 0.1f * std::sin(kTau * 8 * t) *
+                      std::sin(kTau * 220 * t);
+    clip.samples[static_cast<size_t>(i)] = 0.35f * hum;
+  }
+}
+
+struct Clips {
+  AudioClip* start;
+  AudioClip* working;
+};
+
+Clips engineClips(Scene& s) {
+  AudioClip& start = kit::clip(s, "Engine Start", [](AudioClip& c) {
+    synthSweep(c, 35, 110, 1.1f, Wave::Saw, 0.35f);
+  });
+  AudioClip& working = kit::clip(s, "Engine Running", synthEngineLoop);
+  return {&start, &working};
+}
+
+struct WheelSpec {
+  vec3 at;        // in the body's frame
+  float steer;    // degrees at full input
+  float power;    // percent of engine power
+};
+
+// A wheel collider on a child of `body` and its model, a child of `body` as well, turned so the
+// cylinder's axis is the axle.
+std::pair<WheelCollider*, GameObject*> wheel(Scene& s, GameObject* body, const WheelSpec& w,
+                                              float radius, Mesh& tyre, Material& rubber) {
+  GameObject* go = s.createObject("Wheel Collider", &body->transform());
+  go->transform().setLocalPosition(w.at);
+  auto* collider = go->addComponent<WheelCollider>();
+  collider->radius = radius;
+  collider->suspensionDistance = 0.3f;
+  GameObject* model = kit::drawn(s, "Wheel", &body->transform(), tyre, rubber, w.at);
+  return {collider, model};
+}
+
+struct CarSpec {
+  const char* name;
+  vec3 position;
+  float mass;
+  vec3 size;           // body box
+  float wheelRadius;
+  float track, front, rear;  // wheel x offset, front and rear z
+  vec4 paint;
+  float maxSpeed, powerEngine, brakePower;
+};
+
+CarInputController* car(Scene& s, const CarSpec& c, const Clips& clips, Material& rubber) {
+  GameObject* go = s.createObject(c.name);
+  go->transform().setPosition(c.position);
+  auto* body = go->addComponent<Rigidbody>();
+  body->mass = c.mass;
+  body->angularDrag = 0.5f;
+  auto* box = go->addComponent<BoxCollider>();
+  box->center = vec3(0, c.size.y / 2 + 0.2f, 0);
+  box->size = c.size;
+  go->addComponent<AudioSource>()->volume = 0.6f;
+
+  Material& paint = kit::material(s, std::string(c.name) + " Paint", c.paint);
+  Mesh& shell = kit::mesh(s, std::string(c.name) + " Body", [&](MeshBuilder& b) {
+    b.roundedBox(c.size, 0.12f, 3, place(box->center));
+    b.roundedBox(vec3(c.size.x * 0.9f, c.size.y * 0.8f, c.size.z * 0.35f), 0.1f, 3,
+                 place(box->center + vec3(0, c.size.y * 0.8f, c.size.z * 0.25f)),
+                 vec4(0.8f, 0.9f, 1, 1));
+  });
+  kit::drawn(s, "Body", &go->transform(), shell, paint);
+
+  GameObject* com = s.createObject("COM", &go->transform());
+  com->transform().setLocalPosition(vec3(0, 0.25f, 0));
+
+  auto* controller = go->addComponent<CarInputController>();
+  controller->maxSpeed = c.maxSpeed;
+  controller->powerEngine = c.powerEngine;
+  controller->brakePower = c.brakePower;
+  controller->COM = &com->transform();
+  controller->StartEngineClip = clips.start;
+  controller->WorkingEngineClip = clips.working;
+
+  Mesh& tyre = kit::mesh(s, "Tyre " + std::to_string(c.wheelRadius), [&](MeshBuilder& b) {
+    b.cylinder(c.wheelRadius, 0.3f, 20, true, place(vec3(0), angleAxis(90, vec3(0, 0, 1))));
+  });
+  const WheelSpec specs[] = {{{-c.track, 0.4f, c.front}, 30, 0},
+                             {{c.track, 0.4f, c.front}, 30, 0},
+                             {{-c.track, 0.4f, c.rear}, 0, 100},
+                             {{c.track, 0.4f, c.rear}, 0, 100}};
+  for (const WheelSpec& w : specs) {
+    auto [collider, model] = wheel(s, go, w, c.wheelRadius, tyre, rubber);
+    controller->wheels.push_back(Wheels{collider, model, w.steer, w.power});
+  }
+  return controller;
+}
+
+// A one-axle trailer hitched to `truck` by a ball joint at its tongue.
+void trailer(Scene& s, CarInputController* truck, Material& rubber) {
+  const vec3 truckAt = truck->transform().position();
+  GameObject* go = s.createObject("Trailer");
+  go->transform().setPosition(truckAt + vec3(0, 0.1f, -6.5f));
+  auto* body = go->addComponent<Rigidbody>();
+  body->mass = 500;
+  body->angularDrag = 0.5f;
+  auto* box = go->addComponent<BoxCollider>();
+  box->center = vec3(0, 0.9f, 0);
+  box->size = vec3(2.2f, 0.8f, 5);
+  Material& paint = kit::material(s, "Trailer Paint", vec4(0.85f, 0.75f, 0.3f, 1));
+  Mesh& bed = kit::mesh(s, "Trailer Bed", [](MeshBuilder& b) {
+    b.box(vec3(2.2f, 0.8f, 5), place(vec3(0, 0.9f, 0)));
+    b.box(vec3(0.15f, 0.15f, 1.2f), place(vec3(0, 0.7f, 3)), vec4(0.3f, 0.3f, 0.3f, 1));
+  });
+  kit::drawn(s, "Bed", &go->transform(), bed, paint);
+  GameObject* com = s.createObject("COM", &go->transform());
+  com->transform().setLocalPosition(vec3(0, 0.5f, 0.3f));
+
+  auto* hitch = go->addComponent<HingeJoint>();
+  hitch->connectedBody = truck->getComponent<Rigidbody>();
+  hitch->anchor = vec3(0, 0.7f, 3.5f);
+  hitch->ball = true;
+
+  auto* t = go->addComponent<Trailer>();
+  t->COM = com;
+  t->truckController = truck;
+  Mesh& tyre = kit::mesh(s, "Tyre 0.45", [](MeshBuilder& b) {
+    b.cylinder(0.45f, 0.3f, 20, true, place(vec3(0), angleAxis(90, vec3(0, 0, 1))));
+  });
+  for (float x : {-1.2f, 1.2f}) {
+    auto [collider, model] = wheel(s, go, {{x, 0.5f, -0.8f}, 0, 0}, 0.45f, tyre, rubber);
+    t->wheelColliders.push_back(collider);
+    t->wheelObjects.push_back(model);
+  }
+}
+
+void ramps(Scene& s) {
+  Texture& checker = kit::texture(s, "Sandbox Ground", 256, 256, [](Texture& t) {
+    paintChecker(t, 16, vec4(0.42f, 0.5f, 0.4f, 1), vec4(0.36f, 0.44f, 0.34f, 1));
+  });
+  Material& grass = kit::material(s, "Sandbox Ground", vec4(1), &checker);
+  Mesh& plane = kit::mesh(s, "Sandbox Ground", [](MeshBuilder& b) {
+    b.plane(vec2(400), 1, vec2(50));
+  });
+  GameObject* ground = kit::drawn(s, "Ground", nullptr, plane, grass);
+  ground->layer = Layers::kGround;
+  auto* floor = ground->addComponent<BoxCollider>();
+  floor->center = vec3(0, -0.5f, 0);
+  floor->size = vec3(400, 1, 400);
+
+  Material& concrete = kit::material(s, "Ramp", vec4(0.7f, 0.7f, 0.72f, 1));
+  Mesh& slab = kit::mesh(s, "Ramp", [](MeshBuilder& b) { b.box(vec3(6, 0.5f, 8)); });
+  const float tilt[] = {12, -10, 8};
+  const vec3 at[] = {{0, 0.6f, 30}, {-18, 0.5f, 12}, {20, 0.4f, -15}};
+  for (int i = 0; i < 3; ++i) {
+    GameObject* ramp = kit::drawn(s, "Ramp", nullptr, slab, concrete, at[i]);
+    ramp->transform().setRotation(angleAxis(-tilt[i], kRight));
+    ramp->layer = Layers::kGround;
+    ramp->addComponent<BoxCollider>()->size = vec3(6, 0.5f, 8);
+  }
+}
+
+GameObject* uiObject(Scene& s, const std::string& name, Transform* parent, vec2 pos, vec2 size) {
+  GameObject* go = s.createObject(name, parent);
+  go->transform().setLocalPosition(vec3(pos, 0));
+  go->addComponent<UIRect>()->size = size;
+  return go;
+}
+
+// A press-and-hold pad: down on press, up on release, for the car in focus.
+void accelerator(Scene& s, Transform* canvas, SetCamera* sw, const char* direction, vec2 pos,
+                 const char* caption) {
+  GameObject* go = uiObject(s, std::string(direction) + " Button", canvas, pos, vec2(220, 160));
+  auto* img = go->addComponent<Image>();
+  img->color = vec4(0.1f, 0.1f, 0.12f, 0.55f);
+  auto* pad = go->addComponent<TouchPad>();
+  Ref<SetCamera> focus = sw;
+  std::string dir = direction;
+  pad->onPress.push_back([focus, dir] {
+    if (SetCamera* f = focus.get())
+      if (CarInputController* c = f->carController.get()) c->OnAcceleratorDown(dir);
+  });
+  pad->onRelease.push_back([focus, dir] {
+    if (SetCamera* f = focus.get())
+      if (CarInputController* c = f->carController.get()) c->OnAcceleratorUp(dir);
+  });
+  auto* label = uiObject(s, std::string(direction) + " Label", &go->transform(), vec2(0), vec2(220, 160))
+                    ->addComponent<Text>();
+  label->fontSize = 44;
+  label->initialText(caption);
+}
+
+GameObject* helpPanel(Scene& s, Transform* canvas) {
+  GameObject* panel = uiObject(s, "Help", canvas, vec2(300, 1700), vec2(560, 380));
+  auto* back = panel->addComponent<Image>();
+  back->color = vec4(0, 0, 0, 0.5f);
+  back->raycastTarget = false;
+  const char* lines[] = {"Hold FORWARD / REVERSE to drive", "Left / Right: steer", "Space: hand brake",
+                         "V: next camera   C: next car", "Mouse: look   Ctrl: free the cursor",
+                         "Fly: WASD, Q / E, Shift, End", "F1: this help"};
+  float y = 150;
+  for (const char* line : lines) {
+    auto* t = uiObject(s, "Help Line", &panel->transform(), vec2(0, y), vec2(540, 44))
+                  ->addComponent<Text>();
+    t->fontSize = 30;
+    t->bold = false;
+    t->initialText(line);
+    y -= 50;
+  }
+  return panel;
+}
+
+}  // namespace
+
+void buildSandboxScene(Scene& s) {
+  GameObject* sun = s.createObject("Sun");
+  sun->addComponent<DirectionalLight>();
+  sun->transform().setRotation(fromEuler({50, -30, 0}));
+
+  ramps(s);
+  const Clips clips = engineClips(s);
+  Material& rubber = kit::material(s, "Rubber", vec4(0.12f, 0.12f, 0.12f, 1));
+  CarInputController* truck = car(s, {"Truck", {0, 0.3f, 0}, 1500, {2.2f, 1.2f, 5}, 0.45f, 1.0f,
+                                      1.6f, -1.6f, {0.8f, 0.2f, 0.15f, 1}, 20, 40, 3000},
+                                  clips, rubber);
+  trailer(s, truck, rubber);
+  CarInputController* coupe = car(s, {"Car", {8, 0.3f, 4}, 1100, {1.8f, 0.8f, 4}, 0.35f, 0.8f, 1.3f,
+                                      -1.3f, {0.2f, 0.45f, 0.85f, 1}, 30, 30, 2000},
+                                  clips, rubber);
+
+  // A beacon hovering over the truck: it copies the truck's pose but keeps its lift straight up.
+  Mesh& beaconMesh = kit::mesh(s, "Beacon", [](MeshBuilder& b) { b.sphere(0.25f); });
+  GameObject* beacon = kit::drawn(s, "Beacon", nullptr, beaconMesh,
+                                  kit::material(s, "Beacon", vec4(1, 0.8f, 0.1f, 1), nullptr, "unlit"));
+  auto* follow = beacon->addComponent<DoubleTransformObject>();
+  follow->originalObject = &truck->transform();
+  follow->offset = vec3(0, 3.2f, 0);
+
+  // Camera rigs, each a MainCamera; the switcher keeps exactly one active.
+  GameObject* chase = s.createObject("Chase Camera");
+  chase->tag = "MainCamera";
+  auto* chaseRig = chase->addComponent<CameraTarget>();
+  chaseRig->_position = vec3(0, 3.5f, -9);
+  chaseRig->speed = 4;
+  chase->addComponent<Camera>()->clearColor = vec4(0.55f, 0.75f, 0.95f, 1);
+  chase->addComponent<AudioListener>();
+
+  GameObject* orbit = s.createObject("Orbit Camera Rig");
+  orbit->addComponent<CameraFreeLook>()->sensitivity = 2;
+  GameObject* orbitCam = s.createObject("Orbit Camera", &orbit->transform());
+  orbitCam->tag = "MainCamera";
+  orbitCam->transform().setLocalPosition(vec3(0, 1.5f, 0));
+  orbitCam->addComponent<Camera>()->clearColor = vec4(0.55f, 0.75f, 0.95f, 1);
+  orbitCam->addComponent<AudioListener>();
+
+  GameObject* fly = s.createObject("Fly Camera");
+  fly->tag = "MainCamera";
+  fly->transform().setPosition(vec3(0, 6, -20));
+  fly->addComponent<FlyCameraBehaviour>();
+  fly->addComponent<Camera>()->clearColor = vec4(0.55f, 0.75f, 0.95f, 1);
+  fly->addComponent<AudioListener>();
+
+  GameObject* canvasObject = s.createObject("Canvas");
+  canvasObject->addComponent<Canvas>();
+  Transform* canvas = &canvasObject->transform();
+  GameObject* help = helpPanel(s, canvas);
+
+  // Last, so every rig and car it reaches at creation is already built.
+  GameObject* switcherObject = s.createObject("Camera Switcher");
+  auto* sw = switcherObject->addComponent<SetCamera>();
+  sw->cameras = {chase, orbit, fly};
+  sw->cars = {&truck->gameObject(), &coupe->gameObject()};
+  sw->ui = help;
+  accelerator(s, canvas, sw, "Forward", vec2(920, 330), "FORWARD");
+  accelerator(s, canvas, sw, "Backward", vec2(920, 140), "REVERSE");
+}
+
+}  // namespace tr
