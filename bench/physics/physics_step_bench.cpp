@@ -1,0 +1,169 @@
+// Physics steps per second for worlds of 1, 100 and 1,000 boxes falling onto a floor and
+// settling, through the engine's bridge (PhysicsWorld::fixedStep: structure, transform sync,
+// drag, step, write-back, contact reports) and through the same Bullet world stepped directly.
+// Every run is one fixed episode of 300 steps from a fresh world, so both see the same motion.
+// BM_BridgeOverhead steps both worlds in turn within one run and reports their ratio.
+
+#include <benchmark/benchmark.h>
+
+#include <btBulletDynamicsCommon.h>
+
+#include <chrono>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "platform/core/engine.h"
+#include "platform/core/game_object.h"
+#include "platform/physics/collider.h"
+#include "platform/physics/physics_bridge.h"
+#include "platform/physics/physics_world.h"
+#include "platform/physics/rigidbody.h"
+
+namespace tr {
+namespace {
+
+constexpr int kEpisode = 300;
+constexpr float kDt = 0.02f;
+
+struct Placement {
+  vec3 pos;
+  quat rot;
+  float size;
+};
+
+std::vector<Placement> layout(int n) {
+  std::vector<Placement> out;
+  const int row = static_cast<int>(std::ceil(std::sqrt(static_cast<float>(n))));
+  for (int i = 0; i < n; ++i) {
+    const float x = (i % row - row / 2) * 1.1f, z = (i / row - row / 2) * 1.1f;
+    out.push_back({vec3(x, 1.f + (i % 3) * 0.6f, z),
+                   angleAxis(static_cast<float>(i * 37 % 90), glm::normalize(vec3(1, 0.3f, i % 2))),
+                   0.6f + 0.1f * (i % 4)});
+  }
+  return out;
+}
+
+// The bridge's world: a scene of scene objects with bodies and box colliders.
+struct BridgeWorld {
+  Engine engine;
+  PhysicsWorld* world = nullptr;
+  explicit BridgeWorld(int n) {
+    engine.addScene("bench", [n](Scene& s) {
+      GameObject* g = s.createObject("Ground");
+      g->transform().setPosition(vec3(0, -0.5f, 0));
+      g->addComponent<BoxCollider>()->size = vec3(400, 1, 400);
+      for (const Placement& p : layout(n)) {
+        GameObject* b = s.createObject("Box");
+        b->transform().setPositionAndRotation(p.pos, p.rot);
+        b->addComponent<BoxCollider>()->size = vec3(p.size);
+        b->addComponent<Rigidbody>();
+      }
+    });
+    engine.loadScene(0);
+    engine.runFrame(0);
+    world = &engine.scene()->system<PhysicsWorld>();
+    world->bridge().flush();
+  }
+  void step() { world->fixedStep(kDt); }
+};
+
+// The same world made directly in Bullet: compound bodies of one box, the same solver settings,
+// friction and restitution that combine to the bridge's defaults, the bridge's angular drag as
+// Bullet damping, the same sleeping thresholds and swept spheres.
+struct RawWorld {
+  btDefaultCollisionConfiguration config;
+  btCollisionDispatcher dispatcher{&config};
+  btDbvtBroadphase broadphase;
+  btSequentialImpulseConstraintSolver solver;
+  btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+  std::vector<std::unique_ptr<btCollisionShape>> shapes;
+  std::vector<std::unique_ptr<btCollisionObject>> objects;
+
+  explicit RawWorld(int n) {
+    world.setGravity(btVector3(0, -9.81f, 0));
+    world.setForceUpdateAllAabbs(false);
+    const float friction = std::sqrt(0.6f);  // Bullet multiplies the two
+    auto ground = std::make_unique<btBoxShape>(btVector3(200, 0.5f, 200));
+    auto g = std::make_unique<btCollisionObject>();
+    g->setCollisionShape(ground.get());
+    g->setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(0, -0.5f, 0)));
+    g->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
+    g->setFriction(friction);
+    world.addCollisionObject(g.get(), 1, -1);
+    g->setActivationState(ISLAND_SLEEPING);
+    shapes.push_back(std::move(ground));
+    objects.push_back(std::move(g));
+    for (const Placement& p : layout(n)) {
+      const float h = p.size * 0.5f;
+      auto box = std::make_unique<btBoxShape>(btVector3(h, h, h));
+      auto compound = std::make_unique<btCompoundShape>(true, 1);
+      compound->addChildShape(btTransform::getIdentity(), box.get());
+      btVector3 inertia;
+      box->calculateLocalInertia(1, inertia);
+      btRigidBody::btRigidBodyConstructionInfo ci(1, nullptr, compound.get(), inertia);
+      ci.m_startWorldTransform = toBt(p.pos, p.rot);
+      ci.m_friction = friction;
+      ci.m_angularDamping = 1 - std::pow(1 + 0.05f * kDt, -1 / kDt);
+      ci.m_linearSleepingThreshold = kSleepLinear;
+      ci.m_angularSleepingThreshold = kSleepAngular;
+      auto rb = std::make_unique<btRigidBody>(ci);
+      rb->setCcdMotionThreshold(h);
+      rb->setCcdSweptSphereRadius(0.5f * h);
+      world.addRigidBody(rb.get(), 1, -1);
+      shapes.push_back(std::move(box));
+      shapes.push_back(std::move(compound));
+      objects.push_back(std::move(rb));
+    }
+  }
+  ~RawWorld() {
+    for (auto& o : objects) world.removeCollisionObject(o.get());
+  }
+  void step() { world.stepSimulation(kDt, 0); }
+};
+
+void BM_BridgeStep(benchmark::State& state) {
+  BridgeWorld w(static_cast<int>(state.range(0)));
+  for (auto _ : state) w.step();
+  state.counters["steps_per_s"] = benchmark::Counter(static_cast<double>(state.iterations()),
+                                                     benchmark::Counter::kIsRate);
+}
+
+void BM_RawBulletStep(benchmark::State& state) {
+  RawWorld w(static_cast<int>(state.range(0)));
+  for (auto _ : state) w.step();
+  state.counters["steps_per_s"] = benchmark::Counter(static_cast<double>(state.iterations()),
+                                                     benchmark::Counter::kIsRate);
+}
+
+// Both worlds in the same run, stepped in turn, so machine noise falls on both alike.
+void BM_BridgeOverhead(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  BridgeWorld bridge(n);
+  RawWorld raw(n);
+  using Clock = std::chrono::steady_clock;
+  double rawSeconds = 0, bridgeSeconds = 0;
+  for (auto _ : state) {
+    auto t0 = Clock::now();
+    raw.step();
+    auto t1 = Clock::now();
+    bridge.step();
+    auto t2 = Clock::now();
+    rawSeconds += std::chrono::duration<double>(t1 - t0).count();
+    bridgeSeconds += std::chrono::duration<double>(t2 - t1).count();
+  }
+  const double steps = static_cast<double>(state.iterations());
+  state.counters["raw_us"] = rawSeconds / steps * 1e6;
+  state.counters["bridge_us"] = bridgeSeconds / steps * 1e6;
+  state.counters["overhead_pct"] = (bridgeSeconds / rawSeconds - 1) * 100;
+}
+
+BENCHMARK(BM_BridgeStep)->Arg(1)->Arg(100)->Arg(1000)->Iterations(kEpisode)->Repetitions(5)
+    ->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RawBulletStep)->Arg(1)->Arg(100)->Arg(1000)->Iterations(kEpisode)->Repetitions(5)
+    ->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BridgeOverhead)->Arg(1)->Arg(100)->Arg(1000)->Iterations(kEpisode)->Repetitions(5)
+    ->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace tr

@@ -1,0 +1,249 @@
+#include "platform/physics/contact_tracker.h"
+
+#include <algorithm>
+#include <iterator>
+
+#include "platform/core/collision.h"
+#include "platform/core/game_object.h"
+#include "platform/physics/collider.h"
+#include "platform/physics/physics_bridge.h"
+#include "platform/physics/rigidbody.h"
+
+namespace tr {
+
+namespace {
+
+uint64_t pairKey(uint32_t a, uint32_t b) {
+  return a < b ? (uint64_t{a} << 32) | b : (uint64_t{b} << 32) | a;
+}
+uint32_t lowSerial(uint64_t key) { return static_cast<uint32_t>(key >> 32); }
+uint32_t highSerial(uint64_t key) { return static_cast<uint32_t>(key); }
+
+// The collider of one side of a contact point: a compound child by its index, else the
+// standalone object's own collider.
+Collider* sideCollider(const btCollisionObject* o, const ProxyOwner& w, int index) {
+  if (w.kind != ProxyKind::Body) return w.collider;
+  const btCollisionShape* shape = o->getCollisionShape();
+  if (!shape || !shape->isCompound()) return nullptr;
+  auto* compound = static_cast<const btCompoundShape*>(shape);
+  if (index < 0 || index >= compound->getNumChildShapes()) return nullptr;
+  return colliderOfShape(compound->getChildShape(index));
+}
+
+uint32_t serialOf(const Collider* c) {
+  const ColliderState* s = PhysicsBridge::state(*c);
+  return s ? s->serial : 0;
+}
+
+bool touching(const btManifoldPoint& pt, bool trigger) {
+  if (pt.getDistance() <= 0) return true;
+  return !trigger && pt.getAppliedImpulse() > 0;  // a speculative contact the solver acted on
+}
+
+std::vector<uint64_t> minus(const std::vector<uint64_t>& a, const std::vector<uint64_t>& b) {
+  std::vector<uint64_t> out;
+  std::set_difference(a.begin(), a.end(), b.begin(), b.end(), std::back_inserter(out));
+  return out;
+}
+
+// One side of a pair as the handlers hear it: the collider, and the body's object when the
+// collider sits on another object of the body.
+struct Side {
+  Ref<Collider> collider;
+  Ref<GameObject> object;
+  Ref<GameObject> bodyObject;
+  Ref<Rigidbody> body;
+  vec3 velocity{0};
+};
+
+Side sideOf(Collider& c) {
+  Side s;
+  s.collider = c;
+  s.object = c.gameObject();
+  const ColliderState* cs = PhysicsBridge::state(c);
+  if (cs && cs->body) {
+    s.body = cs->body;
+    if (&cs->body->gameObject() != &c.gameObject()) s.bodyObject = cs->body->gameObject();
+    if (const BodyState* bs = PhysicsBridge::state(*cs->body)) s.velocity = bs->preVelocity;
+  }
+  return s;
+}
+
+struct TriggerEvent {
+  uint32_t serialA, serialB;
+  Side a, b;
+  bool enter;
+};
+
+struct CollisionEvent {
+  uint32_t serialA, serialB;
+  Side a, b;
+  std::vector<ContactPoint> points;  // as side a hears them
+  vec3 impulseOnA{0};
+};
+
+// Calls `f` on every active, enabled component of `go` (a handler may add or switch components).
+template <class F>
+void deliver(const Ref<GameObject>& ref, F&& f) {
+  GameObject* go = ref.get();
+  if (!go || !go->activeInHierarchy()) return;
+  std::vector<Ref<Component>> list;
+  const auto& comps = go->components();
+  list.reserve(comps.size());
+  for (size_t k = 1; k < comps.size(); ++k) list.emplace_back(comps[k].get());
+  for (auto& r : list)
+    if (Component* c = r.get(); c && c->isActiveAndEnabled()) f(*c);
+}
+
+template <class F>
+void deliverToSide(const Side& s, F&& f) {
+  deliver(s.object, f);
+  deliver(s.bodyObject, f);
+}
+
+Collision collisionFor(const CollisionEvent& e, bool forA) {
+  const Side& self = forA ? e.a : e.b;
+  const Side& other = forA ? e.b : e.a;
+  Collision c;
+  c.gameObject = other.object;
+  c.collider = other.collider;
+  c.rigidbody = other.body;
+  c.relativeVelocity = self.velocity - other.velocity;
+  c.impulse = forA ? e.impulseOnA : -e.impulseOnA;
+  c.contacts.reserve(e.points.size());
+  for (const ContactPoint& p : e.points) {
+    ContactPoint q = p;
+    if (!forA) {
+      q.normal = -p.normal;
+      q.thisCollider = p.otherCollider;
+      q.otherCollider = p.thisCollider;
+    }
+    c.contacts.push_back(q);
+  }
+  return c;
+}
+
+}  // namespace
+
+void ContactTracker::collect(btDispatcher& dispatcher) {
+  solid_.clear();
+  triggerNow_.clear();
+  const int count = dispatcher.getNumManifolds();
+  for (int i = 0; i < count; ++i) {
+    btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
+    const int n = m->getNumContacts();
+    if (n == 0) continue;
+    const btCollisionObject* o0 = m->getBody0();
+    const btCollisionObject* o1 = m->getBody1();
+    const ProxyOwner* w0 = ownerOf(o0);
+    const ProxyOwner* w1 = ownerOf(o1);
+    if (!w0 || !w1) continue;
+    const bool trigger = w0->isTrigger() || w1->isTrigger();
+    uint64_t last = 0;
+    for (int j = 0; j < n; ++j) {
+      const btManifoldPoint& pt = m->getContactPoint(j);
+      if (!touching(pt, trigger)) continue;
+      const Collider* c0 = sideCollider(o0, *w0, pt.m_index0);
+      const Collider* c1 = sideCollider(o1, *w1, pt.m_index1);
+      if (!c0 || !c1) continue;
+      const uint32_t s0 = serialOf(c0), s1 = serialOf(c1);
+      if (!s0 || !s1 || s0 == s1) continue;
+      const uint64_t key = pairKey(s0, s1);
+      if (key == last) continue;
+      last = key;
+      if (trigger) triggerNow_.push_back(key);
+      else solid_.push_back({key, m});
+    }
+    if (trigger) m->clearManifold();
+  }
+  std::sort(triggerNow_.begin(), triggerNow_.end());
+  triggerNow_.erase(std::unique(triggerNow_.begin(), triggerNow_.end()), triggerNow_.end());
+  std::stable_sort(solid_.begin(), solid_.end(),
+                   [](const Touch& a, const Touch& b) { return a.key < b.key; });
+  solidNow_.clear();
+  for (const Touch& t : solid_)
+    if (solidNow_.empty() || solidNow_.back() != t.key) solidNow_.push_back(t.key);
+}
+
+void ContactTracker::afterStep(btDispatcher& dispatcher) {
+  collect(dispatcher);
+
+  // Payloads first: nothing below reads Bullet once a handler has run.
+  std::vector<TriggerEvent> triggers;
+  auto addTrigger = [&](uint64_t key, bool enter) {
+    Collider* a = bridge_.colliderBySerial(lowSerial(key));
+    Collider* b = bridge_.colliderBySerial(highSerial(key));
+    if (!a || !b) return;  // switched off or gone: no further reports
+    triggers.push_back({lowSerial(key), highSerial(key), sideOf(*a), sideOf(*b), enter});
+  };
+  for (uint64_t key : minus(triggerPrev_, triggerNow_)) addTrigger(key, false);
+  for (uint64_t key : minus(triggerNow_, triggerPrev_)) addTrigger(key, true);
+
+  std::vector<CollisionEvent> collisions;
+  const std::vector<uint64_t> begins = minus(solidNow_, solidPrev_);
+  auto touch = solid_.begin();
+  for (uint64_t key : begins) {
+    Collider* a = bridge_.colliderBySerial(lowSerial(key));
+    Collider* b = bridge_.colliderBySerial(highSerial(key));
+    if (!a || !b) continue;
+    CollisionEvent e{lowSerial(key), highSerial(key), sideOf(*a), sideOf(*b), {}, vec3(0)};
+    touch = std::lower_bound(touch, solid_.end(), key,
+                             [](const Touch& t, uint64_t k) { return t.key < k; });
+    for (auto it = touch; it != solid_.end() && it->key == key; ++it) {
+      const btPersistentManifold* m = it->manifold;
+      const btCollisionObject* o0 = m->getBody0();
+      const btCollisionObject* o1 = m->getBody1();
+      const ProxyOwner& w0 = *ownerOf(o0);
+      const ProxyOwner& w1 = *ownerOf(o1);
+      for (int j = 0; j < m->getNumContacts(); ++j) {
+        const btManifoldPoint& pt = m->getContactPoint(j);
+        if (!touching(pt, false)) continue;
+        const Collider* c0 = sideCollider(o0, w0, pt.m_index0);
+        const Collider* c1 = sideCollider(o1, w1, pt.m_index1);
+        const bool aIs0 = c0 == a && c1 == b;
+        if (!aIs0 && !(c0 == b && c1 == a)) continue;
+        // Bullet's normal points from body1 towards body0.
+        const vec3 normalToA = aIs0 ? toGlm(pt.m_normalWorldOnB) : -toGlm(pt.m_normalWorldOnB);
+        ContactPoint cp;
+        cp.point = 0.5f * (toGlm(pt.getPositionWorldOnA()) + toGlm(pt.getPositionWorldOnB()));
+        cp.normal = normalToA;
+        cp.thisCollider = a;
+        cp.otherCollider = b;
+        cp.separation = pt.getDistance();
+        e.points.push_back(cp);
+        e.impulseOnA += normalToA * pt.getAppliedImpulse();
+      }
+    }
+    if (!e.points.empty()) collisions.push_back(std::move(e));
+  }
+  triggerPrev_.swap(triggerNow_);
+  solidPrev_.swap(solidNow_);
+
+  // Dispatch: leaves, enters, collision begins, each in key order. A collider switched off or
+  // destroyed by an earlier handler takes no part in later events.
+  auto stillThere = [&](uint32_t sa, uint32_t sb) {
+    return bridge_.colliderBySerial(sa) && bridge_.colliderBySerial(sb);
+  };
+  for (const TriggerEvent& e : triggers) {
+    if (!stillThere(e.serialA, e.serialB)) continue;
+    auto tell = [&](const Side& self, const Side& other) {
+      deliverToSide(self, [&](Component& c) {
+        if (Collider* o = other.collider.get()) {
+          if (e.enter) c.onTriggerEnter(*o);
+          else c.onTriggerExit(*o);
+        }
+      });
+    };
+    tell(e.a, e.b);
+    tell(e.b, e.a);
+  }
+  for (const CollisionEvent& e : collisions) {
+    if (!stillThere(e.serialA, e.serialB)) continue;
+    const Collision forA = collisionFor(e, true);
+    const Collision forB = collisionFor(e, false);
+    deliverToSide(e.a, [&](Component& c) { c.onCollisionEnter(forA); });
+    deliverToSide(e.b, [&](Component& c) { c.onCollisionEnter(forB); });
+  }
+}
+
+}  // namespace tr

@@ -1,0 +1,252 @@
+#pragma once
+// Internal to platform/physics: the Bullet side of bodies, colliders, wheels and joints, and the
+// world that keeps them. Components hold opaque states; this bridge makes, places and removes
+// their Bullet objects.
+//
+// Model:
+//  - every body is a btRigidBody whose frame is its centre-of-mass frame; its solid colliders are
+//    the children of one btCompoundShape, shifted by the centre of mass;
+//  - a static collider, and every trigger, is a btCollisionObject of its own; a trigger on a body
+//    follows the body before each step;
+//  - changes of structure (a collider added, switched, re-parented or rebuilt, a body added) mark
+//    the collider or body dirty; flush() settles them before anything reads Bullet.
+//  Each btCollisionObject's user pointer is its ProxyOwner; each collider's shape carries the
+//  collider in its user pointer, so a contact or ray on a compound child names its collider.
+
+#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
+#include <btBulletDynamicsCommon.h>
+
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/core/math.h"
+#include "platform/core/object.h"
+
+namespace tr {
+
+class Collider;
+class ContactTracker;
+class GameObject;
+class HingeJoint;
+class PhysicsWorld;
+class Rigidbody;
+class Scene;
+class Transform;
+class WheelCollider;
+struct RaycastHit;
+
+inline btVector3 toBt(vec3 v) { return btVector3(v.x, v.y, v.z); }
+inline vec3 toGlm(const btVector3& v) { return vec3(v.x(), v.y(), v.z()); }
+inline btQuaternion toBt(quat q) { return btQuaternion(q.x, q.y, q.z, q.w); }
+inline quat toGlm(const btQuaternion& q) { return quat(q.w(), q.x(), q.y(), q.z()); }
+inline btTransform toBt(vec3 p, quat r) { return btTransform(toBt(r), toBt(p)); }
+
+// Marks a shape as a collider's own, so its user pointer may be read as a Collider.
+inline constexpr int kColliderShapeTag = 0x54525043;
+
+enum class ProxyKind : uint8_t {
+  Body,          // a rigid body (its compound of solid colliders)
+  FixedSolid,    // a static collider
+  FixedTrigger,  // a static trigger
+  BodyTrigger,   // a trigger that follows a body
+};
+
+struct ProxyOwner {
+  ProxyKind kind = ProxyKind::FixedSolid;
+  Rigidbody* body = nullptr;      // Body: itself; BodyTrigger: the body it follows
+  btRigidBody* rb = nullptr;      // that body's Bullet body
+  Collider* collider = nullptr;   // standalone objects: their collider
+  bool moving() const { return kind == ProxyKind::Body || kind == ProxyKind::BodyTrigger; }
+  bool isTrigger() const { return kind == ProxyKind::FixedTrigger || kind == ProxyKind::BodyTrigger; }
+  bool dynamicBody() const { return kind == ProxyKind::Body && !rb->isStaticOrKinematicObject(); }
+};
+
+inline ProxyOwner* ownerOf(const btCollisionObject* o) {
+  return o ? static_cast<ProxyOwner*>(o->getUserPointer()) : nullptr;
+}
+
+// The collider of a collider shape, or null for any other shape (a triangle of a mesh, the
+// placeholder of a body without colliders).
+inline Collider* colliderOfShape(const btCollisionShape* s) {
+  return s && s->getUserIndex() == kColliderShapeTag ? static_cast<Collider*>(s->getUserPointer())
+                                                     : nullptr;
+}
+
+// A collider's built shape, in the collider object's frame with its world scale applied.
+struct ColliderShape {
+  std::unique_ptr<btTriangleMesh> triangles;  // the data a static mesh shape refers to
+  std::unique_ptr<btCollisionShape> shape;    // declared after: goes before its data
+  vec3 offset{0};    // where the shape's origin sits in the collider object's frame
+  vec3 centroid{0};  // centre of the volume, same frame (for the centre of mass)
+  float volume = 0;  // m³, shares out the body's mass
+  void reset() {
+    shape.reset();
+    triangles.reset();
+    offset = centroid = vec3(0);
+    volume = 0;
+  }
+};
+
+enum class Placement : uint8_t { None, Compound, Standalone };
+
+struct ColliderState {
+  PhysicsWorld* world = nullptr;
+  uint32_t serial = 0;        // registration number; 0 while not registered
+  bool dirty = false;         // placement to be settled at the next flush
+  bool shapeDirty = true;     // shape to be built again
+  Placement placement = Placement::None;
+  Rigidbody* body = nullptr;  // the compound it is in, or the body it follows
+  ColliderShape shape;
+  bool builtMoving = false;
+  vec3 builtScale{1};
+  std::unique_ptr<btCollisionObject> object;  // standalone placement
+  ProxyOwner owner;
+  vec3 relPos{0};  // pose in the body object's unscaled frame (compound, body trigger)
+  quat relRot{1, 0, 0, 0};
+  vec3 worldPos{0};  // last pose given to a standalone static object
+  quat worldRot{1, 0, 0, 0};
+  uint64_t seenVersion = 0;
+};
+
+struct BodyState {
+  PhysicsWorld* world = nullptr;
+  std::unique_ptr<btRigidBody> rb;
+  std::unique_ptr<btCompoundShape> compound;
+  ProxyOwner owner;
+  bool inWorld = false;
+  bool massDirty = false;
+  uint32_t serial = 0;                // registration number
+  uint32_t frameSerial = 0;           // grows whenever the body frame moves in the object
+  std::vector<Collider*> parts;       // solid colliders in the compound
+  std::vector<Collider*> triggers;    // triggers that follow the body
+  vec3 com{0};                        // centre of mass in the object's unscaled frame
+  bool comSet = false;
+  vec3 comLocal{0};                   // as set, in the object's local (scaled) frame
+  btVector3 inertia{1, 1, 1};
+  uint64_t seenVersion = 0;
+  vec3 preVelocity{0};                // at the start of the step, before the solver
+};
+
+struct JointState {
+  PhysicsWorld* world = nullptr;
+  bool registered = false;
+  std::unique_ptr<btTypedConstraint> constraint;
+  Rigidbody* a = nullptr;
+  Rigidbody* b = nullptr;
+  uint32_t frameA = 0, frameB = 0, serialA = 0, serialB = 0;
+  bool anchored = false;       // the connected side's anchor has been taken
+  ObjectId anchoredTo;         // ... on this body (none: the world)
+  vec3 connectedAnchor{0};     // in the connected object's local frame (or world)
+  vec3 connectedAxis{1, 0, 0};
+};
+
+class PhysicsBridge {
+ public:
+  PhysicsBridge(PhysicsWorld& world, Scene& scene);
+  ~PhysicsBridge();
+  PhysicsBridge(const PhysicsBridge&) = delete;
+  PhysicsBridge& operator=(const PhysicsBridge&) = delete;
+
+  btDiscreteDynamicsWorld& bullet() { return *world_; }
+  Scene& scene() const { return scene_; }
+  uint64_t stepCount() const { return steps_; }
+  int bodyCount() const { return static_cast<int>(bodies_.size()); }
+  vec3 gravity() const { return gravity_; }
+  void setGravity(vec3 g);
+
+  // --- bodies
+  void enableBody(Rigidbody& body);
+  void disableBody(Rigidbody& body);
+  void destroyBody(Rigidbody& body);
+  void setKinematic(Rigidbody& body, bool on);
+  void markMassDirty(Rigidbody& body);
+  static BodyState* state(const Rigidbody& body);
+  // The body's state when it is in the world now, else null.
+  static BodyState* live(const Rigidbody& body);
+
+  // --- colliders
+  void enableCollider(Collider& c);
+  void disableCollider(Collider& c);
+  void destroyCollider(Collider& c);
+  void markDirty(Collider& c, bool rebuildShape);
+  static ColliderState* state(const Collider& c);
+  Collider* colliderBySerial(uint32_t serial) const;
+  // The nearest body in the world from `t` up the hierarchy.
+  static Rigidbody* nearestBody(const Transform& t);
+
+  // --- wheels and joints
+  void enableWheel(WheelCollider& w);
+  void disableWheel(WheelCollider& w);
+  void enableJoint(HingeJoint& j);
+  void disableJoint(HingeJoint& j);
+  void destroyJoint(HingeJoint& j);
+  static JointState* state(const HingeJoint& j);
+
+  // Settles every pending change of structure.
+  void flush();
+  void step(float dt);
+  bool lineCast(vec3 from, vec3 to, int layerMask, bool hitTriggers, RaycastHit& hit);
+
+  // The object's pose as the body holds it (the centre-of-mass shift taken out).
+  static btTransform objectPose(const BodyState& s);
+
+ private:
+  static void preTickThunk(btDynamicsWorld* world, btScalar dt);
+  void preTick(float dt);
+  void followTransforms();
+  void poseBodyTriggers();
+  void writeBack();
+
+  void resolve(Collider& c);
+  void detach(Collider& c);
+  void placeStandalone(Collider& c, ColliderState& s, Rigidbody* body);
+  void rebuildBody(Rigidbody& body);
+  void configureMotion(BodyState& s, const Rigidbody& body);
+  void claimSubtree(GameObject& go);
+  void relativePose(const Collider& c, const Rigidbody& body, vec3& pos, quat& rot) const;
+  bool relativeChanged(Collider& c, const Rigidbody& body);
+  btTransform standaloneWorld(const ColliderState& s, const Collider& c) const;
+  void settleJoint(HingeJoint& j);
+  void dropJoint(JointState& s);
+  void dropJointsOf(const Rigidbody& body);
+  void simulateWheels(float dt);
+  void ensureAabbs();
+
+  PhysicsWorld& owner_;
+  Scene& scene_;
+  std::unique_ptr<btDefaultCollisionConfiguration> config_;
+  std::unique_ptr<btCollisionDispatcher> dispatcher_;
+  std::unique_ptr<btDbvtBroadphase> broadphase_;
+  std::unique_ptr<btSequentialImpulseConstraintSolver> solver_;
+  std::unique_ptr<btOverlapFilterCallback> filter_;  // these two outlive the world
+  std::unique_ptr<btEmptyShape> emptyShape_;
+  std::unique_ptr<btDiscreteDynamicsWorld> world_;
+  std::unique_ptr<ContactTracker> contacts_;
+  vec3 gravity_{0, -9.81f, 0};
+
+  std::vector<Rigidbody*> bodies_;            // in the world, in the order they joined
+  std::vector<Collider*> fixed_;              // standalone static colliders and triggers
+  std::unordered_map<uint32_t, Collider*> registered_;  // colliders by serial
+  std::vector<Ref<Collider>> dirtyColliders_;
+  std::vector<Ref<Rigidbody>> dirtyBodies_;
+  std::vector<WheelCollider*> wheels_;
+  std::vector<HingeJoint*> joints_;
+  bool jointsDirty_ = false;
+  bool aabbsStale_ = false;
+  uint32_t nextSerial_ = 0;
+  uint64_t steps_ = 0;
+};
+
+// The closest solid collider under a wheel: any layer but "Ignore Raycast", never the wheel's
+// own body, never a trigger.
+bool wheelRay(btDiscreteDynamicsWorld& world, const btRigidBody* own, const btVector3& from,
+              const btVector3& to, float& fraction, btVector3& normal,
+              const btCollisionObject*& object);
+
+// Sleep below these speeds for two seconds (Bullet's deactivation time).
+inline constexpr float kSleepLinear = 0.1f;   // m/s
+inline constexpr float kSleepAngular = 0.1f;  // rad/s
+
+}  // namespace tr
