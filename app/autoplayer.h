@@ -14,9 +14,12 @@
 #include "app/headless_runner.h"
 #include "app/level_observer.h"
 #include "platform/core/math.h"
+#include "platform/core/object.h"
 #include "platform/core/random.h"
 
 namespace tr {
+
+class ObstacleManager;
 
 enum class FinishChoice { Reward, NoThanks, Mixed };
 
@@ -46,12 +49,14 @@ class Autoplayer final : public SimDriver {
   enum class Phase { Loading, Running, Watching, Finishing };
 
   void startLevel(Engine& engine);
+  void collectGates(Engine& engine);
   void steer(Engine& engine);
   void finish(Engine& engine);
-  // The runner's steering target (its node's local x) for the course ahead.
+  // Where the runner's steering node (its local x) should go, given the course ahead.
   float chooseTarget(Engine& engine, float x, float clamp);
   void press(Engine& engine, vec2 at);
   void release(Engine& engine);
+  static float now(const Engine& engine);  // simulated seconds
 
   AutoplayOptions options_;
   std::ostream* out_;
@@ -61,17 +66,21 @@ class Autoplayer final : public SimDriver {
   std::string error_;
 
   // The level under way.
-  const void* scene_ = nullptr;  // identity of the scene being played
+  ObjectId controller_;  // its GameManager
   Phase phase_ = Phase::Loading;
-  double levelStart_ = 0;
+  float levelStart_ = 0;
   float skill_ = 0;
   bool wantReward_ = true;
-  float target_ = 0;
-  float retargetAt_ = 0;  // simulated time of the next random drag (low skill)
-  float waitUntil_ = 0;   // finish buttons: a person's reaction time
+  std::vector<Ref<ObstacleManager>> gates_;  // the course, as seen once the loading has gone
+  float waitUntil_ = -1;    // a person's reaction time
+  float decideAt_ = 0;      // when the player next changes its intention
+  bool skilled_ = false;    // this intention steers by the course, not at random
+  float randomTarget_ = 0;  // where an unskilled intention drags to
+  float waryUntil_ = -1;    // minding knock-back obstacles after being knocked back
+  bool wasKnocked_ = false;
+  bool clicked_ = false;
   bool pointerDown_ = false;
   vec2 pointer_{0};
-  int pressFrames_ = 0;   // frames the finish-button press has been held
 };
 
 }  // namespace tr

@@ -13,6 +13,7 @@
 
 namespace tr {
 
+class Button;
 class Engine;
 
 struct LevelRecord {
@@ -51,6 +52,8 @@ class LevelObserver {
 
  private:
   struct State;
+  // Notes the choice and the balance when the button is clicked.
+  static void noteClicks(Button& button, const std::shared_ptr<State>& state, const char* choice);
   std::shared_ptr<State> state_;  // shared with the button bindings it adds
   int finished_ = 0;
 };

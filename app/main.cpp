@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 
 #include <chrono>
+#include <climits>
 #include <cstdio>
 #include <iostream>
 #include <memory>
@@ -10,7 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "app/autoplayer.h"
 #include "app/headless_runner.h"
+#include "app/level_observer.h"
 #include "app/window_runner.h"
 #include "platform/core/engine.h"
 #include "scenes/scene_registry.h"
@@ -41,6 +44,12 @@ int run(int argc, char** argv) {
   auto* play = app.add_subcommand("play", "The game in a window (the default)");
   auto* sim = app.add_subcommand("sim", "Run headless at a fixed 1/60 s a frame, print a summary");
   sim->add_option("--levels", levels, "Autoplay this many levels")->check(CLI::Range(1, 1'000'000));
+  std::string choice = "mixed";
+  std::optional<float> skill;
+  sim->add_option("--choice", choice, "Finish button the autoplayer presses: reward, nothanks or mixed")
+      ->check(CLI::IsMember({"reward", "nothanks", "mixed"}));
+  sim->add_option("--skill", skill, "How well the autoplayer steers, 0 to 1 (default: drawn per level)")
+      ->check(CLI::Range(0.0, 1.0));
   auto* sandbox = app.add_subcommand("sandbox", "The vehicle sandbox scene in a window");
   auto* effects = app.add_subcommand("effects", "A gallery of the screen effects in a window");
   auto* settings = app.add_subcommand("settings", "See, edit and reset stored progress: list, get KEY, set KEY VALUE, reset");
@@ -90,14 +99,32 @@ int run(int argc, char** argv) {
   engine.loadScene(scene);
 
   if (*sim && screenshot.empty()) {
-    // The autoplayer plugs in here: it plays `levels` levels through simulated input.
-    std::unique_ptr<tr::SimDriver> autoplay;
-    if (levels > 0 && !autoplay) {
-      std::cerr << "throwrun: sim --levels needs the autoplayer, which this build does not have\n";
-      return 2;
+    // With --levels the autoplayer plays until they are done (each level has its own time bound);
+    // --frames then only caps the run.
+    std::unique_ptr<tr::Autoplayer> autoplay;
+    if (levels > 0) {
+      tr::AutoplayOptions options;
+      options.levels = levels;
+      options.seed = seed.value_or(0);
+      options.choice = choice == "reward"     ? tr::FinishChoice::Reward
+                       : choice == "nothanks" ? tr::FinishChoice::NoThanks
+                                              : tr::FinishChoice::Mixed;
+      options.skill = skill;
+      autoplay = std::make_unique<tr::Autoplayer>(options, &std::cout);
     }
-    tr::HeadlessResult result = tr::runHeadless(engine, frames.value_or(600), autoplay.get());
+    tr::HeadlessResult result =
+        tr::runHeadless(engine, frames.value_or(autoplay ? INT_MAX : 600), autoplay.get());
+    engine.settings().flush();
     std::cout << tr::headlessSummary(engine, result, autoplay.get()) << std::endl;
+    if (autoplay && !autoplay->error().empty()) {
+      std::cerr << "throwrun: " << autoplay->error() << "\n";
+      return 1;
+    }
+    if (autoplay && !autoplay->done()) {
+      std::cerr << "throwrun: the run ended after " << result.frames << " frames, before "
+                << levels << " levels were played\n";
+      return 1;
+    }
     return 0;
   }
 
@@ -108,6 +135,9 @@ int run(int argc, char** argv) {
   if (*effects) window.title = "Throwrun effects";
   if (!*sim) engine.log().setEcho(screenshot.empty());
   (void)play;
+  // The trace's level lines, as in sim.
+  tr::LevelObserver observer;
+  window.afterFrame = [&observer](tr::Engine& e) { observer.afterFrame(e); };
   return tr::runWindow(engine, window);
 }
 

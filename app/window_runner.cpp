@@ -168,6 +168,7 @@ int runWindow(Engine& engine, const WindowOptions& options) {
                          : std::min(kMaxFrameSeconds, static_cast<float>((now - last) / ticks));
     last = now;
     engine.runFrame(dt);
+    if (options.afterFrame) options.afterFrame(engine);
     cursor.apply(engine.input());
     ++frames;
 

@@ -4,6 +4,7 @@
 // (screenshots) use SDL's offscreen video driver and a fixed 1/60 s a frame, so they need no
 // display and give the same picture every time.
 
+#include <functional>
 #include <string>
 
 namespace tr {
@@ -15,6 +16,7 @@ struct WindowOptions {
   int width = 540, height = 960;  // points; portrait 9:16
   int frames = 0;                 // stop after this many frames; 0: until the player quits
   std::string screenshot;         // offscreen: save a PNG here after `frames` frames, then exit
+  std::function<void(Engine&)> afterFrame;  // watches each frame's outcome (the level trace)
 };
 
 // Returns the process exit code.

@@ -1,0 +1,292 @@
+#include "app/autoplayer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <ostream>
+
+#include "course/obstacle_manager.h"
+#include "game/game_manager.h"
+#include "game/player_movement.h"
+#include "platform/core/camera.h"
+#include "platform/core/engine.h"
+#include "platform/core/game_object.h"
+#include "platform/physics/collider.h"
+#include "platform/ui/button.h"
+#include "platform/ui/ui_rect.h"
+
+namespace tr {
+
+namespace {
+
+// A finger: how far it travels in one frame, and how long a person takes to react.
+constexpr float kMaxDragPixelsPerFrame = 30;  // at a 540 px wide screen: ~1600 px/s
+constexpr float kReactMin = 0.25f, kReactMax = 0.7f;
+// How long one steering intention lasts before the player thinks again.
+constexpr float kDecideMin = 0.35f, kDecideMax = 0.9f;
+// After a knock-back the player steers around knock-back obstacles for this long.
+constexpr float kWaryAfterKnock = 3;
+// How far down the track the player looks (three rows).
+constexpr float kLookAhead = 4.5f;
+// With the tracker silent this long, the reward is taken anyway.
+constexpr float kTrackerPatience = 3;
+// Mixes the seed so the player's draws never mirror the game's, which may use the same seed.
+constexpr uint64_t kSeedSalt = 0x9e3779b97f4a7c15ULL;
+
+bool shown(const GameObject* go) { return go && go->activeInHierarchy(); }
+
+bool rectCentre(const GameObject& go, vec2& centre, vec2* min = nullptr, vec2* max = nullptr) {
+  const UIRect* rect = go.getComponent<UIRect>();
+  if (!rect) return false;
+  vec2 lo, hi;
+  rect->screenRect(lo, hi);
+  centre = (lo + hi) * 0.5f;
+  if (min) *min = lo;
+  if (max) *max = hi;
+  return true;
+}
+
+const char* phaseName(int phase) {
+  static const char* names[] = {"the loading screen", "the run", "the flight", "the finish panel"};
+  return names[phase];
+}
+
+}  // namespace
+
+Autoplayer::Autoplayer(const AutoplayOptions& options, std::ostream* out)
+    : options_(options), out_(out), rng_(options.seed ^ kSeedSalt) {}
+
+float Autoplayer::now(const Engine& engine) { return static_cast<float>(engine.time().unscaledTime); }
+
+bool Autoplayer::beforeFrame(Engine& engine) {
+  if (!error_.empty() || done()) return false;
+  GameManager* gm = GameManager::Instance.get();
+  if (gm && gm->id() != controller_) startLevel(engine);
+
+  if (now(engine) - levelStart_ > options_.levelTimeLimit) {
+    char buf[200];
+    std::snprintf(buf, sizeof buf, "level %d did not finish within %.0f s of simulated time (stuck at %s)",
+                  static_cast<int>(finished_.size()) + 1, static_cast<double>(options_.levelTimeLimit),
+                  gm ? phaseName(static_cast<int>(phase_)) : "a scene without the game");
+    error_ = buf;
+    if (pointerDown_) release(engine);
+    return false;
+  }
+  if (!gm) return true;
+
+  switch (phase_) {
+    case Phase::Loading:
+      // The loading panel takes every press while it shows.
+      if (shown(gm->LoadingPanel ? &gm->LoadingPanel->gameObject() : nullptr)) break;
+      if (waitUntil_ < 0) waitUntil_ = now(engine) + rng_.range(kReactMin, kReactMax);
+      if (now(engine) >= waitUntil_) {
+        collectGates(engine);
+        phase_ = Phase::Running;
+        steer(engine);
+      }
+      break;
+    case Phase::Running:
+      if (gm->RunEnd) {
+        if (pointerDown_) release(engine);
+        phase_ = Phase::Watching;
+      } else {
+        steer(engine);
+      }
+      break;
+    case Phase::Watching:
+      if (shown(gm->FinishPanel.get())) {
+        phase_ = Phase::Finishing;
+        waitUntil_ = now(engine) + rng_.range(kReactMin, kReactMax);
+        // A person likes to see the tracker move before taking the reward.
+        if (wantReward_) waitUntil_ += rng_.range(0.f, 1.5f);
+      }
+      break;
+    case Phase::Finishing: finish(engine); break;
+  }
+  return true;
+}
+
+void Autoplayer::afterFrame(Engine& engine) {
+  if (auto record = observer_.afterFrame(engine)) {
+    finished_.push_back(*record);
+    if (out_) *out_ << formatLevelLine(*record) << std::endl;
+  }
+}
+
+std::string Autoplayer::summary(Engine&) const {
+  long long credited = 0;
+  for (const LevelRecord& r : finished_) credited += r.credited;
+  char buf[160];
+  std::snprintf(buf, sizeof buf, "%zu of %d levels played, %lld coins credited", finished_.size(),
+                options_.levels, credited);
+  return buf;
+}
+
+void Autoplayer::startLevel(Engine& engine) {
+  GameManager& gm = *GameManager::Instance;
+  controller_ = gm.id();
+  phase_ = Phase::Loading;
+  levelStart_ = now(engine);
+  waitUntil_ = -1;
+  decideAt_ = 0;
+  waryUntil_ = -1;
+  wasKnocked_ = false;
+  clicked_ = false;
+  gates_.clear();
+  // A finger never stays on the screen across levels.
+  if (pointerDown_) release(engine);
+  skill_ = options_.skill ? std::clamp(*options_.skill, 0.f, 1.f) : rng_.value();
+  switch (options_.choice) {
+    case FinishChoice::Reward: wantReward_ = true; break;
+    case FinishChoice::NoThanks: wantReward_ = false; break;
+    case FinishChoice::Mixed: wantReward_ = rng_.value() < 0.5f; break;
+  }
+}
+
+void Autoplayer::collectGates(Engine& engine) {
+  // The course is complete once the loading screen has gone.
+  gates_.clear();
+  if (Scene* scene = engine.scene())
+    for (const auto& go : scene->objects())
+      if (go && go->activeInHierarchy())
+        if (auto* gate = go->getComponent<ObstacleManager>()) gates_.emplace_back(gate);
+}
+
+void Autoplayer::press(Engine& engine, vec2 at) {
+  pointer_ = at;
+  pointerDown_ = true;
+  engine.input().pointerPressed(at);
+}
+
+void Autoplayer::release(Engine& engine) {
+  pointerDown_ = false;
+  engine.input().pointerReleased(pointer_);
+}
+
+void Autoplayer::steer(Engine& engine) {
+  PlayerMovement* pm = PlayerMovement::Instance.get();
+  GameObject* pad = pm ? pm->SwipeTouchpad.get() : nullptr;
+  vec2 centre, lo, hi;
+  if (!shown(pad) || !rectCentre(*pad, centre, &lo, &hi)) return;
+  if (pm->isIntrupted) {
+    // Knocked back: the finger waits, and the player minds such obstacles for a while.
+    wasKnocked_ = true;
+    waryUntil_ = now(engine) + kWaryAfterKnock;
+    return;
+  }
+  if (!pointerDown_) {
+    press(engine, centre);
+    return;
+  }
+
+  const float x = pm->transform().localPosition().x;
+  const float target = chooseTarget(engine, x, pm->clampvalue);
+  const float delta = target - x;
+  // The node covers 20 x (pointer movement as a fraction of the view) x t of the way per frame.
+  const float t = std::clamp(pm->speed * engine.time().deltaTime, 0.f, 1.f);
+  float viewPerPixel = 1 / std::max(1.f, engine.screenSize().x);
+  if (Camera* cam = engine.mainCamera())
+    viewPerPixel = cam->screenToViewportPoint(vec3(1, 0, 0)).x - cam->screenToViewportPoint(vec3(0)).x;
+  if (t <= 0 || viewPerPixel <= 0 || std::abs(delta) < 0.02f) return;
+  const float pixels =
+      std::clamp(delta / (20 * viewPerPixel * t), -kMaxDragPixelsPerFrame, kMaxDragPixelsPerFrame);
+  const float nx = pointer_.x + pixels;
+  if (nx < lo.x + 1 || nx > hi.x - 1) {
+    // At the edge of the pad the finger lifts and comes down again in the middle.
+    release(engine);
+    return;
+  }
+  pointer_.x = nx;
+  engine.input().pointerMoved(pointer_);
+}
+
+float Autoplayer::chooseTarget(Engine& engine, float x, float clamp) {
+  const float t = now(engine);
+  if (t >= decideAt_) {
+    decideAt_ = t + rng_.range(kDecideMin, kDecideMax);
+    skilled_ = rng_.value() < skill_ || (skill_ >= 1);
+    randomTarget_ = rng_.range(-clamp, clamp);
+  }
+  const bool wary = skilled_ || t < waryUntil_;
+
+  // Positions relative to the runner: the steering node's parent moves with the run.
+  PlayerMovement& pm = *PlayerMovement::Instance;
+  const Transform* frame = pm.transform().parent();
+  float runnerHalfW = 0.25f, runnerHalfD = 0.2f;
+  if (GameObject* body = engine.scene()->findWithTag("Player"))
+    if (auto* box = body->getComponent<BoxCollider>()) {
+      vec3 s = body->transform().lossyScale();
+      runnerHalfW = 0.5f * box->size.x * std::abs(s.x);
+      runnerHalfD = 0.5f * box->size.z * std::abs(s.z);
+    }
+  struct Seen {
+    float x, halfW, zNear;
+    float value;  // energy change; knock-back obstacles count as a large loss
+  };
+  std::vector<Seen> seen;
+  for (const Ref<ObstacleManager>& ref : gates_) {
+    ObstacleManager* gate = ref.get();
+    if (!gate || gate->IsTrigered || !gate->gameObject().activeInHierarchy()) continue;
+    const GameObject& go = gate->gameObject();
+    const bool knock = go.compareTag("Obstacle 3") || go.compareTag("Obstacle 4");
+    const bool energy = go.compareTag("Obstacle 1") || go.compareTag("Obstacle 2");
+    if ((!knock && !energy) || go.name == "Run End") continue;
+    auto* box = go.getComponent<BoxCollider>();
+    if (!box || !box->enabled()) continue;
+    const vec3 s = go.transform().lossyScale();
+    vec3 c = go.transform().transformPoint(box->center);
+    if (frame) c = frame->inverseTransformPoint(c);
+    const float halfD = 0.5f * box->size.z * std::abs(s.z);
+    if (c.z + halfD < -runnerHalfD || c.z - halfD > kLookAhead) continue;
+    seen.push_back({c.x, 0.5f * box->size.x * std::abs(s.x), std::max(0.f, c.z - halfD - runnerHalfD),
+                    knock ? -3.f : gate->effectvalue});
+  }
+
+  // Score positions across the steering range; the nearest gates weigh most.
+  float best = x, bestScore = -1e9f;
+  constexpr int kSteps = 48;
+  for (int i = 0; i <= kSteps; ++i) {
+    const float cx = -clamp + 2 * clamp * static_cast<float>(i) / kSteps;
+    float score = -0.02f * std::abs(cx - x);
+    if (!skilled_) score -= 0.5f * std::abs(cx - randomTarget_);
+    for (const Seen& g : seen) {
+      const bool knock = g.value <= -3;
+      if (!skilled_ && !(knock && wary)) continue;
+      const float w = 1 / (1 + g.zNear / 1.5f);
+      const float reach = g.halfW + runnerHalfW;
+      const float dist = std::abs(cx - g.x);
+      if (g.value > 0) {
+        if (dist < reach - 0.08f) score += g.value * w;  // well inside: it will fire
+      } else {
+        if (dist < reach + 0.08f) score += (g.value - 0.05f) * w;
+        // Close ahead, the way over to cx must not cross it either.
+        const float lo = std::min(x, cx), hi = std::max(x, cx);
+        if (g.zNear < 0.8f && hi > g.x - reach && lo < g.x + reach) score += (g.value - 0.05f) * w;
+      }
+    }
+    if (score > bestScore) {
+      bestScore = score;
+      best = cx;
+    }
+  }
+  return best;
+}
+
+void Autoplayer::finish(Engine& engine) {
+  GameManager& gm = *GameManager::Instance;
+  Button* button = wantReward_ ? gm.BtnGetReward.get() : gm.BtnNothanks.get();
+  if (pointerDown_) {
+    // A tap: up again in the next frame, over the same spot, which makes the click.
+    release(engine);
+    clicked_ = true;
+    return;
+  }
+  if (gm.IsLevelComplete || !button || !shown(&button->gameObject()) || !button->interactable) return;
+  const float t = now(engine);
+  if (t < waitUntil_) return;
+  if (wantReward_ && gm.RewardXx <= 0 && t < waitUntil_ + kTrackerPatience) return;
+  vec2 centre;
+  if (rectCentre(button->gameObject(), centre)) press(engine, centre);
+}
+
+}  // namespace tr
