@@ -1,0 +1,212 @@
+#pragma once
+// GLSL of the renderer's own shaders, written once for desktop GL 3.3 and GLES 3.0: the renderer
+// prepends the #version line, default precisions and a #define per enabled keyword.
+
+namespace tr::glsl {
+
+// Meshes: world position, normal, UV (scaled and offset by _MainTex_ST), vertex colour, and the
+// position in the shadow map.
+inline constexpr const char* kMeshVertex = R"(
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUV;
+layout(location = 3) in vec4 aColor;
+uniform mat4 uModel;
+uniform mat4 uViewProj;
+uniform mat3 uNormalMatrix;
+uniform mat4 uShadowMatrix;
+uniform vec4 _MainTex_ST;
+out vec3 vWorld;
+out vec3 vNormal;
+out vec2 vUV;
+out vec4 vColor;
+out vec4 vShadow;
+void main() {
+  vec4 world = uModel * vec4(aPos, 1.0);
+  vWorld = world.xyz;
+  vNormal = uNormalMatrix * aNormal;
+  vUV = aUV * _MainTex_ST.xy + _MainTex_ST.zw;
+  vColor = aColor;
+  vShadow = uShadowMatrix * world;
+  gl_Position = uViewProj * world;
+}
+)";
+
+// Shared by the lit and unlit shaders: distance fog towards the sky colour.
+inline constexpr const char* kFog = R"(
+uniform vec3 uCameraPos;
+uniform vec4 uFogColor;
+uniform vec2 uFogRange;  // start, end; end <= start: no fog
+vec3 applyFog(vec3 c, vec3 world) {
+  if (uFogRange.y <= uFogRange.x) return c;
+  float d = length(world - uCameraPos);
+  float f = clamp((d - uFogRange.x) / (uFogRange.y - uFogRange.x), 0.0, 1.0);
+  return mix(c, uFogColor.rgb, f * (2.0 - f));
+}
+)";
+
+// "standard": a directional light with a hemisphere ambient, Blinn-Phong specular scaled by
+// _Glossiness, shadows from a filtered shadow map, fog.
+inline constexpr const char* kStandardFragment = R"(
+in vec3 vWorld;
+in vec3 vNormal;
+in vec2 vUV;
+in vec4 vColor;
+in vec4 vShadow;
+uniform sampler2D _MainTex;
+uniform vec4 _Color;
+uniform float _Glossiness;
+uniform vec3 uLightDir;    // towards the light
+uniform vec3 uLightColor;  // colour times intensity
+uniform vec3 uAmbient;
+uniform sampler2DShadow uShadowMap;
+uniform float uShadowOn;
+uniform float uShadowStrength;
+uniform vec2 uShadowTexel;
+out vec4 fragColor;
+
+float shadowFactor() {
+  if (uShadowOn < 0.5) return 1.0;
+  vec3 p = vShadow.xyz / vShadow.w;
+  if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
+  float s = 0.0;
+  s += texture(uShadowMap, vec3(p.xy + vec2(-0.75, -0.75) * uShadowTexel, p.z));
+  s += texture(uShadowMap, vec3(p.xy + vec2(0.75, -0.75) * uShadowTexel, p.z));
+  s += texture(uShadowMap, vec3(p.xy + vec2(-0.75, 0.75) * uShadowTexel, p.z));
+  s += texture(uShadowMap, vec3(p.xy + vec2(0.75, 0.75) * uShadowTexel, p.z));
+  s *= 0.25;
+  // Fade out towards the edge of the covered area so its border never shows.
+  vec2 e = abs(p.xy * 2.0 - 1.0);
+  float edge = smoothstep(0.8, 1.0, max(e.x, e.y));
+  return mix(mix(1.0 - uShadowStrength, 1.0, s), 1.0, edge);
+}
+
+void main() {
+  vec4 base = texture(_MainTex, vUV) * _Color * vColor;
+  vec3 n = normalize(vNormal);
+  if (!gl_FrontFacing) n = -n;
+  float ndl = max(dot(n, uLightDir), 0.0);
+  float lit = shadowFactor();
+  vec3 v = normalize(uCameraPos - vWorld);
+  vec3 h = normalize(uLightDir + v);
+  float shininess = mix(8.0, 128.0, clamp(_Glossiness, 0.0, 1.0));
+  float spec = pow(max(dot(n, h), 0.0), shininess) * _Glossiness * 0.5;
+  vec3 ambient = uAmbient * (0.8 + 0.2 * n.y);
+  vec3 c = base.rgb * (ambient + uLightColor * ndl * lit) + uLightColor * spec * lit * ndl;
+  fragColor = vec4(applyFog(c, vWorld), base.a);
+}
+)";
+
+// "unlit": texture times colours, fogged.
+inline constexpr const char* kUnlitFragment = R"(
+in vec3 vWorld;
+in vec2 vUV;
+in vec4 vColor;
+uniform sampler2D _MainTex;
+uniform vec4 _Color;
+out vec4 fragColor;
+void main() {
+  vec4 base = texture(_MainTex, vUV) * _Color * vColor;
+  fragColor = vec4(applyFog(base.rgb, vWorld), base.a);
+}
+)";
+
+inline constexpr const char* kShadowVertex = R"(
+layout(location = 0) in vec3 aPos;
+uniform mat4 uModel;
+uniform mat4 uViewProj;
+void main() { gl_Position = uViewProj * uModel * vec4(aPos, 1.0); }
+)";
+
+inline constexpr const char* kShadowFragment = R"(
+out vec4 fragColor;
+void main() { fragColor = vec4(1.0); }
+)";
+
+// Billboards, already in world space.
+inline constexpr const char* kParticleVertex = R"(
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec2 aUV;
+layout(location = 2) in vec4 aColor;
+uniform mat4 uViewProj;
+out vec2 vUV;
+out vec4 vColor;
+void main() {
+  vUV = aUV;
+  vColor = aColor;
+  gl_Position = uViewProj * vec4(aPos, 1.0);
+}
+)";
+
+inline constexpr const char* kParticleFragment = R"(
+in vec2 vUV;
+in vec4 vColor;
+uniform sampler2D _MainTex;
+out vec4 fragColor;
+void main() { fragColor = texture(_MainTex, vUV) * vColor; }
+)";
+
+// UI in screen pixels (origin bottom left); text also carries an outline colour and radius.
+inline constexpr const char* kUiVertex = R"(
+layout(location = 0) in vec2 aPos;
+layout(location = 1) in vec2 aUV;
+layout(location = 2) in vec4 aColor;
+layout(location = 3) in vec4 aOutline;
+layout(location = 4) in float aRadius;
+uniform vec2 uScreen;
+out vec2 vUV;
+out vec4 vColor;
+out vec4 vOutline;
+out float vRadius;
+void main() {
+  vUV = aUV;
+  vColor = aColor;
+  vOutline = aOutline;
+  vRadius = aRadius;
+  gl_Position = vec4(aPos / uScreen * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+// What an effect shader's body is given (see ShaderLibrary).
+inline constexpr const char* kUiFragmentInputs = R"(
+in vec2 vUV;
+in vec4 vColor;
+uniform sampler2D _MainTex;
+uniform float _Time;
+uniform vec4 _ScreenParams;
+out vec4 fragColor;
+)";
+
+// "ui": sprite times tint.
+inline constexpr const char* kUiFragmentBody = R"(
+void main() { fragColor = texture(_MainTex, vUV) * vColor; }
+)";
+
+// Text from the single-channel glyph atlas, with an outline sampled around each texel; the
+// result is premultiplied.
+inline constexpr const char* kTextFragment = R"(
+in vec2 vUV;
+in vec4 vColor;
+in vec4 vOutline;
+in float vRadius;
+uniform sampler2D uAtlas;
+uniform vec2 uTexel;
+out vec4 fragColor;
+void main() {
+  float a = texture(uAtlas, vUV).r;
+  float o = 0.0;
+  if (vRadius > 0.0 && vOutline.a > 0.0) {
+    for (int i = 0; i < 12; ++i) {
+      float ang = float(i) * 0.5235988;
+      vec2 d = vec2(cos(ang), sin(ang)) * vRadius * uTexel;
+      o = max(o, texture(uAtlas, vUV + d).r);
+      o = max(o, texture(uAtlas, vUV + d * 0.5).r);
+    }
+  }
+  float fa = a * vColor.a;
+  float oa = o * vOutline.a * (1.0 - fa);
+  fragColor = vec4(vColor.rgb * fa + vOutline.rgb * oa, fa + oa);
+}
+)";
+
+}  // namespace tr::glsl

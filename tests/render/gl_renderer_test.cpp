@@ -1,0 +1,186 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+
+#include "gl_fixture.h"
+#include "platform/render/gl_drawer.h"
+#include "platform/render/mesh_builders.h"
+#include "platform/render/mesh_renderer.h"
+#include "platform/render/particle_system.h"
+#include "platform/render/render_settings.h"
+
+namespace tr::test {
+namespace {
+
+GameObject& addMesh(Scene& s, const std::string& name, Mesh& mesh, vec3 at, Material& m) {
+  GameObject* go = s.createObject(name);
+  go->transform().setPosition(at);
+  go->addComponent<MeshFilter>()->sharedMesh = mesh;
+  go->addComponent<MeshRenderer>()->material = m;
+  return *go;
+}
+
+Material& makeMaterial(Scene& s, const std::string& shader, vec4 colour) {
+  Material& m = s.assets().create<Material>(shader + " material", shader);
+  m.setColor(colour);
+  return m;
+}
+
+class SceneDrawing : public GlFixture {};
+
+// Objects show where the camera says they are, lit in their own colours, over the sky.
+TEST_F(SceneDrawing, ObjectsAppearWhereTheCameraProjectsThem) {
+  Camera* cam = nullptr;
+  build([&](Scene& s) {
+    cam = &addCamera(s, {0, 2, -8}, {0, 0.5f, 0}, {0.2f, 0.3f, 0.5f, 1});
+    GameObject* sun = s.createObject("Sun");
+    sun->transform().setRotation(fromEuler({50, -30, 0}));
+    sun->addComponent<DirectionalLight>();
+    addMesh(s, "Red box", makeBoxMesh(s.assets(), "Box"), {-1.5f, 0.5f, 0},
+            makeMaterial(s, "standard", {0.9f, 0.1f, 0.1f, 1}));
+    addMesh(s, "Blue ball", makeSphereMesh(s.assets(), "Ball", 0.6f), {1.5f, 0.6f, 0},
+            makeMaterial(s, "standard", {0.1f, 0.2f, 0.9f, 1}));
+  });
+  render();
+  vec4 red = pixel(vec2(cam->worldToScreenPoint({-1.5f, 0.5f, 0})));
+  vec4 blue = pixel(vec2(cam->worldToScreenPoint({1.5f, 0.6f, 0})));
+  EXPECT_GT(red.r, 0.4f);
+  EXPECT_GT(red.r, red.g * 2.5f);
+  EXPECT_GT(blue.b, blue.r * 2.5f);
+  EXPECT_GT(blue.b, 0.4f);
+  vec4 sky = pixel(kWidth / 2, kHeight - 3);
+  EXPECT_NEAR(sky.r, 0.2f, 0.01f);
+  EXPECT_NEAR(sky.b, 0.5f, 0.01f);
+  EXPECT_EQ(stats().meshesDrawn, 2);
+}
+
+// Front faces are clockwise as seen: a quad facing the camera shows, turned away it is culled,
+// and a two-sided material shows it either way.
+TEST_F(SceneDrawing, BackFacesAreCulledUnlessTheMaterialIsTwoSided) {
+  GameObject* quad = nullptr;
+  Material* mat = nullptr;
+  build([&](Scene& s) {
+    addCamera(s, {0, 0, -3}, {0, 0, 0});
+    mat = &makeMaterial(s, "unlit", vec4(1));
+    quad = &addMesh(s, "Card", makeQuadMesh(s.assets(), "Quad", {2, 2}), {0, 0, 0}, *mat);
+  });
+  const int cx = kWidth / 2, cy = kHeight / 2;
+  render();
+  EXPECT_GT(pixel(cx, cy).r, 0.95f);
+  quad->transform().setRotation(angleAxis(180, kUp));
+  render();
+  EXPECT_LT(pixel(cx, cy).r, 0.05f);
+  mat->setFloat("_Cull", 0);
+  render();
+  EXPECT_GT(pixel(cx, cy).r, 0.95f);
+  // A mirroring scale turns the winding over; it must not make the front disappear.
+  mat->setFloat("_Cull", 1);
+  quad->transform().setRotation(quat(1, 0, 0, 0));
+  quad->transform().setLocalScale(vec3(-1, 1, 1));
+  render();
+  EXPECT_GT(pixel(cx, cy).r, 0.95f);
+}
+
+TEST_F(SceneDrawing, ShadowsDarkenTheGroundUnderAnObject) {
+  Camera* cam = nullptr;
+  build([&](Scene& s) {
+    cam = &addCamera(s, {0, 6, -6}, {0, 0, 0});
+    GameObject* sun = s.createObject("Sun");
+    sun->transform().setRotation(fromEuler({90, 0, 0}));  // straight down
+    sun->addComponent<DirectionalLight>();
+    addMesh(s, "Ground", makePlaneMesh(s.assets(), "Ground", {20, 20}), vec3(0),
+            makeMaterial(s, "standard", vec4(0.8f, 0.8f, 0.8f, 1)));
+    addMesh(s, "Block", makeBoxMesh(s.assets(), "Block", {2, 0.5f, 2}), {0, 2, 0},
+            makeMaterial(s, "standard", vec4(1)));
+  });
+  RenderSettings& rs = engine.scene()->system<RenderSettings>();
+  rs.fog = false;
+  render();
+  // Under the block but visible beside it from this camera: the ground at the block's near edge.
+  vec4 shaded = pixel(vec2(cam->worldToScreenPoint({0, 0, -0.8f})));
+  vec4 open = pixel(vec2(cam->worldToScreenPoint({4, 0, -0.8f})));
+  EXPECT_LT(shaded.r, open.r * 0.8f);
+  rs.shadows = false;
+  render();
+  EXPECT_NEAR(pixel(vec2(cam->worldToScreenPoint({0, 0, -0.8f}))).r, open.r, 0.05f);
+}
+
+TEST_F(SceneDrawing, FarObjectsFadeIntoTheFogColour) {
+  Camera* cam = nullptr;
+  build([&](Scene& s) {
+    cam = &addCamera(s, {0, 0, 0}, {0, 0, 1}, {0.6f, 0.7f, 0.9f, 1});
+    addMesh(s, "Far", makeBoxMesh(s.assets(), "Wall", {200, 200, 1}), {0, 0, 300},
+            makeMaterial(s, "unlit", {1, 0, 0, 1}));
+  });
+  render();
+  vec4 far = pixel(vec2(cam->worldToScreenPoint({0, 0, 300})));
+  EXPECT_NEAR(far.r, 0.6f, 0.02f);
+  EXPECT_NEAR(far.b, 0.9f, 0.02f);
+  engine.scene()->system<RenderSettings>().fog = false;
+  render();
+  far = pixel(vec2(cam->worldToScreenPoint({0, 0, 300})));
+  EXPECT_GT(far.r, 0.95f);
+  EXPECT_LT(far.b, 0.05f);
+}
+
+TEST_F(SceneDrawing, ParticlesDrawAsBillboardsAndStopShowingOnceGone) {
+  Camera* cam = nullptr;
+  ParticleSystem* ps = nullptr;
+  build([&](Scene& s) {
+    cam = &addCamera(s, {0, 0, -5}, {0, 0, 0});
+    GameObject* go = s.createObject("Sparks");
+    ps = go->addComponent<ParticleSystem>();
+    ps->burstCount = 10;
+    ps->startSpeed = 0;
+    ps->gravity = 0;
+    ps->startSize = ps->endSize = 1;
+    ps->startColor = ps->endColor = {1, 0.8f, 0.2f, 1};
+    ps->additive = true;
+    ps->lifetime = 0.5f;
+    ps->lifetimeJitter = 0;
+  });
+  render();
+  vec2 at = vec2(cam->worldToScreenPoint(vec3(0)));
+  EXPECT_GT(pixel(at).r, 0.9f);
+  EXPECT_GT(pixel(at).g, 0.6f);
+  engine.runFrames(40);  // past their lifetime
+  render();
+  EXPECT_LT(pixel(at).r, 0.05f);
+}
+
+TEST_F(SceneDrawing, MeshesChangedAtRunTimeAreUploadedAgain) {
+  MeshFilter* filter = nullptr;
+  build([&](Scene& s) {
+    addCamera(s, {0, 0, -3}, {0, 0, 0});
+    GameObject& go = addMesh(s, "Card", makeQuadMesh(s.assets(), "Small", {0.2f, 0.2f}), vec3(0),
+                             makeMaterial(s, "unlit", vec4(1)));
+    filter = go.getComponent<MeshFilter>();
+  });
+  const int x = kWidth / 2 + 60, y = kHeight / 2;
+  render();
+  EXPECT_LT(pixel(x, y).r, 0.05f);
+  MeshBuilder().quad({3, 3}).writeTo(filter->ownMesh());
+  render();
+  EXPECT_GT(pixel(x, y).r, 0.95f);
+}
+
+TEST_F(SceneDrawing, ScreenshotsArePngFilesAndBadPathsFail) {
+  build([&](Scene& s) { addCamera(s, {0, 0, -3}, {0, 0, 0}, {0, 0.5f, 1, 1}); });
+  auto drawer = makeGlDrawer();
+  ASSERT_TRUE(drawer);
+  drawer->draw(engine, kWidth, kHeight);
+  const std::string path = ::testing::TempDir() + "render_test_shot.png";
+  ASSERT_TRUE(drawer->saveScreenshot(path, kWidth, kHeight));
+  std::ifstream in(path, std::ios::binary);
+  char sig[8] = {};
+  in.read(sig, 8);
+  EXPECT_EQ(std::string(sig + 1, 3), "PNG");
+  in.seekg(0, std::ios::end);
+  EXPECT_GT(in.tellg(), 100);
+  std::remove(path.c_str());
+  EXPECT_FALSE(drawer->saveScreenshot("/nonexistent-folder/shot.png", kWidth, kHeight));
+}
+
+}  // namespace
+}  // namespace tr::test
