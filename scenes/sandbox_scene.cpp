@@ -258,11 +258,11 @@ void buildSandboxScene(Scene& s) {
   const Clips clips = engineClips(s);
   Material& rubber = kit::material(s, "Rubber", vec4(0.12f, 0.12f, 0.12f, 1));
   CarInputController* truck = car(s, {"Truck", {0, 0.3f, 0}, 1500, {2.2f, 1.2f, 5}, 0.45f, 1.0f,
-                                      1.6f, -1.6f, {0.8f, 0.2f, 0.15f, 1}, 20, 40, 3000},
+                                      1.6f, -1.6f, {0.8f, 0.2f, 0.15f, 1}, 20, 90, 3000},
                                   clips, rubber);
   trailer(s, truck, rubber);
   CarInputController* coupe = car(s, {"Car", {8, 0.3f, 4}, 1100, {1.8f, 0.8f, 4}, 0.35f, 0.8f, 1.3f,
-                                      -1.3f, {0.2f, 0.45f, 0.85f, 1}, 30, 30, 2000},
+                                      -1.3f, {0.2f, 0.45f, 0.85f, 1}, 30, 50, 2000},
                                   clips, rubber);
 
   // A beacon hovering over the truck: it copies the truck's pose but keeps its lift straight up.
