@@ -1,0 +1,294 @@
+// The game scene past the throw point, and what the level's end shows: the multiplier zones with
+// their tone and label, the finish panel with one emoji per zone, the reward label, the sweeping
+// reward tracker and the two buttons, the coin template, the pouch with its burst; beside the
+// track, scenery that a detector behind the runner clears once passed, and dentable props.
+
+#include <string>
+
+#include "course/deformable.h"
+#include "course/destroyer.h"
+#include "game/coin_collection.h"
+#include "game/game_manager.h"
+#include "game/reward_tracker.h"
+#include "platform/anim/animator.h"
+#include "platform/audio/audio_source.h"
+#include "platform/audio/synth.h"
+#include "platform/physics/collider.h"
+#include "platform/physics/rigidbody.h"
+#include "platform/render/particle_system.h"
+#include "platform/render/texture_builders.h"
+#include "platform/ui/button.h"
+#include "platform/ui/image.h"
+#include "platform/ui/text.h"
+#include "platform/ui/ui_rect.h"
+#include "scenes/game_scene.h"
+#include "scenes/game_scene_parts.h"
+#include "scenes/scene_kit.h"
+
+namespace tr {
+
+namespace {
+
+using Prop = AnimationClip::Property;
+
+constexpr int kZones = 10;
+// Zone n spans finishZoneStart(n) .. finishZoneStart(n + 1) past the landing area's start.
+// Measured headless with the real physics: a throw at energy 0 comes to rest in zones 1 to 3,
+// one at full energy reaches zone 9 or 10.
+constexpr float kFirstZoneAt = 4;     // units past the landing area's start
+constexpr float kZoneDepth[kZones] = {5, 5, 5, 5.5f, 5.5f, 6, 6, 6.5f, 7, 9};
+constexpr float kZoneWidth = 6, kZoneHeight = 8;
+constexpr float kTrackerLength = 1.6f;  // seconds of one sweep, there and back
+constexpr int kTrackerValues[] = {2, 3, 4, 5, 4, 3, 2};
+
+GameObject* uiObject(Scene& s, const std::string& name, Transform* parent, vec2 pos, vec2 size) {
+  GameObject* go = s.createObject(name, parent);
+  go->transform().setLocalPosition(vec3(pos, 0));
+  go->addComponent<UIRect>()->size = size;
+  return go;
+}
+Image* uiImage(Scene& s, const std::string& name, Transform* parent, vec2 pos, vec2 size, vec4 color,
+               Texture* sprite = nullptr) {
+  auto* img = uiObject(s, name, parent, pos, size)->addComponent<Image>();
+  img->color = color;
+  img->sprite = sprite;
+  img->raycastTarget = false;
+  return img;
+}
+Text* uiText(Scene& s, const std::string& name, Transform* parent, vec2 pos, vec2 size, float fontSize,
+             std::string initial) {
+  auto* t = uiObject(s, name, parent, pos, size)->addComponent<Text>();
+  t->fontSize = fontSize;
+  t->initialText(std::move(initial));
+  return t;
+}
+Button* uiButton(Scene& s, const std::string& name, Transform* parent, vec2 pos, vec2 size, vec4 color,
+                 Texture* sprite, const std::string& label) {
+  GameObject* go = uiObject(s, name, parent, pos, size);
+  auto* img = go->addComponent<Image>();
+  img->color = color;
+  img->sprite = sprite;
+  uiText(s, name + " Label", &go->transform(), {0, 0}, size, 64, label)->raycastTarget = false;
+  return go->addComponent<Button>();
+}
+
+// Zone colours run from cool to hot as the multiplier grows.
+vec4 zoneColor(int n) {
+  const float t = static_cast<float>(n - 1) / (kZones - 1);
+  return glm::mix(vec4(0.25f, 0.6f, 1, 1), vec4(1, 0.3f, 0.25f, 1), t);
+}
+
+// ---------------------------------------------------------------- zones
+
+float zoneStart(int n) {
+  float z = kFirstZoneAt;
+  for (int i = 1; i < n; ++i) z += kZoneDepth[i - 1];
+  return z;
+}
+
+void addZones(Scene& s, const GameSceneAnchors& anchors) {
+  Transform* base = anchors.landingArea;
+  Texture& stripes = kit::texture(s, "Zone Stripes", 64, 64, [](Texture& t) {
+    paintStripes(t, 4, vec4(1), vec4(0.85f, 0.85f, 0.85f, 1));
+  });
+  for (int n = 1; n <= kZones; ++n) {
+    const float depth = kZoneDepth[n - 1];
+    Mesh& slab = kit::mesh(s, "Zone Slab " + std::to_string(n), [&](MeshBuilder& b) {
+      b.box({kZoneWidth, 0.04f, depth - 0.1f});
+    });
+    GameObject* zone = kit::drawn(s, std::to_string(n), base, slab,
+                                  kit::material(s, "Zone " + std::to_string(n), zoneColor(n), &stripes),
+                                  {0, 0.03f, zoneStart(n) + depth * 0.5f});
+    zone->tag = "Xx";
+    // Tall, so a bounce over the zone counts as entering it.
+    auto* trigger = zone->addComponent<BoxCollider>();
+    trigger->trigger = true;
+    trigger->center = {0, kZoneHeight * 0.5f, 0};
+    trigger->size = {kZoneWidth, kZoneHeight, depth};
+  }
+}
+
+// ---------------------------------------------------------------- scenery
+
+// Posts along the run, each cleared with its sign once the detector behind the runner has passed.
+void addPassedScenery(Scene& s, GameManager& gm) {
+  Mesh& post = kit::mesh(s, "Track Post", [](MeshBuilder& b) { b.cylinder(0.08f, 1.2f, 10); });
+  Mesh& sign = kit::mesh(s, "Track Sign", [](MeshBuilder& b) { b.roundedBox({0.6f, 0.35f, 0.05f}, 0.05f); });
+  Material& postLook = kit::material(s, "Track Post", vec4(0.9f, 0.9f, 0.92f, 1));
+  Material& signLook = kit::material(s, "Track Sign", vec4(1, 0.75f, 0.2f, 1));
+  for (float z = 0; z < game_scene::kRunEndZ; z += 4) {
+    for (float x : {-2.4f, 2.4f}) {
+      GameObject* p = kit::drawn(s, "Track Post", nullptr, post, postLook, {x, 0.6f, z});
+      auto* volume = p->addComponent<BoxCollider>();
+      volume->trigger = true;
+      volume->size = {0.6f, 1.2f, 0.6f};
+      GameObject* board = kit::drawn(s, "Track Sign", nullptr, sign, signLook, {x, 1.3f, z});
+      p->addComponent<Destroyer>()->ObjList = {board};
+    }
+  }
+  // The detector rides behind the runner, wide enough to sweep both rows of posts.
+  if (!gm.TheBossPlayer) return;
+  GameObject* detector = s.createObject("Destroyer Detector", gm.TheBossPlayer.get());
+  detector->transform().setLocalPosition({0, 0.6f, -3});
+  auto* body = detector->addComponent<Rigidbody>();
+  body->isKinematic = true;
+  body->useGravity = false;
+  auto* box = detector->addComponent<BoxCollider>();
+  box->trigger = true;
+  box->size = {6, 1, 0.4f};
+}
+
+// Crates at the sides of the landing area and a backstop past the last zone, dented by hits.
+void addDentableProps(Scene& s, const GameSceneAnchors& anchors) {
+  Material& crateLook = kit::material(s, "Crate", vec4(0.72f, 0.52f, 0.3f, 1));
+  Mesh& crate = kit::mesh(s, "Crate", [](MeshBuilder& b) { b.roundedBox({1, 1, 1}, 0.08f, 4); });
+  for (int i = 0; i < 4; ++i) {
+    const float x = i % 2 ? 3.4f : -3.4f;
+    GameObject* c = kit::drawn(s, "Crate", anchors.landingArea, crate, crateLook,
+                               {x, 0.5f, 12.f + 14.f * static_cast<float>(i)});
+    c->addComponent<MeshCollider>()->sharedMesh = crate;
+    c->addComponent<Deformable>();
+  }
+  Mesh& wall = kit::mesh(s, "Backstop", [](MeshBuilder& b) {
+    b.plane({8, 4}, 24, vec2(1), place({0, 2, 0}, angleAxis(-90, kRight)));
+  });
+  GameObject* backstop = kit::drawn(s, "Backstop", anchors.landingArea, wall,
+                                    kit::material(s, "Backstop", vec4(0.55f, 0.6f, 0.68f, 1)),
+                                    {0, 0, zoneStart(kZones + 1) + 2});
+  backstop->addComponent<MeshCollider>()->sharedMesh = wall;
+  backstop->addComponent<Deformable>();
+}
+
+// ---------------------------------------------------------------- the finish panel
+
+void addFinishPanel(Scene& s, GameManager& gm, Transform* ui) {
+  Texture& rounded = kit::texture(s, "UI Rounded", 64, 64, [](Texture& t) { paintRoundedRect(t, 20, vec4(1)); });
+  Texture& dot = kit::texture(s, "UI Dot", 64, 64, [](Texture& t) { paintCircle(t, vec4(1)); });
+
+  // The multiplier label and its growing, fading copy, with the zone tone.
+  gm.TxtXx = uiText(s, "Multiplier", ui, {540, 1560}, {500, 160}, 130, "");
+  gm.TxtXx->color = {1, 0.85f, 0.2f, 1};
+  auto* tone = gm.TxtXx->gameObject().addComponent<AudioSource>();
+  tone->clip = &kit::clip(s, "Zone Tone", [](AudioClip& c) {
+    synthTone(c, Tone{.frequency = noteHz(72), .seconds = 0.25f, .amplitude = 0.4f, .wave = Wave::Triangle, .envelope = {}});
+  });
+  gm.TxtXxChild = uiText(s, "Multiplier Pop", &gm.TxtXx->transform(), {0, 0}, {500, 160}, 130, "");
+  gm.TxtXxChild->color = {1, 0.85f, 0.2f, 1};
+
+  GameObject* panel = uiObject(s, "Finish Panel", ui, {540, 960}, {1080, 1920});
+  panel->addComponent<Image>()->color = {0.03f, 0.05f, 0.12f, 0.72f};
+  Transform* p = &panel->transform();
+  uiImage(s, "Finish Card", p, {0, 60}, {900, 1100}, {0.12f, 0.18f, 0.35f, 0.96f}, &rounded);
+  uiText(s, "Finish Title", p, {0, 520}, {860, 130}, 96, "Level Complete!");
+
+  for (int n = 1; n <= kZones; ++n)
+    gm.Emojis.push_back(&kit::texture(s, "Emoji " + std::to_string(n), 128, 128, [n](Texture& t) {
+      // Happier faces for further zones.
+      paintFace(t, n - 1);
+    }));
+  gm.EmojiIMage = uiImage(s, "Emoji", p, {0, 300}, {260, 260}, vec4(1));
+
+  Image* rewardCoin = uiImage(s, "Reward Coin", p, {-150, 90}, {110, 110}, {1, 0.8f, 0.15f, 1}, &dot);
+  gm.TxtReward = uiText(s, "Reward", p, {60, 90}, {360, 140}, 110, "0");
+  gm.TxtReward->alignment = Text::Align::Left;
+
+  // The tracker: a pointer sweeping a bar of multipliers; the clip reports each one it points at.
+  GameObject* bar = uiObject(s, "Reward Tracker", p, {0, -110}, {800, 120});
+  const int slots = static_cast<int>(std::size(kTrackerValues));
+  const float slot = 800.f / static_cast<float>(slots);
+  for (int i = 0; i < slots; ++i) {
+    const float x = -400.f + slot * (static_cast<float>(i) + 0.5f);
+    const int value = kTrackerValues[i];
+    uiImage(s, "Tracker Slot", &bar->transform(), {x, 0}, {slot - 8, 100},
+            glm::mix(vec4(0.3f, 0.7f, 0.4f, 1), vec4(1, 0.45f, 0.2f, 1), (value - 2) / 3.f), &rounded);
+    uiText(s, "Tracker Value", &bar->transform(), {x, 0}, {slot, 100}, 56, "x" + std::to_string(value));
+  }
+  uiImage(s, "Tracker Pointer", &bar->transform(), {-400, 80}, {36, 60}, vec4(1), &rounded);
+  bar->addComponent<RewardTracker>();
+  {
+    AnimationClip& sweep = s.assets().create<AnimationClip>("Reward Tracker Sweep");
+    sweep.length = kTrackerLength;
+    sweep.loop = true;
+    const float half = kTrackerLength * 0.5f;
+    sweep.curve("Tracker Pointer", Prop::LocalPosition).keys = {
+        {0, {-400 + slot * 0.5f, 80, 0}}, {half, {400 - slot * 0.5f, 80, 0}}, {kTrackerLength, {-400 + slot * 0.5f, 80, 0}}};
+    // There and back: the pointer crosses into slot i at these times.
+    for (int pass = 0; pass < 2; ++pass)
+      for (int i = 0; i < slots; ++i) {
+        const int index = pass == 0 ? i : slots - 1 - i;
+        const float t = pass * half + half * static_cast<float>(i) / static_cast<float>(slots - 1);
+        const int value = kTrackerValues[index];
+        sweep.events.push_back({std::max(t, 0.001f), [value](GameObject& go) {
+                                  if (auto* tracker = go.getComponent<RewardTracker>()) tracker->RewardXx(value);
+                                }});
+      }
+    auto* player = bar->addComponent<AnimationPlayer>();
+    player->clip = sweep;
+    gm.RewardTrackerAnimation = player;
+  }
+
+  Ref<GameManager> manager(gm);
+  gm.BtnGetReward = uiButton(s, "Get Reward", p, {0, -300}, {620, 150}, {0.2f, 0.75f, 0.35f, 1}, &rounded,
+                             "Get Reward");
+  gm.BtnGetReward->onClick.push_back([manager] {
+    if (manager) manager->OnGetRewardXClick();
+  });
+  gm.BtnNothanks = uiButton(s, "No Thanks", p, {0, -470}, {420, 110}, {0.4f, 0.4f, 0.45f, 1}, &rounded,
+                            "No Thanks");
+  gm.BtnNothanks->onClick.push_back([manager] {
+    if (manager) manager->OnNoThanksClick();
+  });
+  gm.BtnNothanks->gameObject().setActive(false);
+  gm.FinishPanel = panel;
+
+  // Coins: made under the reward coin's icon, flying to the pouch beside the balance.
+  gm.CoinIcon = rewardCoin->transform();
+  GameObject* pouch = uiObject(s, "Coin Pouch", ui, {900, 1840}, {100, 100});
+  auto* pouchImage = pouch->addComponent<Image>();
+  pouchImage->sprite = &dot;
+  pouchImage->color = {0.75f, 0.5f, 0.2f, 1};
+  pouchImage->raycastTarget = false;
+  gm.CoinPauch = pouch->transform();
+  gm.CoinTarget = pouch->transform();
+  GameObject* burst = s.createTemplate("Coin Pouch Burst");
+  burst->addComponent<UIRect>();
+  auto* sparkle = burst->addComponent<ParticleSystem>();
+  sparkle->burstCount = 12;
+  sparkle->startSpeed = 120;  // pixels: it lives on the canvas
+  sparkle->gravity = 200;
+  sparkle->startSize = 18;
+  sparkle->endSize = 4;
+  sparkle->startColor = {1, 0.9f, 0.3f, 1};
+  sparkle->endColor = {1, 0.7f, 0.1f, 0};
+  sparkle->lifetime = 0.6f;
+  sparkle->coneAngle = 180;
+  gm.CoinPouchParticle = sparkle;
+
+  GameObject* coin = s.createTemplate("Coin");
+  coin->addComponent<UIRect>()->size = {80, 80};
+  auto* face = coin->addComponent<Image>();
+  face->sprite = &dot;
+  face->color = {1, 0.82f, 0.15f, 1};
+  face->raycastTarget = false;
+  coin->addComponent<CoinCollection>();
+  auto* ring = coin->addComponent<AudioSource>();
+  ring->clip = gm.CoinClip ? gm.CoinClip : Ref<AudioClip>(&kit::clip(s, "Coin", [](AudioClip& c) {
+    synthTone(c, Tone{.frequency = noteHz(88), .seconds = 0.12f, .wave = Wave::Square, .envelope = {}});
+  }));
+  gm.CoinPrefab = coin;
+
+  panel->setActive(false);
+}
+
+}  // namespace
+
+void addFinishArea(Scene& scene, GameManager& gm, const GameSceneAnchors& anchors) {
+  if (anchors.landingArea) {
+    addZones(scene, anchors);
+    addDentableProps(scene, anchors);
+  }
+  addPassedScenery(scene, gm);
+  if (anchors.canvas) addFinishPanel(scene, gm, anchors.canvas);
+}
+
+}  // namespace tr
