@@ -4,6 +4,7 @@
 #include <string>
 
 #include "effects/effect_drivers.h"
+#include "effects/effect_shaders.h"
 #include "platform/core/camera.h"
 #include "platform/core/engine.h"
 #include "platform/render/material.h"
@@ -12,9 +13,6 @@
 #include "platform/ui/image.h"
 #include "platform/ui/text.h"
 #include "platform/ui/ui_rect.h"
-#if THROWRUN_EFFECT_SHADERS
-#include "effects/effect_shaders.h"
-#endif
 
 namespace tr {
 
@@ -98,9 +96,7 @@ Driver* driven(Scene& s, Transform* canvas, int& index, const char* shader, Text
 
 void buildEffectsGallery(Scene& s) {
   Engine& engine = s.engine();
-#if THROWRUN_EFFECT_SHADERS
   registerEffectShaders();
-#endif
   GameObject* cam = s.createObject("Main Camera");
   cam->tag = "MainCamera";
   cam->addComponent<Camera>()->clearColor = vec4(0.1f, 0.1f, 0.13f, 1);

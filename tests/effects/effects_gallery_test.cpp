@@ -9,6 +9,7 @@
 #include "effects/effect_drivers.h"
 #include "effects/effect_shaders.h"
 #include "platform/core/engine.h"
+#include "platform/render/shader_library.h"
 #include "platform/ui/image.h"
 #include "scenes/effects_gallery.h"
 
@@ -39,6 +40,7 @@ TEST(EffectsGallery, EveryEffectOnceWithItsOwnShaderAndLiveValues) {
   for (const EffectShader& e : effectShaders()) expected.insert(std::string(e.name));
   EXPECT_EQ(images, 28);
   EXPECT_EQ(shaders, expected);
+  for (const std::string& name : expected) EXPECT_TRUE(ShaderLibrary::contains(name)) << name;
 
   // A value tuned in the scene arrives as it is.
   auto* pinch = s.find("Pinch_Custom")->getComponent<Image>();
