@@ -51,6 +51,7 @@ enum class Kind { Standard, Unlit, Ui, Effect, Text, Particle, Shadow };
 
 struct Program {
   GLuint id = 0;
+  GLint model = -1, normalMatrix = -1;  // set for every draw, so looked up once
   std::unordered_map<std::string, GLint> locations;
   GLint loc(const std::string& name) {
     auto it = locations.find(name);
@@ -352,6 +353,8 @@ Program* GlRenderer::Impl::program(Kind kind, const Material* material) {
     warnOnce("shader " + (effect ? "\"" + effect->name + "\"" : std::to_string(int(kind))) +
              " did not build: " + log);
   Program& stored = programs.emplace(key, std::move(p)).first->second;
+  stored.model = stored.loc("uModel");
+  stored.normalMatrix = stored.loc("uNormalMatrix");
   if (stored.id) return &stored;
   return kind == Kind::Effect ? program(Kind::Ui, nullptr) : nullptr;
 }
@@ -632,7 +635,7 @@ void GlRenderer::Impl::draw(Engine& engine, int w, int h) {
                                     glm::length(b.extents) * glm::length(vec3(it.model[0])) * 2))
             continue;
           GpuMesh* gm = mesh(*it.mesh);
-          glUniformMatrix4fv(sp->loc("uModel"), 1, GL_FALSE, &it.model[0][0]);
+          glUniformMatrix4fv(sp->model, 1, GL_FALSE, &it.model[0][0]);
           glBindVertexArray(gm->vao);
           glDrawElements(GL_TRIANGLES, gm->count, GL_UNSIGNED_INT, nullptr);
           ++stats.drawCalls;
@@ -654,7 +657,7 @@ void GlRenderer::Impl::draw(Engine& engine, int w, int h) {
     Program* current = nullptr;
     const Material* currentMaterial = nullptr;
     uint64_t currentMaterialVersion = 0;
-    bool blending = false;
+    bool blending = false, frontFlipped = false;
     for (const Item& it : items) {
       if (it.distance < 0) continue;  // a shadow caster out of view
       const bool blended = it.material->renderQueue >= kOpaqueQueueLimit;
@@ -692,16 +695,18 @@ void GlRenderer::Impl::draw(Engine& engine, int w, int h) {
         currentMaterial = it.material;
         currentMaterialVersion = it.material->version();
         applyMaterial(p, *it.material, nullptr);
+        // "_Cull" 0 draws both sides (leaves, flags, single planes seen from below).
+        if (it.material->getFloat("_Cull", 1) == 0) glDisable(GL_CULL_FACE);
+        else glEnable(GL_CULL_FACE);
       }
-      // "_Cull" 0 draws both sides (leaves, flags, single planes seen from below).
-      const bool twoSided = it.material->getFloat("_Cull", 1) == 0;
       const bool mirrored = glm::determinant(glm::mat3(it.model)) < 0;
-      if (twoSided) glDisable(GL_CULL_FACE);
-      else glEnable(GL_CULL_FACE);
-      glFrontFace(mirrored ? GL_CCW : GL_CW);
+      if (mirrored != frontFlipped) {
+        frontFlipped = mirrored;
+        glFrontFace(mirrored ? GL_CCW : GL_CW);
+      }
       const glm::mat3 normalMatrix = glm::transpose(glm::inverse(glm::mat3(it.model)));
-      glUniformMatrix4fv(p.loc("uModel"), 1, GL_FALSE, &it.model[0][0]);
-      glUniformMatrix3fv(p.loc("uNormalMatrix"), 1, GL_FALSE, &normalMatrix[0][0]);
+      glUniformMatrix4fv(p.model, 1, GL_FALSE, &it.model[0][0]);
+      glUniformMatrix3fv(p.normalMatrix, 1, GL_FALSE, &normalMatrix[0][0]);
       GpuMesh* gm = mesh(*it.mesh);
       glBindVertexArray(gm->vao);
       glDrawElements(GL_TRIANGLES, gm->count, GL_UNSIGNED_INT, nullptr);

@@ -196,12 +196,16 @@ void main() {
   float a = texture(uAtlas, vUV).r;
   float o = 0.0;
   if (vRadius > 0.0 && vOutline.a > 0.0) {
-    for (int i = 0; i < 12; ++i) {
-      float ang = float(i) * 0.5235988;
-      vec2 d = vec2(cos(ang), sin(ang)) * vRadius * uTexel;
-      o = max(o, texture(uAtlas, vUV + d).r);
-      o = max(o, texture(uAtlas, vUV + d * 0.5).r);
-    }
+    // Eight taps around the texel: enough for outlines up to three texels wide.
+    vec2 r = vRadius * uTexel, q = r * 0.7071;
+    o = max(o, texture(uAtlas, vUV + vec2(r.x, 0.0)).r);
+    o = max(o, texture(uAtlas, vUV - vec2(r.x, 0.0)).r);
+    o = max(o, texture(uAtlas, vUV + vec2(0.0, r.y)).r);
+    o = max(o, texture(uAtlas, vUV - vec2(0.0, r.y)).r);
+    o = max(o, texture(uAtlas, vUV + q).r);
+    o = max(o, texture(uAtlas, vUV - q).r);
+    o = max(o, texture(uAtlas, vUV + vec2(q.x, -q.y)).r);
+    o = max(o, texture(uAtlas, vUV + vec2(-q.x, q.y)).r);
   }
   float fa = a * vColor.a;
   float oa = o * vOutline.a * (1.0 - fa);

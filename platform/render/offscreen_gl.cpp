@@ -104,7 +104,9 @@ OffscreenGl::~OffscreenGl() {
     eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
     eglDestroyContext(display_, context_);
   }
-  eglTerminate(display_);
+  // The display stays initialised: it is one per process and the next context reuses it, and
+  // terminating it unloads Mesa's driver, whose exit-time allocations could then not be traced
+  // back to it by the leak checker.
 }
 
 void OffscreenGl::makeCurrent() {
