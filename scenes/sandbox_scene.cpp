@@ -277,7 +277,7 @@ void buildSandboxScene(Scene& s) {
   GameObject* chase = s.createObject("Chase Camera");
   chase->tag = "MainCamera";
   auto* chaseRig = chase->addComponent<CameraTarget>();
-  chaseRig->_position = vec3(0, 3.5f, -9);
+  chaseRig->_position = vec3(0, 5.5f, -17);  // behind and above the trailer too
   chaseRig->speed = 4;
   chase->addComponent<Camera>()->clearColor = vec4(0.55f, 0.75f, 0.95f, 1);
   chase->addComponent<AudioListener>();

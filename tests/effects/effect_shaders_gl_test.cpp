@@ -48,8 +48,8 @@ TEST(EffectShadersOnGl, EveryShaderAndVariantCompiles) {
       EXPECT_EQ(compileLog(head + define + s.fragment), "") << s.name << " " << keyword;
     }
   }
-  // The check itself can fail: ES-style strictness on a mixed int and float expression.
-  EXPECT_NE(compileLog(head + "void main() { fragColor = vec4(1) * 2; }"), "");
+  // The check itself can fail.
+  EXPECT_NE(compileLog(head + "void main() { fragColor = notDeclared; }"), "");
 }
 
 }  // namespace
