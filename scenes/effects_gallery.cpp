@@ -50,7 +50,8 @@ Texture& waveEdge(Engine& engine) {
   return engine.assets().findOrCreate<Texture>("Gallery Wave Edge", [](Texture& t) {
     t.resize(64, 16);
     t.generate([](float u, float v) {
-      return vec4(glm::mix(vec3(1, 1, 1), vec3(0.1f, 0.8f, 1), v), 1 - 0.5f * std::fabs(std::sin(u * 25)));
+      const float alpha = 1 - 0.5f * std::fabs(std::sin(u * 25));
+      return vec4(glm::mix(vec3(1, 1, 1), vec3(0.1f, 0.8f, 1), v), alpha);
     });
   });
 }
@@ -62,7 +63,8 @@ struct Cell {
 
 // One grid cell: an image whose material uses `shader`, and the effect's name under it.
 Cell cell(Scene& s, Transform* canvas, int index, const char* shader, Texture& picture) {
-  const float x = kCell * (static_cast<float>(index % kColumns) + 0.5f) + (1080 - kCell * kColumns) / 2;
+  const float margin = (1080 - kCell * kColumns) / 2;
+  const float x = margin + kCell * (static_cast<float>(index % kColumns) + 0.5f);
   const float y = kTop - kCell * static_cast<float>(index / kColumns) - kImage / 2;
   GameObject* go = s.createObject(shader, canvas);
   go->transform().setLocalPosition(vec3(x, y, 0));

@@ -221,8 +221,9 @@ void accelerator(Scene& s, Transform* canvas, SetCamera* sw, const char* directi
     if (SetCamera* f = focus.get())
       if (CarInputController* c = f->carController.get()) c->OnAcceleratorUp(dir);
   });
-  auto* label = uiObject(s, std::string(direction) + " Label", &go->transform(), vec2(0), vec2(220, 160))
-                    ->addComponent<Text>();
+  GameObject* labelObject = uiObject(s, std::string(direction) + " Label", &go->transform(), vec2(0),
+                                     vec2(220, 160));
+  auto* label = labelObject->addComponent<Text>();
   label->fontSize = 44;
   label->initialText(caption);
 }
@@ -232,7 +233,8 @@ GameObject* helpPanel(Scene& s, Transform* canvas) {
   auto* back = panel->addComponent<Image>();
   back->color = vec4(0, 0, 0, 0.5f);
   back->raycastTarget = false;
-  const char* lines[] = {"Hold FORWARD / REVERSE to drive", "Left / Right: steer", "Space: hand brake",
+  const char* lines[] = {"Hold FORWARD / REVERSE to drive", "Left / Right: steer",
+                         "Space: hand brake",
                          "V: next camera   C: next car", "Mouse: look   Ctrl: free the cursor",
                          "Fly: WASD, Q / E, Shift, End", "F1: this help"};
   float y = 150;
@@ -267,8 +269,8 @@ void buildSandboxScene(Scene& s) {
 
   // A beacon hovering over the truck: it copies the truck's pose but keeps its lift straight up.
   Mesh& beaconMesh = kit::mesh(s, "Beacon", [](MeshBuilder& b) { b.sphere(0.25f); });
-  GameObject* beacon = kit::drawn(s, "Beacon", nullptr, beaconMesh,
-                                  kit::material(s, "Beacon", vec4(1, 0.8f, 0.1f, 1), nullptr, "unlit"));
+  Material& glow = kit::material(s, "Beacon", vec4(1, 0.8f, 0.1f, 1), nullptr, "unlit");
+  GameObject* beacon = kit::drawn(s, "Beacon", nullptr, beaconMesh, glow);
   auto* follow = beacon->addComponent<DoubleTransformObject>();
   follow->originalObject = &truck->transform();
   follow->offset = vec3(0, 3.2f, 0);
