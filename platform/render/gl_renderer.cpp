@@ -859,18 +859,20 @@ void GlRenderer::Impl::emitImage(const Image& img, const UIRect& rect) {
     quad(c, uv, tint);
   };
   const vec2 size = hi - lo;
+  // Linear fills cut the picture (nine-sliced or not) at the fill edge, UVs cut with it.
+  vec2 keepLo = lo, keepHi = hi;
   if (img.fill == Image::Fill::Horizontal || img.fill == Image::Fill::Vertical) {
     const int axis = img.fill == Image::Fill::Horizontal ? 0 : 1;
-    vec2 a = lo, b = hi, uva(0), uvb(1);
-    if (img.fillOrigin == 1) {
-      a[axis] = hi[axis] - size[axis] * fill;
-      uva[axis] = 1 - fill;
-    } else {
-      b[axis] = lo[axis] + size[axis] * fill;
-      uvb[axis] = fill;
-    }
-    rectQuad(a, b, uva, uvb);
-  } else if (img.fill == Image::Fill::Radial360) {
+    if (img.fillOrigin == 1) keepLo[axis] = hi[axis] - size[axis] * fill;
+    else keepHi[axis] = lo[axis] + size[axis] * fill;
+  }
+  auto keptQuad = [&](vec2 a, vec2 b, vec2 uva, vec2 uvb) {
+    vec2 ca = glm::max(a, keepLo), cb = glm::min(b, keepHi);
+    if (cb.x <= ca.x || cb.y <= ca.y) return;
+    const vec2 span = glm::max(b - a, vec2(1e-6f));
+    rectQuad(ca, cb, uva + (uvb - uva) * (ca - a) / span, uva + (uvb - uva) * (cb - a) / span);
+  };
+  if (img.fill == Image::Fill::Radial360) {
     // Clockwise from the origin side (0 bottom, 1 right, 2 top, 3 left), a fan from the centre
     // through the rect's edge, with the corners as exact steps.
     const float start = std::array<float, 4>{-90.f, 0.f, 90.f, 180.f}[size_t(std::clamp(img.fillOrigin, 0, 3))];
@@ -915,9 +917,9 @@ void GlRenderer::Impl::emitImage(const Image& img, const UIRect& rect) {
     for (int j = 0; j < 3; ++j)
       for (int i = 0; i < 3; ++i)
         if (xs[i + 1] > xs[i] && ys[j + 1] > ys[j])
-          rectQuad({xs[i], ys[j]}, {xs[i + 1], ys[j + 1]}, {us[i], vs[j]}, {us[i + 1], vs[j + 1]});
+          keptQuad({xs[i], ys[j]}, {xs[i + 1], ys[j + 1]}, {us[i], vs[j]}, {us[i + 1], vs[j + 1]});
   } else {
-    rectQuad(lo, hi, vec2(0), vec2(1));
+    keptQuad(lo, hi, vec2(0), vec2(1));
   }
   pushBatch(p, &mat, tex, false, first);
 }

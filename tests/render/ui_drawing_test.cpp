@@ -120,15 +120,24 @@ TEST_F(UiDrawing, LaterSiblingsDrawOnTopAndTintMultipliesTheSprite) {
 
 // A rounded panel stretched wide keeps its corner radius: only the corner texels are clear.
 TEST_F(UiDrawing, NineSliceSpritesKeepTheirCorners) {
+  Image* image = nullptr;
   buildUi([&](Scene& s, Transform& canvas) {
     Texture& panel = s.assets().create<Texture>("Panel", 64, 64);
     paintRoundedRect(panel, 16, vec4(1));
-    element(s, canvas, "Panel", {540, 960}, {1000, 200}).addComponent<Image>()->sprite = panel;
+    image = element(s, canvas, "Panel", {540, 960}, {1000, 200}).addComponent<Image>();
+    image->sprite = panel;
   });
   render();
   EXPECT_LT(atCentre({-498, -98}).r, 0.1f);  // the very corner is round
   EXPECT_GT(atCentre({-440, -96}).r, 0.9f);  // a stretched corner would still be clear here
   EXPECT_GT(atCentre({0, 0}).r, 0.95f);
+  // A filled bar keeps its round start and is cut square at the fill edge.
+  image->fill = Image::Fill::Horizontal;
+  image->fillAmount = 0.5f;
+  render();
+  EXPECT_LT(atCentre({-498, -98}).r, 0.1f);
+  EXPECT_GT(atCentre({-10, -96}).r, 0.9f);
+  EXPECT_LT(atCentre({10, 0}).r, 0.05f);
 }
 
 TEST_F(UiDrawing, TextDrawsGlyphsAlignedInItsRect) {
