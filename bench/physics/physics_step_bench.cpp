@@ -153,6 +153,16 @@ void BM_BridgeOverhead(benchmark::State& state) {
     bridgeSeconds += std::chrono::duration<double>(t2 - t1).count();
   }
   const double steps = static_cast<double>(state.iterations());
+  // Both worlds must have moved alike for the ratio to mean anything: bodies still awake.
+  int rawAwake = 0, bridgeAwake = 0;
+  for (int i = 0; i < raw.world.getNumCollisionObjects(); ++i) {
+    const btCollisionObject* o = raw.world.getCollisionObjectArray()[i];
+    rawAwake += !o->isStaticObject() && o->isActive();
+  }
+  for (auto& go : bridge.engine.scene()->objects())
+    if (auto* rb = go ? go->getComponent<Rigidbody>() : nullptr) bridgeAwake += !rb->isSleeping();
+  state.counters["raw_awake"] = rawAwake;
+  state.counters["bridge_awake"] = bridgeAwake;
   state.counters["raw_us"] = rawSeconds / steps * 1e6;
   state.counters["bridge_us"] = bridgeSeconds / steps * 1e6;
   state.counters["overhead_pct"] = (bridgeSeconds / rawSeconds - 1) * 100;

@@ -139,12 +139,20 @@ void ContactTracker::collect(btDispatcher& dispatcher) {
     const ProxyOwner* w1 = ownerOf(o1);
     if (!w0 || !w1) continue;
     const bool trigger = w0->isTrigger() || w1->isTrigger();
+    // Points of one manifold nearly always share their colliders: look them up only when the
+    // compound child indices change (a standalone side has one collider whatever its index).
+    const bool byIndex0 = w0->kind == ProxyKind::Body, byIndex1 = w1->kind == ProxyKind::Body;
+    int seen0 = -2, seen1 = -2;
     uint64_t last = 0;
     for (int j = 0; j < n; ++j) {
       const btManifoldPoint& pt = m->getContactPoint(j);
       if (!touching(pt, trigger)) continue;
-      const Collider* c0 = sideCollider(o0, *w0, pt.m_index0);
-      const Collider* c1 = sideCollider(o1, *w1, pt.m_index1);
+      const int i0 = byIndex0 ? pt.m_index0 : -1, i1 = byIndex1 ? pt.m_index1 : -1;
+      if (i0 == seen0 && i1 == seen1) continue;
+      seen0 = i0;
+      seen1 = i1;
+      const Collider* c0 = sideCollider(o0, *w0, i0);
+      const Collider* c1 = sideCollider(o1, *w1, i1);
       if (!c0 || !c1) continue;
       const uint32_t s0 = serialOf(c0), s1 = serialOf(c1);
       if (!s0 || !s1 || s0 == s1) continue;

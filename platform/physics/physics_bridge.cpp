@@ -212,15 +212,6 @@ void PhysicsBridge::setGravity(vec3 g) {
   }
 }
 
-BodyState* PhysicsBridge::state(const Rigidbody& body) { return *body.state_; }
-ColliderState* PhysicsBridge::state(const Collider& c) { return *c.state_; }
-JointState* PhysicsBridge::state(const HingeJoint& j) { return *j.state_; }
-
-BodyState* PhysicsBridge::live(const Rigidbody& body) {
-  BodyState* s = *body.state_;
-  return s && s->inWorld ? s : nullptr;
-}
-
 Collider* PhysicsBridge::colliderBySerial(uint32_t serial) const {
   auto it = registered_.find(serial);
   return it == registered_.end() ? nullptr : it->second;

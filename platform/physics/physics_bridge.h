@@ -250,3 +250,20 @@ inline constexpr float kSleepLinear = 0.1f;   // m/s
 inline constexpr float kSleepAngular = 0.1f;  // rad/s
 
 }  // namespace tr
+
+#include "platform/physics/collider.h"
+#include "platform/physics/hinge_joint.h"
+#include "platform/physics/rigidbody.h"
+
+namespace tr {
+
+// Read in every loop of a step: kept inline.
+inline BodyState* PhysicsBridge::state(const Rigidbody& body) { return *body.state_; }
+inline ColliderState* PhysicsBridge::state(const Collider& c) { return *c.state_; }
+inline JointState* PhysicsBridge::state(const HingeJoint& j) { return *j.state_; }
+inline BodyState* PhysicsBridge::live(const Rigidbody& body) {
+  BodyState* s = *body.state_;
+  return s && s->inWorld ? s : nullptr;
+}
+
+}  // namespace tr

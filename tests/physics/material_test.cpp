@@ -23,18 +23,27 @@ TEST(PhysicsMaterial, FullBounceKeepsBouncingNoBounceComesToRest) {
     PhysicsMaterial& m = material(ps, "m", bounce, 0.5f);
     ps.find("Ground")->getComponent<BoxCollider>()->material = m;
     ps.find("Box")->getComponent<BoxCollider>()->material = m;
-    ps.steps(250);
-    float highest = 0;
-    for (int i = 0; i < 100; ++i) {  // the 6th and 7th second
-      ps.steps(1);
-      highest = std::max(highest, ps.find("Box")->transform().position().y);
-    }
     Rigidbody* rb = ps.find("Box")->getComponent<Rigidbody>();
+    std::vector<float> peaks;
+    float lastVy = 0, fastest = 0;
+    for (int i = 0; i < 400; ++i) {  // 8 s
+      ps.steps(1);
+      const float vy = rb->velocity().y;
+      if (lastVy > 0 && vy <= 0) peaks.push_back(ps.find("Box")->transform().position().y);
+      lastVy = vy;
+      if (i >= 350) fastest = std::max(fastest, glm::length(rb->velocity()));
+    }
     if (bounce > 0) {
-      EXPECT_GT(highest, 1.5f);  // dropped from 2 m above its rest height, still near it
+      // Dropped 2 m above its rest height: the first bounces climb back all the way, and it is
+      // still moving at 8 s (a flat box tumbles after a few bounces, trading height for spin).
+      ASSERT_GE(peaks.size(), 2u);
+      EXPECT_GT(peaks[0], 2.4f);
+      EXPECT_GT(peaks[1], 2.4f);
+      EXPECT_GT(fastest, 1.f);
     } else {
-      EXPECT_NEAR(highest, 0.5f, 0.01f);
-      EXPECT_LT(glm::length(rb->velocity()), 0.01f);
+      EXPECT_TRUE(peaks.empty() || peaks[0] < 0.6f);
+      EXPECT_NEAR(ps.find("Box")->transform().position().y, 0.5f, 0.01f);
+      EXPECT_LT(fastest, 0.01f);
     }
   }
 }

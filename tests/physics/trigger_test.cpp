@@ -98,5 +98,31 @@ TEST(Trigger, BodyFallingAsleepInsideStaysInside) {
   EXPECT_EQ(ps.find("Zone")->getComponent<Recorder>()->events, (Events{"enter:Box"}));
 }
 
+// Scene systems: one made up front, one a report handler makes on first use (the first sound,
+// the first particles).
+struct EarlySystem : SceneSystem {
+  explicit EarlySystem(Scene&) {}
+};
+struct LateSystem : SceneSystem {
+  explicit LateSystem(Scene&) {}
+  int steps = 0;
+  void fixedStep(float) override { ++steps; }
+};
+struct MakesASystem : Behaviour<MakesASystem> {
+  void onTriggerEnter(Collider&) override { scene().system<LateSystem>(); }
+};
+
+TEST(Trigger, HandlerMayMakeTheScenesFirstSystemOfAKind) {
+  PhysicsScene ps([](Scene& s) {
+    s.system<PhysicsWorld>();  // the engine walks the physics world first, then the others
+    s.system<EarlySystem>();
+    addGate(s, "Zone", 0)->addComponent<MakesASystem>();
+    addBox(s, "Box", vec3(0, 1, 0), vec3(0.5f))->getComponent<Rigidbody>()->isKinematic = true;
+  });
+  ps.steps(3);  // the report comes while the engine walks the scene's systems
+  ASSERT_NE(ps.scene().findSystem<LateSystem>(), nullptr);
+  EXPECT_GE(ps.scene().findSystem<LateSystem>()->steps, 2);
+}
+
 }  // namespace
 }  // namespace tr::test
