@@ -51,9 +51,11 @@ void Engine::performLoad() {
 
 template <class F>
 void Engine::forEachHook(F&& f) {
-  for (EngineService* s : serviceOrder_) f(*s);
+  // By index: a hook may make the first service or system of a kind (a contact report that
+  // plays the first sound, say), which grows these lists.
+  for (size_t i = 0; i < serviceOrder_.size(); ++i) f(*serviceOrder_[i]);
   if (scene_)
-    for (SceneSystem* s : scene_->systems()) f(*s);
+    for (size_t i = 0; i < scene_->systems().size(); ++i) f(*scene_->systems()[i]);
 }
 
 void Engine::runFrame(float realSeconds) {
