@@ -25,7 +25,9 @@ EGLDisplay surfacelessDisplay() {
 
 }  // namespace
 
-std::unique_ptr<OffscreenGl> OffscreenGl::create(int width, int height, std::string& error) {
+std::unique_ptr<OffscreenGl> OffscreenGl::create(int width, int height, std::string& error,
+                                                 Api api) {
+  const bool es = api == Api::Es30;
   EGLDisplay display = surfacelessDisplay();
   if (display == EGL_NO_DISPLAY) {
     error = "no surfaceless EGL display (Mesa's EGL_MESA_platform_surfaceless)";
@@ -36,27 +38,26 @@ std::unique_ptr<OffscreenGl> OffscreenGl::create(int width, int height, std::str
     error = "eglInitialize failed";
     return nullptr;
   }
-  if (!eglBindAPI(EGL_OPENGL_API)) {
-    eglTerminate(display);
-    error = "EGL has no desktop OpenGL";
+  if (!eglBindAPI(es ? EGL_OPENGL_ES_API : EGL_OPENGL_API)) {
+    error = es ? "EGL has no OpenGL ES" : "EGL has no desktop OpenGL";
     return nullptr;
   }
-  const EGLint configAttribs[] = {EGL_RENDERABLE_TYPE, EGL_OPENGL_BIT, EGL_SURFACE_TYPE, EGL_PBUFFER_BIT,
-                                  EGL_NONE};
+  const EGLint configAttribs[] = {EGL_RENDERABLE_TYPE, es ? EGL_OPENGL_ES3_BIT : EGL_OPENGL_BIT,
+                                  EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_NONE};
   EGLConfig config = nullptr;
   EGLint count = 0;
   if (!eglChooseConfig(display, configAttribs, &config, 1, &count) || count == 0) {
-    eglTerminate(display);
-    error = "no EGL config for desktop OpenGL";
+    error = es ? "no EGL config for OpenGL ES 3" : "no EGL config for desktop OpenGL";
     return nullptr;
   }
-  const EGLint contextAttribs[] = {EGL_CONTEXT_MAJOR_VERSION, 3, EGL_CONTEXT_MINOR_VERSION, 3,
+  const EGLint desktopAttribs[] = {EGL_CONTEXT_MAJOR_VERSION, 3, EGL_CONTEXT_MINOR_VERSION, 3,
                                    EGL_CONTEXT_OPENGL_PROFILE_MASK,
                                    EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT, EGL_NONE};
-  EGLContext context = eglCreateContext(display, config, EGL_NO_CONTEXT, contextAttribs);
+  const EGLint esAttribs[] = {EGL_CONTEXT_MAJOR_VERSION, 3, EGL_CONTEXT_MINOR_VERSION, 0, EGL_NONE};
+  EGLContext context =
+      eglCreateContext(display, config, EGL_NO_CONTEXT, es ? esAttribs : desktopAttribs);
   if (context == EGL_NO_CONTEXT) {
-    eglTerminate(display);
-    error = "cannot make an OpenGL 3.3 core context";
+    error = es ? "cannot make an OpenGL ES 3.0 context" : "cannot make an OpenGL 3.3 core context";
     return nullptr;
   }
   std::unique_ptr<OffscreenGl> gl(new OffscreenGl);

@@ -12,8 +12,10 @@ namespace tr {
 
 class OffscreenGl {
  public:
+  enum class Api { DesktopCore33, Es30 };  // GLES 3.0 checks the phone path's shaders
   // Null with a reason in `error` when no context can be made.
-  static std::unique_ptr<OffscreenGl> create(int width, int height, std::string& error);
+  static std::unique_ptr<OffscreenGl> create(int width, int height, std::string& error,
+                                             Api api = Api::DesktopCore33);
   ~OffscreenGl();
   OffscreenGl(const OffscreenGl&) = delete;
   OffscreenGl& operator=(const OffscreenGl&) = delete;

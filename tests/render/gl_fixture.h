@@ -21,9 +21,10 @@ class GlFixture : public ::testing::Test {
   static constexpr int kWidth = 270, kHeight = 480;  // portrait 9:16, a quarter of the reference
 
  protected:
-  static void SetUpTestSuite() {
+  static void SetUpTestSuite() { createContext(OffscreenGl::Api::DesktopCore33); }
+  static void createContext(OffscreenGl::Api api) {
     std::string error;
-    context() = OffscreenGl::create(kWidth, kHeight, error);
+    context() = OffscreenGl::create(kWidth, kHeight, error, api);
     contextError() = error;
   }
   static void TearDownTestSuite() { context().reset(); }

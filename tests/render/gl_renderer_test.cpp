@@ -9,6 +9,10 @@
 #include "platform/render/mesh_renderer.h"
 #include "platform/render/particle_system.h"
 #include "platform/render/render_settings.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/image.h"
+#include "platform/ui/text.h"
+#include "platform/ui/ui_rect.h"
 
 namespace tr::test {
 namespace {
@@ -180,6 +184,46 @@ TEST_F(SceneDrawing, ScreenshotsArePngFilesAndBadPathsFail) {
   EXPECT_GT(in.tellg(), 100);
   std::remove(path.c_str());
   EXPECT_FALSE(drawer->saveScreenshot("/nonexistent-folder/shot.png", kWidth, kHeight));
+}
+
+// The phone path: every built-in shader builds and draws under OpenGL ES 3.0.
+class GlesDrawing : public GlFixture {
+ public:
+  static void SetUpTestSuite() { createContext(OffscreenGl::Api::Es30); }
+};
+
+TEST_F(GlesDrawing, MeshesParticlesImagesAndTextDraw) {
+  Camera* cam = nullptr;
+  build([&](Scene& s) {
+    cam = &addCamera(s, {0, 2, -6}, {0, 0.5f, 0});
+    s.createObject("Sun")->addComponent<DirectionalLight>()->transform().setRotation(fromEuler({60, 20, 0}));
+    addMesh(s, "Lit", makeBoxMesh(s.assets(), "Box"), {-1.5f, 0.5f, 0},
+            makeMaterial(s, "standard", {0.9f, 0.1f, 0.1f, 1}));
+    addMesh(s, "Flat", makeQuadMesh(s.assets(), "Quad"), {1.5f, 0.5f, 0}, makeMaterial(s, "unlit", {0, 1, 0, 1}));
+    auto* ps = s.createObject("Glow")->addComponent<ParticleSystem>();
+    ps->startSpeed = ps->gravity = 0;
+    ps->startSize = ps->endSize = 0.8f;
+    ps->transform().setPosition({0, 3, 0});
+    GameObject* canvas = s.createObject("Canvas");
+    canvas->addComponent<Canvas>();
+    GameObject* img = s.createObject("Image", &canvas->transform());
+    img->transform().setLocalPosition({200, 1700, 0});
+    img->addComponent<UIRect>()->size = {300, 200};
+    img->addComponent<Image>()->color = {0, 0, 1, 1};
+    GameObject* label = s.createObject("Label", &canvas->transform());
+    label->transform().setLocalPosition({540, 300, 0});
+    label->addComponent<UIRect>()->size = {1000, 200};
+    label->addComponent<Text>()->initialText("GLES");
+  });
+  render();
+  EXPECT_GT(pixel(vec2(cam->worldToScreenPoint({-1.5f, 0.5f, 0}))).r, 0.4f);
+  EXPECT_GT(pixel(vec2(cam->worldToScreenPoint({1.5f, 0.5f, 0}))).g, 0.95f);
+  EXPECT_GT(pixel(vec2(cam->worldToScreenPoint({0, 3, 0}))).r, 0.5f);
+  EXPECT_GT(pixel(int(200 * kWidth / 1080.f), int(1700 * kHeight / 1920.f)).b, 0.95f);
+  int bright = 0;
+  for (int y = 60; y < 90; ++y)
+    for (int x = 0; x < kWidth; ++x) bright += pixel(x, y).r > 0.8f && pixel(x, y).b > 0.8f;
+  EXPECT_GT(bright, 30);
 }
 
 }  // namespace
