@@ -24,10 +24,15 @@ constexpr float kMaxDragPixelsPerFrame = 30;  // at a 540 px wide screen: ~1600 
 constexpr float kReactMin = 0.25f, kReactMax = 0.7f;
 // How long one steering intention lasts before the player thinks again.
 constexpr float kDecideMin = 0.35f, kDecideMax = 0.9f;
-// After a knock-back the player steers around knock-back obstacles for this long.
-constexpr float kWaryAfterKnock = 3;
+// After a knock-back the player steers around knock-back obstacles for this long: past the
+// knock-back itself and the run back to the obstacle.
+constexpr float kWaryAfterKnock = 8;
 // How far down the track the player looks (three rows).
 constexpr float kLookAhead = 4.5f;
+// Triggers reach a little beyond their boxes (the physics' contact margins): keep this much
+// further clear of obstacles, sideways and until well past them.
+constexpr float kClearance = 0.1f;
+constexpr float kPassedMargin = 1.0f;
 // With the tracker silent this long, the reward is taken anyway.
 constexpr float kTrackerPatience = 3;
 // Mixes the seed so the player's draws never mirror the game's, which may use the same seed.
@@ -237,7 +242,7 @@ float Autoplayer::chooseTarget(Engine& engine, float x, float clamp) {
     vec3 c = go.transform().transformPoint(box->center);
     if (frame) c = frame->inverseTransformPoint(c);
     const float halfD = 0.5f * box->size.z * std::abs(s.z);
-    if (c.z + halfD < -runnerHalfD || c.z - halfD > kLookAhead) continue;
+    if (c.z + halfD < -runnerHalfD - kPassedMargin || c.z - halfD > kLookAhead) continue;
     seen.push_back({c.x, 0.5f * box->size.x * std::abs(s.x), std::max(0.f, c.z - halfD - runnerHalfD),
                     knock ? -3.f : gate->effectvalue});
   }
@@ -258,10 +263,11 @@ float Autoplayer::chooseTarget(Engine& engine, float x, float clamp) {
       if (g.value > 0) {
         if (dist < reach - 0.08f) score += g.value * w;  // well inside: it will fire
       } else {
-        if (dist < reach + 0.08f) score += (g.value - 0.05f) * w;
+        if (dist < reach + kClearance) score += (g.value - 0.05f) * w;
         // Close ahead, the way over to cx must not cross it either.
         const float lo = std::min(x, cx), hi = std::max(x, cx);
-        if (g.zNear < 0.8f && hi > g.x - reach && lo < g.x + reach) score += (g.value - 0.05f) * w;
+        if (g.zNear < 0.8f && hi > g.x - reach - kClearance && lo < g.x + reach + kClearance)
+          score += (g.value - 0.05f) * w;
       }
     }
     if (score > bestScore) {
