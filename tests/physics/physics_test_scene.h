@@ -18,9 +18,14 @@ namespace tr::test {
 // Hears every report its object gets.
 struct Recorder : Behaviour<Recorder> {
   std::vector<std::string> events;  // "enter:Other", "exit:Other"
+  std::vector<vec3> where;          // this object's position at each event
   std::vector<Collision> hits;
-  void onTriggerEnter(Collider& other) override { events.push_back("enter:" + other.gameObject().name); }
-  void onTriggerExit(Collider& other) override { events.push_back("exit:" + other.gameObject().name); }
+  void onTriggerEnter(Collider& other) override { note("enter:" + other.gameObject().name); }
+  void onTriggerExit(Collider& other) override { note("exit:" + other.gameObject().name); }
+  void note(std::string event) {
+    events.push_back(std::move(event));
+    where.push_back(transform().position());
+  }
   void onCollisionEnter(const Collision& c) override { hits.push_back(c); }
   int count(const std::string& event) const;
 };

@@ -24,7 +24,7 @@ TEST(Trigger, KinematicRunnerThroughStaticGatesEntersAndLeavesEachOnce) {
     addGate(s, "Gate2", 10);
     // The runner: a kinematic body moved by its transform, its trigger collider on a child.
     GameObject* runner = s.createObject("Runner");
-    runner->transform().setPosition(vec3(0, 1, 0));
+    runner->transform().setPosition(vec3(0, 1, 0.05f));
     auto* rb = runner->addComponent<Rigidbody>();
     rb->isKinematic = true;
     runner->addComponent<Mover>()->velocity = vec3(0, 0, 5);
@@ -35,9 +35,15 @@ TEST(Trigger, KinematicRunnerThroughStaticGatesEntersAndLeavesEachOnce) {
     box->trigger = true;
     feet->addComponent<Recorder>();
   });
-  ps.engine.runFrames(200);  // 3.3 s at 60 frames a second: past both gates
+  ps.steps(150);  // 0.1 m a step: past both gates
   const Events expected{"enter:Gate1", "exit:Gate1", "enter:Gate2", "exit:Gate2"};
-  EXPECT_EQ(ps.find("Runner")->getComponent<Recorder>()->events, expected);
+  auto* runner = ps.find("Runner")->getComponent<Recorder>();
+  EXPECT_EQ(runner->events, expected);
+  // Each at the first step that overlaps, or no longer overlaps (feet 0.5 deep, gates 0.5 deep):
+  // a leave reported from stale contact points would come steps late.
+  const float at[] = {4.55f, 5.55f, 9.55f, 10.55f};
+  for (size_t i = 0; i < runner->where.size() && i < 4; ++i)
+    EXPECT_NEAR(runner->where[i].z, at[i], 1e-3f) << runner->events[i];
   EXPECT_EQ(ps.find("Feet")->getComponent<Recorder>()->events, expected);
   for (const char* gate : {"Gate1", "Gate2"})
     EXPECT_EQ(ps.find(gate)->getComponent<Recorder>()->events, (Events{"enter:Feet", "exit:Feet"}))
