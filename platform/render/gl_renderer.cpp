@@ -180,6 +180,7 @@ struct GlRenderer::Impl {
   GLuint uiVao = 0, uiVbo = 0;
   std::vector<Item> items;
   std::vector<float> particleData;
+  std::vector<const ParticleSystem::Particle*> sortedParticles;
   std::vector<UiVertex> uiVerts;
   std::vector<UiBatch> uiBatches;
   Stats stats;
@@ -762,7 +763,18 @@ void GlRenderer::Impl::drawParticles(Scene& scene, const Camera& cam, const mat4
   for (ParticleSystem* ps : order) {
     particleData.clear();
     const mat4 toWorld = ps->worldSpace ? mat4(1) : ps->transform().localToWorld();
-    for (const auto& part : ps->particles()) {
+    // Blended particles far to near, so nearer ones cover farther ones; additive ones need no order.
+    sortedParticles.clear();
+    for (const auto& part : ps->particles()) sortedParticles.push_back(&part);
+    if (!ps->additive) {
+      const vec3 eye = cam.transform().position(), ahead = cam.transform().forward();
+      std::stable_sort(sortedParticles.begin(), sortedParticles.end(), [&](auto* a, auto* b) {
+        return glm::dot(vec3(toWorld * vec4(a->position, 1)) - eye, ahead) >
+               glm::dot(vec3(toWorld * vec4(b->position, 1)) - eye, ahead);
+      });
+    }
+    for (const ParticleSystem::Particle* pp : sortedParticles) {
+      const ParticleSystem::Particle& part = *pp;
       vec3 c = vec3(toWorld * vec4(part.position, 1));
       float s = ps->sizeAt(part) * 0.5f;
       vec4 col = ps->colorAt(part);
