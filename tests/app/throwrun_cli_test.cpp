@@ -71,7 +71,7 @@ TEST_F(Cli, SameSeedGivesTheSameTrace) {
 }
 
 TEST_F(Cli, BadFlagsFailWithAMessage) {
-  for (const char* args : {"--no-such-flag", "sim --frames 0", "sim --frames ten", "sim --levels 3",
+  for (const char* args : {"--no-such-flag", "sim --frames 0", "sim --frames ten", "sim --levels 0",
                            "dance"}) {
     EXPECT_NE(run(args), 0) << args;
     EXPECT_FALSE(read("err.txt").empty()) << args;

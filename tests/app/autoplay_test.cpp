@@ -1,0 +1,252 @@
+// Whole levels of the game scene from load to reload, played by the autoplayer through pointer
+// input only, with the trace's level lines.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <climits>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <algorithm>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "app/autoplayer.h"
+#include "app/headless_runner.h"
+#include "platform/core/engine.h"
+#include "scenes/scene_registry.h"
+
+namespace tr {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Played {
+  std::vector<LevelRecord> levels;
+  std::string error;
+  std::string printed;
+  std::string trace;
+  int storedLevel = 0, storedKind = 0, storedCoins = 0;
+};
+
+struct Autoplay : ::testing::Test {
+  fs::path dir = fs::temp_directory_path() /
+                 (std::string("tr_autoplay_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+  int runs = 0;
+  void SetUp() override {
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+  }
+  void TearDown() override { fs::remove_all(dir); }
+
+  // One fresh install (its own data folder), the game seeded as `throwrun sim` seeds it.
+  Played play(AutoplayOptions options) {
+    const fs::path run = dir / std::to_string(runs++);
+    Played out;
+    fs::create_directories(run);
+    {
+      Engine engine;
+      EXPECT_TRUE(engine.trace().open((run / "trace.jsonl").string()));
+      EXPECT_TRUE(engine.settings().open(run / "data"));
+      engine.random().setSeed(options.seed);
+      registerGameScenes(engine);
+      engine.loadScene(0);
+      std::ostringstream printed;
+      Autoplayer player(options, &printed);
+      runHeadless(engine, INT_MAX, &player);
+      engine.settings().flush();
+      out.levels = player.finished();
+      out.error = player.error();
+      out.printed = printed.str();
+      out.storedLevel = engine.settings().getInt("Level", 1);
+      out.storedKind = engine.settings().getInt("Object Type", 1);
+      out.storedCoins = engine.settings().getInt("Coins", 100);
+    }
+    std::ifstream in(run / "trace.jsonl");
+    out.trace.assign(std::istreambuf_iterator<char>(in), {});
+    return out;
+  }
+};
+
+AutoplayOptions options(int levels, uint64_t seed, FinishChoice choice,
+                        std::optional<float> skill = std::nullopt) {
+  AutoplayOptions o;
+  o.levels = levels;
+  o.seed = seed;
+  o.choice = choice;
+  o.skill = skill;
+  return o;
+}
+
+std::vector<nlohmann::json> traceLines(const std::string& trace) {
+  std::vector<nlohmann::json> lines;
+  std::istringstream in(trace);
+  for (std::string line; std::getline(in, line);) lines.push_back(nlohmann::json::parse(line));
+  return lines;
+}
+
+TEST_F(Autoplay, FourLevelsFromAFreshInstallAdvanceProgressAndTheKinds) {
+  Played p = play(options(4, 11, FinishChoice::Reward));
+  ASSERT_EQ(p.error, "");
+  ASSERT_EQ(p.levels.size(), 4u);
+  const int kinds[] = {1, 2, 3, 0};
+  int balance = 100;
+  for (size_t i = 0; i < p.levels.size(); ++i) {
+    const LevelRecord& r = p.levels[i];
+    SCOPED_TRACE("level " + std::to_string(i + 1));
+    EXPECT_EQ(r.level, static_cast<int>(i) + 1);
+    EXPECT_EQ(r.kind, kinds[i]);
+    EXPECT_EQ(r.choice, "reward");
+    EXPECT_GE(r.layout, 0);
+    EXPECT_GE(r.zone, 1) << "a throw at any energy reaches the zones";
+    EXPECT_GE(r.aproxBounce, 1);
+    EXPECT_EQ(r.credited, 10 * r.zone * r.multiplier);
+    EXPECT_EQ(r.balance, balance + r.credited);
+    balance = r.balance;
+  }
+  // No layout twice in a row: the recent ones are avoided.
+  for (size_t i = 1; i < p.levels.size(); ++i) EXPECT_NE(p.levels[i].layout, p.levels[i - 1].layout);
+  EXPECT_EQ(p.storedLevel, 5);
+  EXPECT_EQ(p.storedKind, 1);
+  EXPECT_EQ(p.storedCoins, balance);
+  // One printed line a level.
+  EXPECT_EQ(std::count(p.printed.begin(), p.printed.end(), '\n'), 4);
+  EXPECT_NE(p.printed.find("level 4: kind 0,"), std::string::npos) << p.printed;
+}
+
+TEST_F(Autoplay, EachChoiceCreditsWhatItsButtonPays) {
+  struct Case {
+    FinishChoice choice;
+    const char* name;
+  };
+  for (Case c : {Case{FinishChoice::NoThanks, "nothanks"}, Case{FinishChoice::Reward, "reward"}}) {
+    Played p = play(options(2, 6, c.choice));
+    ASSERT_EQ(p.error, "") << c.name;
+    for (const LevelRecord& r : p.levels) {
+      EXPECT_EQ(r.choice, c.name);
+      EXPECT_EQ(r.credited, 10 * r.zone * (c.choice == FinishChoice::Reward ? r.multiplier : 1)) << c.name;
+    }
+  }
+  // Mixed draws the button per level; over a few levels both come up.
+  Played mixed = play(options(4, 3, FinishChoice::Mixed));
+  ASSERT_EQ(mixed.error, "");
+  int rewards = 0;
+  for (const LevelRecord& r : mixed.levels) {
+    rewards += r.choice == "reward";
+    EXPECT_EQ(r.credited, 10 * r.zone * (r.choice == "reward" ? r.multiplier : 1));
+  }
+  EXPECT_GT(rewards, 0);
+  EXPECT_LT(rewards, 4);
+}
+
+TEST_F(Autoplay, SkillRaisesTheEnergyAtTheRelease) {
+  auto meanEnergy = [&](float skill) {
+    Played p = play(options(3, 21, FinishChoice::NoThanks, skill));
+    EXPECT_EQ(p.error, "");
+    float sum = 0;
+    for (const LevelRecord& r : p.levels) sum += r.energy;
+    return p.levels.empty() ? 0 : sum / static_cast<float>(p.levels.size());
+  };
+  const float skilled = meanEnergy(1), random = meanEnergy(0);
+  EXPECT_GT(skilled, random + 0.2f);
+  EXPECT_GT(skilled, 0.8f) << "seeking every energy-up gate fills the bar";
+}
+
+TEST_F(Autoplay, TheSameSeedGivesTheSameTraceAndAnotherSeedAnother) {
+  const AutoplayOptions a = options(2, 7, FinishChoice::Mixed);
+  AutoplayOptions b = a;
+  b.seed = 8;
+  Played first = play(a), again = play(a), other = play(b);
+  ASSERT_EQ(first.error, "");
+  ASSERT_FALSE(first.trace.empty());
+  EXPECT_TRUE(first.trace == again.trace) << "the traces differ";
+  EXPECT_FALSE(first.trace == other.trace);
+}
+
+TEST_F(Autoplay, TheLevelLineComesAtTheEndOfThePayoutJustBeforeTheReload) {
+  Played p = play(options(2, 3, FinishChoice::NoThanks));
+  ASSERT_EQ(p.error, "");
+  std::vector<nlohmann::json> lines = traceLines(p.trace);
+  std::vector<size_t> at;
+  for (size_t i = 0; i < lines.size(); ++i)
+    if (lines[i]["ev"] == "level") at.push_back(i);
+  ASSERT_EQ(at.size(), 2u);
+  for (size_t n = 0; n < at.size(); ++n) {
+    const nlohmann::json& l = lines[at[n]];
+    const LevelRecord& r = p.levels[n];
+    EXPECT_EQ(l["level"], r.level);
+    EXPECT_EQ(l["kind"], r.kind);
+    EXPECT_EQ(l["layout"], r.layout);
+    EXPECT_FLOAT_EQ(l["energy"].get<float>(), r.energy);
+    EXPECT_EQ(l["aprox_bounce"], r.aproxBounce);
+    EXPECT_EQ(l["max_bounce"], r.maxBounce);
+    EXPECT_EQ(l["zone"], r.zone);
+    EXPECT_EQ(l["multiplier"], r.multiplier);
+    EXPECT_EQ(l["choice"], "nothanks");
+    EXPECT_EQ(l["credited"], r.credited);
+    EXPECT_EQ(l["balance"], r.balance);
+    // The next line is the reload; the last coin was stored before it, the progress before the
+    // payout began.
+    if (at[n] + 1 < lines.size()) {
+      EXPECT_EQ(lines[at[n] + 1]["ev"], "scene_load");
+    }
+    int lastCoins = -1, levelWrite = -1, firstCoin = -1;
+    for (size_t i = n ? at[n - 1] : 0; i < at[n]; ++i) {
+      if (lines[i]["ev"] != "setting") continue;
+      if (lines[i]["key"] == "Coins") {
+        lastCoins = lines[i]["value"];
+        if (firstCoin < 0) firstCoin = static_cast<int>(i);
+      }
+      if (lines[i]["key"] == "Level") levelWrite = static_cast<int>(i);
+    }
+    EXPECT_EQ(lastCoins, r.balance);
+    EXPECT_GE(levelWrite, 0);
+    EXPECT_LT(levelWrite, firstCoin);
+  }
+}
+
+TEST_F(Autoplay, ALevelThatDoesNotFinishInTimeStopsTheRunWithAMessage) {
+  // The course alone takes longer than this.
+  AutoplayOptions o = options(1, 1, FinishChoice::Reward);
+  o.levelTimeLimit = 5;
+  Played p = play(o);
+  EXPECT_TRUE(p.levels.empty());
+  EXPECT_NE(p.error.find("level 1 did not finish within 5 s of simulated time"), std::string::npos) << p.error;
+}
+
+// The command a script runs: one line a level, then the summary; bad flags fail with a message.
+TEST_F(Autoplay, SimCommandPlaysLevelsAndRejectsBadFlags) {
+  auto run = [&](const std::string& args) {
+    std::string cmd = std::string("'") + THROWRUN_EXE + "' " + args + " > '" + (dir / "out.txt").string() +
+                      "' 2> '" + (dir / "err.txt").string() + "'";
+    int status = std::system(cmd.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  };
+  auto read = [&](const char* name) {
+    std::ifstream in(dir / name);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  const std::string data = " --data-dir '" + (dir / "data").string() + "'";
+  ASSERT_EQ(run("sim --levels 1 --seed 6 --choice nothanks --skill 1" + data + " --trace '" +
+                (dir / "t.jsonl").string() + "'"), 0) << read("err.txt");
+  std::string out = read("out.txt");
+  EXPECT_EQ(out.rfind("level 1: kind 1, layout ", 0), 0u) << out;
+  EXPECT_NE(out.find("nothanks"), std::string::npos) << out;
+  EXPECT_NE(out.find("1 of 1 levels played"), std::string::npos) << out;
+  std::vector<nlohmann::json> lines = traceLines(read("t.jsonl"));
+  EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const nlohmann::json& l) { return l["ev"] == "level"; }), 1);
+
+  for (const char* bad : {"sim --levels 1 --choice maybe", "sim --levels 1 --skill 1.5",
+                          "sim --levels 1 --skill low", "sim --levels 0"}) {
+    EXPECT_NE(run(std::string(bad) + data), 0) << bad;
+    EXPECT_FALSE(read("err.txt").empty()) << bad;
+  }
+}
+
+}  // namespace
+}  // namespace tr
