@@ -37,7 +37,8 @@ void PhysicsBridge::settleJoint(HingeJoint& j) {
   BodyState* as = a ? live(*a) : nullptr;
   Rigidbody* b = j.connectedBody.get();
   BodyState* bs = b ? live(*b) : nullptr;
-  if (!as || (b && !bs) || a == b) {
+  const bool toBody = static_cast<bool>(j.connectedBody.id());  // set, even if now gone
+  if (!as || (toBody && !bs) || a == b) {
     dropJoint(s);
     return;
   }

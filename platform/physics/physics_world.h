@@ -57,6 +57,7 @@ class PhysicsWorld final : public SceneSystem {
   uint64_t stepCount() const;
   int bodyCount() const;
 
+  // The Bullet side, for platform/physics itself.
   PhysicsBridge& bridge() { return *bridge_; }
 
  private:

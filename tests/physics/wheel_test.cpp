@@ -136,6 +136,13 @@ TEST(WheelCollider, TruckTowsATrailerOnAHinge) {
   EXPECT_GT(truck.rb().velocity().z, 3.f);
   EXPECT_NEAR(trailer->velocity().z, truck.rb().velocity().z, 0.1f);
   EXPECT_NEAR(truck.body->transform().position().z - ps.find("Trailer")->transform().position().z, gap, 0.05f);
+
+  // The truck gone, the hitch lets go rather than holding the trailer to the world.
+  ps.scene().destroy(*truck.body);
+  ps.steps(1);
+  EXPECT_FALSE(ps.find("Trailer")->getComponent<HingeJoint>()->connected());
+  ps.steps(50);
+  EXPECT_GT(glm::length(trailer->velocity()), 0.5f);  // rolls on
 }
 
 }  // namespace
