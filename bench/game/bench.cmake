@@ -1,0 +1,3 @@
+# Whole levels of the game scene, headless, played by the autoplayer.
+list(APPEND THROWRUN_BENCH_SOURCES ${CMAKE_CURRENT_LIST_DIR}/level_bench.cpp)
+list(APPEND THROWRUN_BENCH_LIBS tr_autoplay tr_scenes)
