@@ -15,21 +15,6 @@ namespace tr {
 
 namespace {
 
-// Caps the spin of a thrown copy, as a body's usual top angular speed would: the launch spin of
-// 500 N·m·s on a light box would otherwise turn into a sideways shot at the first bounce.
-class SpinLimit final : public Behaviour<SpinLimit> {
- public:
-  float maxAngularSpeed = 7;  // rad/s
-
-  void fixedUpdate() override {
-    auto* body = getComponent<Rigidbody>();
-    if (!body || body->kinematic()) return;
-    const vec3 w = body->angularVelocity();
-    const float speed = glm::length(w);
-    if (speed > maxAngularSpeed) body->setAngularVelocity(w * (maxAngularSpeed / speed));
-  }
-};
-
 std::vector<Ref<MeshCollider>> partColliders(const ThrowableKit& kit) {
   std::vector<Ref<MeshCollider>> out;
   for (const Ref<GameObject>& part : kit.parts)
@@ -51,7 +36,6 @@ void addThrowableBehaviours(Scene&, GameManager&, const std::vector<ThrowableKit
   for (const ThrowableKit& kit : kits) {
     if (!kit.thrown) continue;
     GameObject& thrown = *kit.thrown;
-    thrown.addComponent<SpinLimit>();
     switch (kit.kind) {
       case ThrowableKind::Television: {
         auto* tv = thrown.addComponent<RetroTVBehaviour>();

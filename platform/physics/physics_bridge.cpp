@@ -793,6 +793,10 @@ void PhysicsBridge::preTick(float dt) {
     }
     if (body->angularDrag > 0)
       rb.setAngularVelocity(rb.getAngularVelocity() / (1.f + body->angularDrag * dt));
+    // A spin impulse on a light body would otherwise turn into a sideways shot at its first bounce.
+    const btScalar spin = rb.getAngularVelocity().length();
+    if (body->maxAngularVelocity >= 0 && spin > body->maxAngularVelocity)
+      rb.setAngularVelocity(rb.getAngularVelocity() * (body->maxAngularVelocity / spin));
   }
   if (!wheels_.empty()) {
     ensureAabbs();

@@ -46,6 +46,21 @@ TEST(Rigidbody, ImpulseIsAnInstantChangeOfMomentumAndIsTraced) {
   std::remove(path.c_str());
 }
 
+TEST(Rigidbody, SpinIsCutToTheTopAngularSpeedAtTheNextStep) {
+  PhysicsScene ps([](Scene& s) {
+    addBox(s, "Spun", vec3(0, 5, 0));
+    addBox(s, "Free", vec3(5, 5, 0))->getComponent<Rigidbody>()->maxAngularVelocity = 100;
+  });
+  Rigidbody* spun = ps.find("Spun")->getComponent<Rigidbody>();
+  Rigidbody* free = ps.find("Free")->getComponent<Rigidbody>();
+  spun->addTorqueImpulse(vec3(500, 500, 500));
+  free->addTorqueImpulse(vec3(5, 0, 0));
+  EXPECT_GT(glm::length(spun->angularVelocity()), 1000.f);  // the impulse itself is not cut
+  ps.steps(1);
+  EXPECT_NEAR(glm::length(spun->angularVelocity()), 7.f, 0.05f);
+  EXPECT_NEAR(free->angularVelocity().x, 30.f, 0.5f);  // under its own cap: untouched
+}
+
 TEST(Rigidbody, SleepingBodyWakesForAnImpulse) {
   PhysicsScene ps([](Scene& s) {
     addGround(s);
