@@ -90,9 +90,9 @@ void main() {
   vec3 v = normalize(uCameraPos - vWorld);
   vec3 h = normalize(uLightDir + v);
   float shininess = mix(8.0, 128.0, clamp(_Glossiness, 0.0, 1.0));
-  float spec = pow(max(dot(n, h), 0.0), shininess) * _Glossiness * 0.5;
+  float specular = pow(max(dot(n, h), 0.0), shininess) * _Glossiness * 0.5;
   vec3 ambient = uAmbient * (0.8 + 0.2 * n.y);
-  vec3 c = base.rgb * (ambient + uLightColor * ndl * lit) + uLightColor * spec * lit * ndl;
+  vec3 c = base.rgb * (ambient + uLightColor * ndl * lit) + uLightColor * specular * lit * ndl;
   fragColor = vec4(applyFog(c, vWorld), base.a);
 }
 )";

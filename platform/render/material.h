@@ -3,9 +3,11 @@
 // shader keywords that select compiled variants. Materials are shared assets: every renderer or
 // image using one sees its changes.
 //
-// Shaders of the renderer: "standard" (lit, "_Color", "_MainTex", "_Glossiness"), "unlit"
-// ("_Color", "_MainTex"), "ui" (the default for UI images), and the effect shaders, named for
-// their driver.
+// Shaders of the renderer: "standard" (lit, "_Color", "_MainTex", "_Glossiness" 0..1, usual 0.2),
+// "unlit" ("_Color", "_MainTex"), "ui" (the default for UI images), and the effect shaders
+// registered in the ShaderLibrary, named for their driver. Meshes also read the colour
+// "_MainTex_ST" (UV scale x, y and offset z, w; default 1, 1, 0, 0) and the float "_Cull"
+// (0 draws both sides). A renderQueue of 2500 or more is drawn blended, far to near.
 
 #include <map>
 #include <set>
