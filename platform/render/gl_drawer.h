@@ -3,7 +3,7 @@
 
 #include <memory>
 
-#include "app/frame_drawer.h"
+#include "platform/render/frame_drawer.h"
 
 namespace tr {
 
