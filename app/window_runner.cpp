@@ -86,13 +86,22 @@ int runWindow(Engine& engine, const WindowOptions& options) {
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
   Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   if (offscreen) flags |= SDL_WINDOW_HIDDEN;
-  sdl.window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                options.width, options.height, flags);
+  // Smooth edges where the driver offers multisampling; plain pixels where it does not.
+  for (int samples : {4, 0}) {
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples > 0 ? 1 : 0);
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples);
+    sdl.window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                  options.width, options.height, flags);
+    if (!sdl.window) continue;
+    sdl.context = SDL_GL_CreateContext(sdl.window);
+    if (sdl.context) break;
+    SDL_DestroyWindow(sdl.window);
+    sdl.window = nullptr;
+  }
   if (!sdl.window) {
     std::fprintf(stderr, "throwrun: cannot open a window: %s\n", SDL_GetError());
     return 1;
   }
-  sdl.context = SDL_GL_CreateContext(sdl.window);
   if (!sdl.context) {
     std::fprintf(stderr, "throwrun: cannot make an OpenGL 3.3 core context: %s\n", SDL_GetError());
     return 1;
