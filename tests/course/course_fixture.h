@@ -17,6 +17,7 @@
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
 #include "platform/device/vibration_device.h"
+#include "tests/support/recording_motor.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/ui/canvas.h"
@@ -25,13 +26,6 @@
 namespace tr::testing {
 
 inline constexpr float kFrame = 1.f / 60.f;
-
-struct FakeMotor final : VibrationMotor {
-  std::vector<int64_t>* runs;
-  explicit FakeMotor(std::vector<int64_t>* r) : runs(r) {}
-  void run(int64_t ms) override { runs->push_back(ms); }
-  void stop() override {}
-};
 
 // `rows` written as in the data file: one "a b c" string a row.
 inline ObstaclePositions layout(std::vector<std::string> rows) {
@@ -58,7 +52,7 @@ class CourseFixture : public ::testing::Test {
   std::vector<int64_t> pulses;
 
   void SetUp() override {
-    engine.service<VibrationDevice>().setMotor(std::make_unique<FakeMotor>(&pulses));
+    engine.service<VibrationDevice>().setMotor(std::make_unique<RecordingMotor>(&pulses));
     Vibration::bind(engine);
   }
   void TearDown() override { Vibration::unbind(); }

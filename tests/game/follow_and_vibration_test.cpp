@@ -45,7 +45,7 @@ TEST(Vibration, PulsesReachTheBoundDeviceInCallOrder) {
   std::vector<int64_t> runs;
   {
     Engine engine;
-    engine.service<VibrationDevice>().setMotor(std::make_unique<FakeMotor>(&runs));
+    engine.service<VibrationDevice>().setMotor(std::make_unique<RecordingMotor>(&runs));
     Vibration::bind(engine);
     EXPECT_TRUE(Vibration::HasVibrator());
     Vibration::Vibrate(20);

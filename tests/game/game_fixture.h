@@ -18,6 +18,7 @@
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
 #include "platform/device/vibration_device.h"
+#include "tests/support/recording_motor.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/ui/canvas.h"
@@ -40,14 +41,6 @@ struct Level {
   std::vector<GameObject*> heldTemplates, thrownTemplates;
 };
 
-// Records the motor's runs, in call order.
-struct FakeMotor final : VibrationMotor {
-  std::vector<int64_t>* runs;
-  explicit FakeMotor(std::vector<int64_t>* r) : runs(r) {}
-  void run(int64_t ms) override { runs->push_back(ms); }
-  void stop() override {}
-};
-
 class GameFixture : public ::testing::Test {
  protected:
   Engine engine;
@@ -56,7 +49,7 @@ class GameFixture : public ::testing::Test {
 
   void SetUp() override {
     engine.setScreenSize({540, 960});
-    engine.service<VibrationDevice>().setMotor(std::make_unique<FakeMotor>(&pulses));
+    engine.service<VibrationDevice>().setMotor(std::make_unique<RecordingMotor>(&pulses));
     Vibration::bind(engine);
   }
   void TearDown() override { Vibration::unbind(); }

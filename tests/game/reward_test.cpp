@@ -17,6 +17,7 @@
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
 #include "platform/device/vibration_device.h"
+#include "tests/support/recording_motor.h"
 #include "platform/physics/collider.h"
 #include "platform/render/particle_system.h"
 
@@ -24,13 +25,6 @@ namespace tr::testing {
 namespace {
 
 constexpr float kFrame = 1.f / 60.f;
-
-struct PulseMotor final : VibrationMotor {
-  std::vector<int64_t>* runs;
-  explicit PulseMotor(std::vector<int64_t>* r) : runs(r) {}
-  void run(int64_t ms) override { runs->push_back(ms); }
-  void stop() override {}
-};
 
 // A host for the finish routine, standing in for the thrown object's component.
 class Host final : public Behaviour<Host> {};
@@ -50,7 +44,7 @@ class Reward : public ::testing::Test {
   int trackerValue = 5;  // what the tracker's clip reports, 0.2 s into the sweep
 
   void SetUp() override {
-    engine.service<VibrationDevice>().setMotor(std::make_unique<PulseMotor>(&pulses));
+    engine.service<VibrationDevice>().setMotor(std::make_unique<RecordingMotor>(&pulses));
     Vibration::bind(engine);
     engine.addScene("finish", [this](Scene& s) { build(s); });
     engine.loadScene(0);

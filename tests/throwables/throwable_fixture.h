@@ -17,6 +17,7 @@
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
 #include "platform/device/vibration_device.h"
+#include "tests/support/recording_motor.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/render/mesh_builders.h"
@@ -26,13 +27,6 @@
 namespace tr::testing {
 
 inline constexpr float kFrame = 1.f / 60.f;
-
-struct PulseMotor final : VibrationMotor {
-  std::vector<int64_t>* runs;
-  explicit PulseMotor(std::vector<int64_t>* r) : runs(r) {}
-  void run(int64_t ms) override { runs->push_back(ms); }
-  void stop() override {}
-};
 
 class ThrowableFixture : public ::testing::Test {
  protected:
@@ -50,7 +44,7 @@ class ThrowableFixture : public ::testing::Test {
   std::vector<int64_t> pulses;
 
   void SetUp() override {
-    engine.service<VibrationDevice>().setMotor(std::make_unique<PulseMotor>(&pulses));
+    engine.service<VibrationDevice>().setMotor(std::make_unique<RecordingMotor>(&pulses));
     Vibration::bind(engine);
   }
   void TearDown() override { Vibration::unbind(); }
