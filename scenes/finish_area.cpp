@@ -32,12 +32,17 @@ namespace {
 using Prop = AnimationClip::Property;
 
 constexpr int kZones = 10;
-// Zone n spans finishZoneStart(n) .. finishZoneStart(n + 1) past the landing area's start.
+// Zone n spans zoneStart(n) .. zoneStart(n + 1) past the landing area's start.
 // Measured headless with the real physics: a throw at energy 0 comes to rest in zones 1 to 3,
 // one at full energy reaches zone 9 or 10.
-constexpr float kFirstZoneAt = 4;     // units past the landing area's start
+constexpr float kFirstZoneAt = 0;     // units past the landing area's start
 constexpr float kZoneDepth[kZones] = {5, 5, 5, 5.5f, 5.5f, 6, 6, 6.5f, 7, 9};
-constexpr float kZoneWidth = 6, kZoneHeight = 8;
+constexpr float kZoneWidth = 7;       // the slab between the rails
+// The trigger reaches well past the rails and high up: a hop over a rail or a bounce over a zone
+// still counts as entering it.
+constexpr float kZoneTriggerWidth = 20, kZoneHeight = 8;
+constexpr float kRailX = 3.7f, kRailHeight = 0.7f;
+constexpr float kBackstopGap = 1;     // units past the last zone
 constexpr float kTrackerLength = 1.6f;  // seconds of one sweep, there and back
 constexpr int kTrackerValues[] = {2, 3, 4, 5, 4, 3, 2};
 
@@ -104,7 +109,7 @@ void addZones(Scene& s, const GameSceneAnchors& anchors) {
     auto* trigger = zone->addComponent<BoxCollider>();
     trigger->trigger = true;
     trigger->center = {0, kZoneHeight * 0.5f, 0};
-    trigger->size = {kZoneWidth, kZoneHeight, depth};
+    trigger->size = {kZoneTriggerWidth, kZoneHeight, depth};
   }
 }
 
@@ -138,25 +143,46 @@ void addPassedScenery(Scene& s, GameManager& gm) {
   box->size = {6, 1, 0.4f};
 }
 
-// Crates at the sides of the landing area and a backstop past the last zone, dented by hits.
+// The landing area is walled in, so every throw stays on the ground and comes to rest: low rails
+// along both sides of the zones and a backstop past the last one. A solid block stands behind the
+// backstop's dentable face, so even the fastest throw cannot pass through its thin mesh. Crates
+// stand outside the rails, where a throw that hops a rail dents them.
 void addDentableProps(Scene& s, const GameSceneAnchors& anchors) {
+  const float end = zoneStart(kZones + 1);
+  Transform* base = anchors.landingArea;
+  Material& railLook = kit::material(s, "Rail", vec4(0.95f, 0.95f, 0.97f, 1));
+  Mesh& railMesh = kit::mesh(s, "Rail", [end](MeshBuilder& b) {
+    b.roundedBox({0.3f, kRailHeight, end + kBackstopGap}, 0.08f, 2);
+  });
+  for (float x : {-kRailX, kRailX}) {
+    GameObject* rail = kit::drawn(s, "Rail", base, railMesh, railLook,
+                                  {x, kRailHeight * 0.5f, (end + kBackstopGap) * 0.5f});
+    rail->addComponent<BoxCollider>()->size = {0.3f, kRailHeight, end + kBackstopGap};
+  }
+
   Material& crateLook = kit::material(s, "Crate", vec4(0.72f, 0.52f, 0.3f, 1));
   Mesh& crate = kit::mesh(s, "Crate", [](MeshBuilder& b) { b.roundedBox({1, 1, 1}, 0.08f, 4); });
   for (int i = 0; i < 4; ++i) {
-    const float x = i % 2 ? 3.4f : -3.4f;
-    GameObject* c = kit::drawn(s, "Crate", anchors.landingArea, crate, crateLook,
-                               {x, 0.5f, 12.f + 14.f * static_cast<float>(i)});
+    const float x = i % 2 ? kRailX + 1.2f : -kRailX - 1.2f;
+    GameObject* c = kit::drawn(s, "Crate", base, crate, crateLook,
+                               {x, 0.5f, 8.f + 15.f * static_cast<float>(i)});
     c->addComponent<MeshCollider>()->sharedMesh = crate;
     c->addComponent<Deformable>();
   }
+
+  constexpr float kWallWidth = 2 * kRailX + 0.3f, kWallHeight = 5;
   Mesh& wall = kit::mesh(s, "Backstop", [](MeshBuilder& b) {
-    b.plane({8, 4}, 24, vec2(1), place({0, 2, 0}, angleAxis(-90, kRight)));
+    b.plane({kWallWidth, kWallHeight}, 24, vec2(1), place({0, kWallHeight * 0.5f, 0}, angleAxis(-90, kRight)));
   });
-  GameObject* backstop = kit::drawn(s, "Backstop", anchors.landingArea, wall,
+  GameObject* backstop = kit::drawn(s, "Backstop", base, wall,
                                     kit::material(s, "Backstop", vec4(0.55f, 0.6f, 0.68f, 1)),
-                                    {0, 0, zoneStart(kZones + 1) + 2});
+                                    {0, 0, end + kBackstopGap});
   backstop->addComponent<MeshCollider>()->sharedMesh = wall;
   backstop->addComponent<Deformable>();
+  GameObject* block = s.createObject("Backstop Block", &backstop->transform());
+  auto* solid = block->addComponent<BoxCollider>();
+  solid->size = {kWallWidth + 2, kWallHeight * 2, 2};
+  solid->center = {0, kWallHeight, 1.05f};
 }
 
 // ---------------------------------------------------------------- the finish panel

@@ -160,12 +160,12 @@ struct Land {
 Land buildLand(Scene& s) {
   const float length = kThrowZ + kLandingLength + 20;
   Mesh& plane = kit::mesh(s, "Land", [length](MeshBuilder& b) {
-    b.plane({24, length}, 1, {6, length / 4}, place({0, 0, length * 0.5f - 10}));
+    b.plane({40, length}, 1, {10, length / 4}, place({0, 0, length * 0.5f - 10}));
   });
   GameObject* land = kit::drawn(s, "Land", nullptr, plane, kit::material(s, "Land Default", vec4(1)));
   land->layer = Layers::kGround;
   auto* ground = land->addComponent<BoxCollider>();
-  ground->size = {24, 1, length};
+  ground->size = {40, 1, length};
   ground->center = {0, -0.5f, length * 0.5f - 10};
 
   // The track itself, a lighter strip the lanes run on.
