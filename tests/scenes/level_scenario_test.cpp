@@ -39,19 +39,21 @@ class LevelScenario : public ::testing::Test {
   float steerX() { return PlayerMovement::Instance->transform().localPosition().x; }
   float runnerZ() { return gm().TheBossPlayer->position().z; }
 
-  // The lane whose next 3 units hold no knock-back obstacle, nearest to the runner's.
+  // The lane to steer for: knock-back obstacles cost the more the nearer they are, and one still
+  // alongside the runner costs most, so the runner passes it before changing lanes.
   float freeLane() {
+    constexpr float kReach = 0.4f + 0.25f + 0.1f;  // obstacle and runner half-widths, a margin
     float bestX = 0, bestCost = 1e9f;
     for (float x : {-0.9f, 0.f, 0.9f}) {
-      bool blocked = false;
+      float cost = std::fabs(x - steerX());
       for (auto& go : engine.scene()->objects()) {
         if (!go || !go->activeInHierarchy() || !go->getComponent<ObstacleManager>()) continue;
+        if (go->tag != "Obstacle 3" && go->tag != "Obstacle 4") continue;
         const vec3 p = go->transform().position();
-        if ((go->tag == "Obstacle 3" || go->tag == "Obstacle 4") && std::fabs(p.x - x) < 0.1f &&
-            p.z > runnerZ() - 0.3f && p.z < runnerZ() + 3.f)
-          blocked = true;
+        const float ahead = p.z - runnerZ();
+        if (std::fabs(p.x - x) < kReach && ahead > -0.8f && ahead < 3.f)
+          cost += 100.f / (1.f + std::max(ahead, 0.f));
       }
-      const float cost = (blocked ? 100.f : 0.f) + std::fabs(x - steerX());
       if (cost < bestCost) bestCost = cost, bestX = x;
     }
     return bestX;
@@ -90,6 +92,13 @@ class LevelScenario : public ::testing::Test {
     while (!gm().RunEnd && frames++ < kLevelBound) {
       const float perPixel = 20.f / engine.screenSize().x * PlayerMovement::Instance->speed * kFrame;
       finger.x += std::clamp((freeLane() - steerX()) / perPixel, -30.f, 30.f);
+      if (finger.x < 5 || finger.x > engine.screenSize().x - 5) {
+        // At the edge of the screen the finger lifts and comes down again in the middle.
+        release(finger);
+        finger.x = engine.screenSize().x * 0.5f;
+        press(finger);
+        continue;
+      }
       engine.input().pointerMoved(finger);
       engine.runFrame(kFrame);
     }
@@ -123,9 +132,7 @@ TEST_F(LevelScenario, WholeLevelFromLoadToReload) {
   EXPECT_EQ(engine.settings().getInt("Coins", 100), 100 + 10 * p.zone);
 }
 
-// Disabled until the second load of the scene reaches the run-end gate: in this build the run of
-// the level after a reload does not end within the bound.
-TEST_F(LevelScenario, DISABLED_WholeLevelsInTurnWithTheProgressAdvancing) {
+TEST_F(LevelScenario, WholeLevelsInTurnWithTheProgressAdvancing) {
   const int kinds[] = {1, 2, 3, 0, 1};
   for (int level = 1; level <= 5; ++level) {
     SCOPED_TRACE(level);
@@ -147,8 +154,7 @@ TEST_F(LevelScenario, DISABLED_WholeLevelsInTurnWithTheProgressAdvancing) {
   EXPECT_EQ(engine.settings().getInt("Object Type", 1), 2);
 }
 
-// Disabled with the test above: it needs several levels in one run.
-TEST_F(LevelScenario, DISABLED_EnergyDecidesHowFarTheThrowGoes) {
+TEST_F(LevelScenario, EnergyDecidesHowFarTheThrowGoes) {
   for (int kind = 0; kind < 4; ++kind) {
     SCOPED_TRACE(kind);
     engine.settings().setInt("Object Type", kind);
