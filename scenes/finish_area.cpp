@@ -42,6 +42,7 @@ constexpr float kZoneWidth = 7;       // the slab between the rails
 // still counts as entering it.
 constexpr float kZoneTriggerWidth = 20, kZoneHeight = 8;
 constexpr float kRailX = 3.7f, kRailHeight = 0.7f;
+constexpr float kRailReach = 3;       // the rails' colliders stand this high: few hops clear them
 constexpr float kBackstopGap = 1;     // units past the last zone
 constexpr float kTrackerLength = 1.6f;  // seconds of one sweep, there and back
 constexpr int kTrackerValues[] = {2, 3, 4, 5, 4, 3, 2};
@@ -157,7 +158,9 @@ void addDentableProps(Scene& s, const GameSceneAnchors& anchors) {
   for (float x : {-kRailX, kRailX}) {
     GameObject* rail = kit::drawn(s, "Rail", base, railMesh, railLook,
                                   {x, kRailHeight * 0.5f, (end + kBackstopGap) * 0.5f});
-    rail->addComponent<BoxCollider>()->size = {0.3f, kRailHeight, end + kBackstopGap};
+    auto* fence = rail->addComponent<BoxCollider>();
+    fence->size = {0.3f, kRailReach, end + kBackstopGap};
+    fence->center = {0, (kRailReach - kRailHeight) * 0.5f, 0};
   }
 
   Material& crateLook = kit::material(s, "Crate", vec4(0.72f, 0.52f, 0.3f, 1));

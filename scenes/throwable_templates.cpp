@@ -43,7 +43,8 @@ std::vector<Ref<Texture>> damageTextures(Scene& s, const std::string& name, vec4
 }
 
 // A part of a thrown copy: drawn, with a convex mesh collider; `cracked` adds its cracked
-// version (the same shape, darker and a little sunken) as its first child, inactive.
+// version (the same shape, darker and a little sunken, with a collider of its own) as its first
+// child, inactive.
 GameObject* part(Scene& s, ThrowableKit& kitOut, Transform& parent, const std::string& name,
                  Mesh& m, Material& mat, vec3 pos, bool cracked, bool collide) {
   GameObject* go = kit::drawn(s, name, &parent, m, mat, pos);
@@ -58,6 +59,13 @@ GameObject* part(Scene& s, ThrowableKit& kitOut, Transform& parent, const std::s
                                      kitOut.damageTextures.back().get());
     GameObject* c = kit::drawn(s, name + " Cracked", &go->transform(), m, broken);
     c->transform().setLocalScale(vec3(0.96f));
+    if (collide) {
+      // The cracked version takes over the part's shape, or a body whose big parts have all
+      // cracked would keep only its small ones and sink through the ground.
+      auto* shape = c->addComponent<MeshCollider>();
+      shape->sharedMesh = &m;
+      shape->material = kitOut.physicsMaterial;
+    }
     c->setActive(false);
   }
   return go;
@@ -68,18 +76,34 @@ struct Pair {
   GameObject* thrown;
 };
 
+// How a thrown copy's body flies. The launch and the bounce pushes are fixed impulses, so the
+// mass sets how far they carry, and the drag how soon a long throw slows down: tuned headless so
+// that every kind comes to rest in zone 1 at energy 0, about zone 5 at 0.5 and in zone 10 at full
+// energy (see the level scenario tests). The computer case never changes its drag in flight, so it
+// carries more from the start; the safe's pushes lift twice as high, so it is the heaviest. The
+// angular drag calms the launch spin, so bounces stay mostly straight down the zones.
+struct Body {
+  float mass;         // kg
+  float drag;         // 1/s
+  float angularDrag;  // 1/s
+};
+constexpr Body kTelevisionBody{3.4f, 0.2f, 0.8f};
+constexpr Body kComputerCaseBody{3.6f, 0.4f, 0.8f};
+constexpr Body kBarrelBody{4.4f, 0.2f, 0.8f};
+constexpr Body kSafeBody{5.5f, 0.15f, 1};
+
 // Builds the same shapes twice: for the held copy (look only) and the thrown copy (physics).
 template <class Shape>
-Pair twoCopies(Scene& s, ThrowableKit& k, const std::string& name, float mass, Shape&& shape) {
+Pair twoCopies(Scene& s, ThrowableKit& k, const std::string& name, Body settings, Shape&& shape) {
   GameObject* held = s.createTemplate(name + " (Held)");
   GameObject* thrown = s.createTemplate(name);
   shape(*held, false);
   shape(*thrown, true);
   auto* body = thrown->addComponent<Rigidbody>();
   body->isKinematic = true;  // rides with the runner until the release
-  body->mass = mass;
-  body->drag = 0.05f;
-  body->angularDrag = 0.4f;
+  body->mass = settings.mass;
+  body->drag = settings.drag;
+  body->angularDrag = settings.angularDrag;
   k.held = held;
   k.thrown = thrown;
   return {held, thrown};
@@ -120,7 +144,7 @@ ThrowableKit television(Scene& s) {
   });
   Mesh& pane = kit::mesh(s, "Television Glass Piece", [](MeshBuilder& b) { b.box({0.085f, 0.24f, 0.02f}); });
 
-  twoCopies(s, k, "Retro TV", 4.f, [&](GameObject& root, bool physical) {
+  twoCopies(s, k, "Retro TV", kTelevisionBody, [&](GameObject& root, bool physical) {
     Transform& r = root.transform();
     part(s, k, r, "Cabinet", cabinet, body, {0, 0.35f, 0}, physical, physical);
     part(s, k, r, "Bezel", front, bezel, {-0.06f, 0.35f, -0.31f}, physical, physical);
@@ -163,7 +187,7 @@ ThrowableKit computerCase(Scene& s) {
   });
   Mesh& button = kit::mesh(s, "Computer Case Button", [](MeshBuilder& b) { b.box({0.05f, 0.05f, 0.03f}); });
 
-  twoCopies(s, k, "Computer Case", 3.6f, [&](GameObject& root, bool physical) {
+  twoCopies(s, k, "Computer Case", kComputerCaseBody, [&](GameObject& root, bool physical) {
     Transform& r = root.transform();
     part(s, k, r, "Tower", tower, shell, {0, 0.4f, 0}, physical, physical);
     part(s, k, r, "Side Panel Left", panel, shell, {-0.195f, 0.4f, 0}, physical, physical);
@@ -190,7 +214,7 @@ ThrowableKit barrel(Scene& s) {
   Mesh& hoop = kit::mesh(s, "Barrel Hoop", [](MeshBuilder& b) { b.torus(0.305f, 0.02f, 24, 6); });
   Mesh& lid = kit::mesh(s, "Barrel Lid", [](MeshBuilder& b) { b.cylinder(0.29f, 0.03f, 24); });
 
-  twoCopies(s, k, "Barrel", 4.4f, [&](GameObject& root, bool physical) {
+  twoCopies(s, k, "Barrel", kBarrelBody, [&](GameObject& root, bool physical) {
     Transform& r = root.transform();
     part(s, k, r, "Drum", shell, drum, {0, 0.43f, 0}, false, physical);
     part(s, k, r, "Lid", lid, ring, {0, 0.87f, 0}, false, physical);
@@ -219,7 +243,7 @@ ThrowableKit safe(Scene& s) {
     b.box({0.04f, 0.18f, 0.04f}).box({0.12f, 0.03f, 0.04f}, place({0, 0.08f, -0.02f}));
   });
 
-  twoCopies(s, k, "Safe", 5.f, [&](GameObject& root, bool physical) {
+  twoCopies(s, k, "Safe", kSafeBody, [&](GameObject& root, bool physical) {
     Transform& r = root.transform();
     part(s, k, r, "Body", boxMesh, steel, {0, 0.375f, 0}, physical, physical);
     part(s, k, r, "Door", door, steel, {0, 0.375f, -0.34f}, physical, physical);
