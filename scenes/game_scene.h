@@ -11,13 +11,15 @@ namespace game_scene {
 inline constexpr float kRunSpeed = 0.09f;       // 0.045 units a frame: 2.7 units/s at 60 fps
 inline constexpr float kSteerClamp = 1.2f;      // half-width the runner can reach
 inline constexpr float kSteerSpeed = 12;        // 1/s
-inline constexpr float kEnergyAtLoad = 0.3f;
+inline constexpr float kEnergyAtLoad = 0.2f;  // low: the energy is earned on the run
 inline constexpr float kLaneX[3] = {-0.9f, 0, 0.9f};
 inline constexpr float kCourseStart = 6;        // depth of row 0
 inline constexpr float kRunEndZ = 6 + 20 * 1.5f + 3;  // 3 units past the last row
 inline constexpr float kThrowZ = kRunEndZ + 1.5f;
+// One up and one down amount is drawn per level. The downs outweigh the ups and the layouts put
+// them beside the ups and in the lanes that lead there, so full energy takes steering.
 inline constexpr float kGateUp[4] = {0.1f, 0.15f, 0.2f, 0.25f};
-inline constexpr float kGateDown[4] = {-0.1f, -0.15f, -0.2f, -0.25f};
+inline constexpr float kGateDown[4] = {-0.15f, -0.2f, -0.25f, -0.3f};
 }  // namespace game_scene
 
 void buildGameScene(Scene& scene);
