@@ -272,13 +272,17 @@ void addFinishPanel(Scene& s, GameManager& gm, Transform* ui) {
 
   // Coins: made under the reward coin's icon, flying to the pouch beside the balance.
   gm.CoinIcon = rewardCoin->transform();
-  GameObject* pouch = uiObject(s, "Coin Pouch", ui, {900, 1840}, {100, 100});
-  auto* pouchImage = pouch->addComponent<Image>();
-  pouchImage->sprite = &dot;
-  pouchImage->color = {0.75f, 0.5f, 0.2f, 1};
-  pouchImage->raycastTarget = false;
-  gm.CoinPauch = pouch->transform();
-  gm.CoinTarget = pouch->transform();
+  // The pouch is the coin icon of the top bar, when the scene has one: a second one here would
+  // cover the balance and draw over the loading screen.
+  if (!gm.CoinPauch) {
+    GameObject* pouch = uiObject(s, "Coin Pouch", ui, {860, 1840}, {84, 84});
+    auto* pouchImage = pouch->addComponent<Image>();
+    pouchImage->sprite = &dot;
+    pouchImage->color = {1, 0.8f, 0.15f, 1};
+    pouchImage->raycastTarget = false;
+    gm.CoinPauch = pouch->transform();
+    gm.CoinTarget = pouch->transform();
+  }
   GameObject* burst = s.createTemplate("Coin Pouch Burst");
   burst->addComponent<UIRect>();
   auto* sparkle = burst->addComponent<ParticleSystem>();

@@ -410,7 +410,7 @@ void buildGameScene(Scene& s) {
   logo->addComponent<Image>()->sprite = &rounded;
   logo->getComponent<Image>()->color = {1, 0.55f, 0.1f, 1};
   logo->getComponent<Image>()->raycastTarget = false;
-  uiText(s, "Logo Text", &logo->transform(), {0, 0}, {800, 200}, 150, "THROWRUN");
+  uiText(s, "Logo Text", &logo->transform(), {0, 0}, {800, 200}, 120, "THROWRUN");  // fits the panel
   gm.Logo = logo->transform();
   GameObject* loadingBox = uiObject(s, "Loading Container", &loadingPanel->transform(), {0, -380}, {700, 140});
   uiText(s, "Loading Text", &loadingBox->transform(), {0, 60}, {700, 70}, 52, "Loading");
