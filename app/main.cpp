@@ -40,8 +40,11 @@ int run(int argc, char** argv) {
   app.add_option("--frames", frames, "How many frames to run (sim: default 600)")
       ->check(CLI::Range(1, 100'000'000));
   app.add_option("--screenshot", screenshot, "Render offscreen, save a PNG after --frames frames, exit");
+  bool autoplayWindow = false;
 
   auto* play = app.add_subcommand("play", "The game in a window (the default)");
+  play->add_flag("--autoplay", autoplayWindow,
+                 "Let the autoplayer play the game (with --screenshot: see any stage of a level)");
   auto* sim = app.add_subcommand("sim", "Run headless at a fixed 1/60 s a frame, print a summary");
   sim->add_option("--levels", levels, "Autoplay this many levels")->check(CLI::Range(1, 1'000'000));
   std::string choice = "mixed";
@@ -134,11 +137,26 @@ int run(int argc, char** argv) {
   if (*sandbox) window.title = "Throwrun sandbox";
   if (*effects) window.title = "Throwrun effects";
   if (!*sim) engine.log().setEcho(screenshot.empty());
-  (void)play;
   // The trace's level lines, as in sim.
   tr::LevelObserver observer;
   window.afterFrame = [&observer](tr::Engine& e) { observer.afterFrame(e); };
-  return tr::runWindow(engine, window);
+  std::unique_ptr<tr::Autoplayer> autoplay;
+  if (*play && autoplayWindow) {
+    // The autoplayer writes the level lines itself. Its input for the next frame goes in right
+    // after this one, as in a headless run; once it has played its levels the game just runs on.
+    tr::AutoplayOptions options;
+    options.levels = INT_MAX;
+    options.seed = seed.value_or(0);
+    autoplay = std::make_unique<tr::Autoplayer>(options, &std::cout);
+    autoplay->beforeFrame(engine);
+    window.afterFrame = [&autoplay](tr::Engine& e) {
+      autoplay->afterFrame(e);
+      autoplay->beforeFrame(e);
+    };
+  }
+  int code = tr::runWindow(engine, window);
+  if (autoplay && !autoplay->error().empty()) std::cerr << "throwrun: " << autoplay->error() << "\n";
+  return code;
 }
 
 }  // namespace
