@@ -3,7 +3,9 @@
 // reward tracker and the two buttons, the coin template, the pouch with its burst; beside the
 // track, scenery that a detector behind the runner clears once passed, and dentable props.
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "course/deformable.h"
 #include "course/destroyer.h"
@@ -84,6 +86,72 @@ vec4 zoneColor(int n) {
   return glm::mix(vec4(0.25f, 0.6f, 1, 1), vec4(1, 0.3f, 0.25f, 1), t);
 }
 
+// ---------------------------------------------------------------- painted numbers
+
+// Glyphs of 5 x 7 cells, top row first, for the numbers painted on the zones.
+struct Glyph {
+  char c;
+  const char* rows[7];
+};
+constexpr Glyph kGlyphs[] = {
+    {'0', {".###.", "#...#", "#..##", "#.#.#", "##..#", "#...#", ".###."}},
+    {'1', {"..#..", ".##..", "..#..", "..#..", "..#..", "..#..", ".###."}},
+    {'2', {".###.", "#...#", "....#", "...#.", "..#..", ".#...", "#####"}},
+    {'3', {"####.", "....#", "....#", ".###.", "....#", "....#", "####."}},
+    {'4', {"...#.", "..##.", ".#.#.", "#..#.", "#####", "...#.", "...#."}},
+    {'5', {"#####", "#....", "####.", "....#", "....#", "#...#", ".###."}},
+    {'6', {"..##.", ".#...", "#....", "####.", "#...#", "#...#", ".###."}},
+    {'7', {"#####", "....#", "...#.", "..#..", ".#...", ".#...", ".#..."}},
+    {'8', {".###.", "#...#", "#...#", ".###.", "#...#", "#...#", ".###."}},
+    {'9', {".###.", "#...#", "#...#", ".####", "....#", "...#.", ".##.."}},
+    {'x', {".....", ".....", "#...#", ".#.#.", "..#..", ".#.#.", "#...#"}},
+};
+
+const Glyph* glyphFor(char c) {
+  for (const Glyph& g : kGlyphs)
+    if (g.c == c) return &g;
+  return nullptr;
+}
+
+// Paints `text` centred on `t` in chunky rounded cells of `cell` texels, `fill` edged with
+// `edge` `edgeWidth` texels wide, over what the texture already holds.
+void paintNumber(Texture& t, const std::string& text, float cell, vec4 fill, vec4 edge, float edgeWidth) {
+  std::vector<vec2> lit;  // cell centres, texels
+  const float width = (static_cast<float>(text.size()) * 6 - 1) * cell;
+  const vec2 origin((static_cast<float>(t.width()) - width) * 0.5f, (static_cast<float>(t.height()) + 7 * cell) * 0.5f);
+  for (size_t i = 0; i < text.size(); ++i) {
+    const Glyph* g = glyphFor(text[i]);
+    if (!g) continue;
+    for (int row = 0; row < 7; ++row)
+      for (int col = 0; col < 5; ++col)
+        if (g->rows[row][col] == '#')
+          lit.push_back(origin + vec2((static_cast<float>(i) * 6 + static_cast<float>(col) + 0.5f) * cell,
+                                      -(static_cast<float>(row) + 0.5f) * cell));
+  }
+  // Distance to the nearest lit cell's rounded square (negative inside), near the cells only.
+  const float half = cell * 0.62f, radius = cell * 0.2f, reach = half + edgeWidth + 1;
+  std::vector<float> dist(static_cast<size_t>(t.width()) * static_cast<size_t>(t.height()), 1e9f);
+  for (vec2 c : lit) {
+    const int x0 = std::max(0, static_cast<int>(c.x - reach)), x1 = std::min(t.width() - 1, static_cast<int>(c.x + reach));
+    const int y0 = std::max(0, static_cast<int>(c.y - reach)), y1 = std::min(t.height() - 1, static_cast<int>(c.y + reach));
+    for (int y = y0; y <= y1; ++y)
+      for (int x = x0; x <= x1; ++x) {
+        const vec2 q = glm::abs(vec2(static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f) - c) - vec2(half - radius);
+        float& d = dist[static_cast<size_t>(y) * static_cast<size_t>(t.width()) + static_cast<size_t>(x)];
+        d = std::min(d, glm::length(glm::max(q, vec2(0))) + std::min(std::max(q.x, q.y), 0.f) - radius);
+      }
+  }
+  for (int y = 0; y < t.height(); ++y)
+    for (int x = 0; x < t.width(); ++x) {
+      const float d = dist[static_cast<size_t>(y) * static_cast<size_t>(t.width()) + static_cast<size_t>(x)];
+      const float inEdge = std::clamp(edgeWidth + 0.5f - d, 0.f, 1.f);
+      if (inEdge <= 0) continue;
+      const float inFill = std::clamp(0.5f - d, 0.f, 1.f);
+      const vec4 rim = glm::mix(t.pixel(x, y), vec4(vec3(edge), 1), edge.a * inEdge);
+      t.setPixel(x, y, glm::mix(rim, fill, inFill));
+    }
+}
+
 // ---------------------------------------------------------------- zones
 
 float zoneStart(int n) {
@@ -94,16 +162,20 @@ float zoneStart(int n) {
 
 void addZones(Scene& s, const GameSceneAnchors& anchors) {
   Transform* base = anchors.landingArea;
-  Texture& stripes = kit::texture(s, "Zone Stripes", 64, 64, [](Texture& t) {
-    paintStripes(t, 4, vec4(1), vec4(0.85f, 0.85f, 0.85f, 1));
-  });
   for (int n = 1; n <= kZones; ++n) {
     const float depth = kZoneDepth[n - 1];
     Mesh& slab = kit::mesh(s, "Zone Slab " + std::to_string(n), [&](MeshBuilder& b) {
       b.box({kZoneWidth, 0.04f, depth - 0.1f});
     });
-    GameObject* zone = kit::drawn(s, std::to_string(n), base, slab,
-                                  kit::material(s, "Zone " + std::to_string(n), zoneColor(n), &stripes),
+    // Its multiplier painted big across the slab, upright for the camera behind the throw.
+    const std::string name = std::to_string(n);
+    Texture& face = kit::texture(s, "Zone Face " + name, 224, 160, [&](Texture& t) {
+      const vec4 c = zoneColor(n);
+      paintStripes(t, 4, c, vec4(vec3(c) * 0.86f, 1));
+      paintNumber(t, name + "x", n < 10 ? 16 : 12, vec4(1), vec4(0.08f, 0.1f, 0.2f, 0.8f), 3);
+    });
+    face.wrap = Texture::Wrap::Clamp;
+    GameObject* zone = kit::drawn(s, name, base, slab, kit::material(s, "Zone " + name, vec4(1), &face),
                                   {0, 0.03f, zoneStart(n) + depth * 0.5f});
     zone->tag = "Xx";
     // Tall, so a bounce over the zone counts as entering it.
@@ -192,7 +264,7 @@ void addDentableProps(Scene& s, const GameSceneAnchors& anchors) {
 
 void addFinishPanel(Scene& s, GameManager& gm, Transform* ui) {
   Texture& rounded = kit::texture(s, "UI Rounded", 64, 64, [](Texture& t) { paintRoundedRect(t, 20, vec4(1)); });
-  Texture& dot = kit::texture(s, "UI Dot", 64, 64, [](Texture& t) { paintCircle(t, vec4(1)); });
+  Texture& coin = coinFace(s);
 
   // The multiplier label and its growing, fading copy, with the zone tone.
   gm.TxtXx = uiText(s, "Multiplier", ui, {540, 1560}, {500, 160}, 130, "");
@@ -202,27 +274,31 @@ void addFinishPanel(Scene& s, GameManager& gm, Transform* ui) {
     synthTone(c, Tone{.frequency = noteHz(72), .seconds = 0.25f, .amplitude = 0.4f, .wave = Wave::Triangle, .envelope = {}});
   });
   gm.TxtXxChild = uiText(s, "Multiplier Pop", &gm.TxtXx->transform(), {0, 0}, {500, 160}, 130, "");
-  gm.TxtXxChild->color = {1, 0.85f, 0.2f, 1};
+  // The growing copy is a glow, not a second label: light, and without the label's dark edge.
+  gm.TxtXxChild->color = {1, 0.95f, 0.6f, 1};
+  gm.TxtXxChild->outlineColor = vec4(0);
 
-  GameObject* panel = uiObject(s, "Finish Panel", ui, {540, 960}, {1080, 1920});
+  // The dimming stops below the top bar: the balance stays bright while the coins fly to it.
+  GameObject* panel = uiObject(s, "Finish Panel", ui, {540, 880}, {1080, 1760});
   panel->addComponent<Image>()->color = {0.03f, 0.05f, 0.12f, 0.72f};
   Transform* p = &panel->transform();
-  uiImage(s, "Finish Card", p, {0, 60}, {900, 1100}, {0.12f, 0.18f, 0.35f, 0.96f}, &rounded);
-  uiText(s, "Finish Title", p, {0, 520}, {860, 130}, 96, "Level Complete!");
+  uiImage(s, "Finish Card", p, {0, 100}, {900, 1180}, {0.12f, 0.18f, 0.35f, 0.96f}, &rounded);
+  uiText(s, "Finish Title", p, {0, 600}, {860, 130}, 84, "Level Complete!");
 
   for (int n = 1; n <= kZones; ++n)
     gm.Emojis.push_back(&kit::texture(s, "Emoji " + std::to_string(n), 128, 128, [n](Texture& t) {
       // Happier faces for further zones.
       paintFace(t, n - 1);
     }));
-  gm.EmojiIMage = uiImage(s, "Emoji", p, {0, 300}, {260, 260}, vec4(1));
+  gm.EmojiIMage = uiImage(s, "Emoji", p, {0, 380}, {280, 280}, vec4(1));
 
-  Image* rewardCoin = uiImage(s, "Reward Coin", p, {-150, 90}, {110, 110}, {1, 0.8f, 0.15f, 1}, &dot);
-  gm.TxtReward = uiText(s, "Reward", p, {60, 90}, {360, 140}, 110, "0");
+  // The coin and the amount side by side, the pair about centred for up to three digits.
+  Image* rewardCoin = uiImage(s, "Reward Coin", p, {-125, 170}, {110, 110}, vec4(1), &coin);
+  gm.TxtReward = uiText(s, "Reward", p, {140, 170}, {360, 140}, 110, "0");
   gm.TxtReward->alignment = Text::Align::Left;
 
   // The tracker: a pointer sweeping a bar of multipliers; the clip reports each one it points at.
-  GameObject* bar = uiObject(s, "Reward Tracker", p, {0, -110}, {800, 120});
+  GameObject* bar = uiObject(s, "Reward Tracker", p, {0, -30}, {800, 120});
   const int slots = static_cast<int>(std::size(kTrackerValues));
   const float slot = 800.f / static_cast<float>(slots);
   for (int i = 0; i < slots; ++i) {
@@ -232,7 +308,11 @@ void addFinishPanel(Scene& s, GameManager& gm, Transform* ui) {
             glm::mix(vec4(0.3f, 0.7f, 0.4f, 1), vec4(1, 0.45f, 0.2f, 1), (value - 2) / 3.f), &rounded);
     uiText(s, "Tracker Value", &bar->transform(), {x, 0}, {slot, 100}, 56, "x" + std::to_string(value));
   }
-  uiImage(s, "Tracker Pointer", &bar->transform(), {-400, 80}, {36, 60}, vec4(1), &rounded);
+  // The pointer frames the slot it indicates.
+  Texture& frame = kit::texture(s, "Tracker Frame", 64, 64, [](Texture& t) {
+    paintRoundedRect(t, 22, vec4(1, 1, 1, 0), 7, vec4(1));
+  });
+  uiImage(s, "Tracker Pointer", &bar->transform(), {-400, 0}, {slot + 14, 128}, vec4(1), &frame);
   bar->addComponent<RewardTracker>();
   {
     AnimationClip& sweep = s.assets().create<AnimationClip>("Reward Tracker Sweep");
@@ -240,7 +320,7 @@ void addFinishPanel(Scene& s, GameManager& gm, Transform* ui) {
     sweep.loop = true;
     const float half = kTrackerLength * 0.5f;
     sweep.curve("Tracker Pointer", Prop::LocalPosition).keys = {
-        {0, {-400 + slot * 0.5f, 80, 0}}, {half, {400 - slot * 0.5f, 80, 0}}, {kTrackerLength, {-400 + slot * 0.5f, 80, 0}}};
+        {0, {-400 + slot * 0.5f, 0, 0}}, {half, {400 - slot * 0.5f, 0, 0}}, {kTrackerLength, {-400 + slot * 0.5f, 0, 0}}};
     // There and back: the pointer crosses into slot i at these times.
     for (int pass = 0; pass < 2; ++pass)
       for (int i = 0; i < slots; ++i) {
@@ -257,12 +337,12 @@ void addFinishPanel(Scene& s, GameManager& gm, Transform* ui) {
   }
 
   Ref<GameManager> manager(gm);
-  gm.BtnGetReward = uiButton(s, "Get Reward", p, {0, -300}, {620, 150}, {0.2f, 0.75f, 0.35f, 1}, &rounded,
+  gm.BtnGetReward = uiButton(s, "Get Reward", p, {0, -230}, {620, 150}, {0.2f, 0.75f, 0.35f, 1}, &rounded,
                              "Get Reward");
   gm.BtnGetReward->onClick.push_back([manager] {
     if (manager) manager->OnGetRewardXClick();
   });
-  gm.BtnNothanks = uiButton(s, "No Thanks", p, {0, -470}, {420, 110}, {0.4f, 0.4f, 0.45f, 1}, &rounded,
+  gm.BtnNothanks = uiButton(s, "No Thanks", p, {0, -390}, {420, 110}, {0.4f, 0.4f, 0.45f, 1}, &rounded,
                             "No Thanks");
   gm.BtnNothanks->onClick.push_back([manager] {
     if (manager) manager->OnNoThanksClick();
@@ -277,8 +357,7 @@ void addFinishPanel(Scene& s, GameManager& gm, Transform* ui) {
   if (!gm.CoinPauch) {
     GameObject* pouch = uiObject(s, "Coin Pouch", ui, {860, 1840}, {84, 84});
     auto* pouchImage = pouch->addComponent<Image>();
-    pouchImage->sprite = &dot;
-    pouchImage->color = {1, 0.8f, 0.15f, 1};
+    pouchImage->sprite = &coin;
     pouchImage->raycastTarget = false;
     gm.CoinPauch = pouch->transform();
     gm.CoinTarget = pouch->transform();
@@ -297,23 +376,28 @@ void addFinishPanel(Scene& s, GameManager& gm, Transform* ui) {
   sparkle->coneAngle = 180;
   gm.CoinPouchParticle = sparkle;
 
-  GameObject* coin = s.createTemplate("Coin");
-  coin->addComponent<UIRect>()->size = {80, 80};
-  auto* face = coin->addComponent<Image>();
-  face->sprite = &dot;
-  face->color = {1, 0.82f, 0.15f, 1};
+  GameObject* coinObject = s.createTemplate("Coin");
+  coinObject->addComponent<UIRect>()->size = {80, 80};
+  auto* face = coinObject->addComponent<Image>();
+  face->sprite = &coin;
   face->raycastTarget = false;
-  coin->addComponent<CoinCollection>();
-  auto* ring = coin->addComponent<AudioSource>();
+  coinObject->addComponent<CoinCollection>();
+  auto* ring = coinObject->addComponent<AudioSource>();
   ring->clip = gm.CoinClip ? gm.CoinClip : Ref<AudioClip>(&kit::clip(s, "Coin", [](AudioClip& c) {
     synthTone(c, Tone{.frequency = noteHz(88), .seconds = 0.12f, .wave = Wave::Square, .envelope = {}});
   }));
-  gm.CoinPrefab = coin;
+  gm.CoinPrefab = coinObject;
 
   panel->setActive(false);
 }
 
 }  // namespace
+
+Texture& coinFace(Scene& s) {
+  return kit::texture(s, "Coin Face", 64, 64, [](Texture& t) {
+    paintCircle(t, {1, 0.8f, 0.15f, 1}, 5, {0.85f, 0.5f, 0.05f, 1});
+  });
+}
 
 void addFinishArea(Scene& scene, GameManager& gm, const GameSceneAnchors& anchors) {
   if (anchors.landingArea) {

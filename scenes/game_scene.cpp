@@ -293,6 +293,8 @@ void buildGameScene(Scene& s) {
   GameObject* point = s.createObject("Point", &runner.steering->gameObject().transform());
 
   // Effects and sounds the throwables use.
+  // Sizes are kept small: the follow camera is close to the impacts, and big soft dots there
+  // read as blobs rather than sparks or grit.
   auto burst = [&](const char* name, vec4 from, vec4 to, int count, float speed) {
     GameObject* go = s.createTemplate(name);
     auto* p = go->addComponent<ParticleSystem>();
@@ -304,9 +306,29 @@ void buildGameScene(Scene& s) {
     p->lifetime = 0.8f;
     return p;
   };
-  gm.SparkPraticle = burst("Spark Particle", {1, 0.85f, 0.3f, 1}, {1, 0.3f, 0, 0}, 30, 5);
-  gm.DustPraticle = burst("Dust Particle", {0.75f, 0.7f, 0.6f, 0.8f}, {0.75f, 0.7f, 0.6f, 0}, 18, 1.5f);
-  gm.GlassPraticle = burst("Glass Particle", {0.7f, 0.9f, 1, 1}, {0.7f, 0.9f, 1, 0}, 40, 4);
+  // Sparks: tiny, bright and quick.
+  ParticleSystem* spark = burst("Spark Particle", {1, 0.9f, 0.45f, 1}, {1, 0.35f, 0, 0}, 30, 6);
+  spark->startSize = 0.09f;
+  spark->endSize = 0.02f;
+  spark->lifetime = 0.45f;
+  spark->gravity = 9;
+  spark->additive = true;
+  gm.SparkPraticle = spark;
+  // Dust: a slow puff that swells and drifts up as it fades.
+  ParticleSystem* dust = burst("Dust Particle", {0.8f, 0.74f, 0.64f, 0.55f}, {0.8f, 0.74f, 0.64f, 0}, 18, 1.2f);
+  dust->startSize = 0.25f;
+  dust->endSize = 0.8f;
+  dust->lifetime = 1;
+  dust->gravity = -0.4f;
+  dust->coneAngle = 100;
+  gm.DustPraticle = dust;
+  // Glass: glinting chips that fall fast.
+  ParticleSystem* glass = burst("Glass Particle", {0.8f, 0.95f, 1, 1}, {0.6f, 0.85f, 1, 0}, 40, 4);
+  glass->startSize = 0.08f;
+  glass->endSize = 0.03f;
+  glass->gravity = 8;
+  glass->additive = true;
+  gm.GlassPraticle = glass;
   gm.WaterPraticle = burst("Water Particle", {0.3f, 0.6f, 1, 0.9f}, {0.3f, 0.6f, 1, 0}, 30, 3);
   gm.BlastPraticle = burst("Blast Particle", {1, 0.6f, 0.1f, 1}, {0.2f, 0.2f, 0.2f, 0}, 50, 6);
   GameObject* emitter = s.createTemplate("Sound Emitter");
@@ -357,10 +379,9 @@ void buildGameScene(Scene& s) {
   gm.TxtLevel = uiText(s, "Level Label", ui, {540, 1840}, {500, 110}, 80, "Level 1");
   GameObject* pouch = uiObject(s, "Coin Pouch", ui, {860, 1840}, {84, 84});
   auto* coinIcon = pouch->addComponent<Image>();
-  coinIcon->sprite = &dot;
-  coinIcon->color = {1, 0.8f, 0.15f, 1};
+  coinIcon->sprite = &coinFace(s);
   coinIcon->raycastTarget = false;
-  gm.TxtCoin = uiText(s, "Coin Label", ui, {975, 1840}, {170, 90}, 64, "100");
+  gm.TxtCoin = uiText(s, "Coin Label", ui, {1000, 1840}, {170, 90}, 64, "100");
   gm.TxtCoin->alignment = Text::Align::Left;
   gm.BG = gm.UIBG->transform();
   gm.CoinPauch = pouch->transform();
@@ -385,8 +406,9 @@ void buildGameScene(Scene& s) {
   gm.EnergyUpParticle = runner.up;
   gm.EnergyDownParticle = runner.down;
 
-  // Drag hint: a finger sweeping left and right until the first press.
-  GameObject* hint = uiObject(s, "Swipe Hint", ui, {540, 420}, {700, 260});
+  // Drag hint: a finger sweeping left and right until the first press, above the runner and
+  // the object it carries, over the track ahead.
+  GameObject* hint = uiObject(s, "Swipe Hint", ui, {540, 1230}, {700, 260});
   uiText(s, "Swipe Text", &hint->transform(), {0, -90}, {700, 90}, 60, "Drag to steer");
   GameObject* finger = uiObject(s, "Swipe Finger", &hint->transform(), {0, 40}, {90, 90});
   auto* fingerImage = finger->addComponent<Image>();

@@ -12,6 +12,7 @@ namespace tr {
 
 class GameManager;
 class Scene;
+class Texture;
 class Transform;
 
 // What the finish area may hang on to.
@@ -24,6 +25,8 @@ struct GameSceneAnchors {
 // The multiplier zones past the throw point and the finish panel with its buttons, reward
 // tracker and coins; fills the controller's Reward and remaining Coins fields.
 void addFinishArea(Scene& scene, GameManager& gm, const GameSceneAnchors& anchors);
+// The coin's face, shared by the balance's pouch, the reward and the flying coins.
+Texture& coinFace(Scene& scene);
 // The throwable component of each kind, on its thrown template.
 void addThrowableBehaviours(Scene& scene, GameManager& gm, const std::vector<ThrowableKit>& kits);
 
