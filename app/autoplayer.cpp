@@ -33,6 +33,18 @@ constexpr float kLookAhead = 4.5f;
 // further clear of obstacles, sideways and until well past them.
 constexpr float kClearance = 0.1f;
 constexpr float kPassedMargin = 1.0f;
+// An obstacle counts as level with the runner from this far ahead of its near edge (the run a
+// lane change takes) until the runner is past its far edge by the trigger's reach: meanwhile
+// the runner does not move toward it.
+constexpr float kLevelAhead = 0.8f;
+constexpr float kTriggerReach = 0.5f;
+// The obstacle that knocked the runner back is given this much more room, sideways and ahead,
+// until it is passed, so the crossing that ran into it is not tried again the same way.
+constexpr float kKnockerExtra = 0.3f;
+// A knock-back obstacle further ahead than this can still be dodged later (a lane change takes
+// well under a row): until then it weighs this fraction, so it does not outweigh the gates before it.
+constexpr float kDodgeDistance = 1.2f;
+constexpr float kFarKnockWeight = 0.1f;
 // With the tracker silent this long, the reward is taken anyway.
 constexpr float kTrackerPatience = 3;
 // Mixes the seed so the player's draws never mirror the game's, which may use the same seed.
@@ -136,6 +148,7 @@ void Autoplayer::startLevel(Engine& engine) {
   decideAt_ = 0;
   waryUntil_ = -1;
   wasKnocked_ = false;
+  knocker_ = {};
   clicked_ = false;
   gates_.clear();
   // A finger never stays on the screen across levels.
@@ -174,11 +187,15 @@ void Autoplayer::steer(Engine& engine) {
   vec2 centre, lo, hi;
   if (!shown(pad) || !rectCentre(*pad, centre, &lo, &hi)) return;
   if (pm->isIntrupted) {
-    // Knocked back: the finger waits, and the player minds such obstacles for a while.
+    // Knocked back: the finger lifts (a drag begun before the hit must not carry over) and the
+    // player minds such obstacles for a while, the one that hit above all.
+    if (!wasKnocked_) knocker_ = nearestKnockBack(engine);
     wasKnocked_ = true;
     waryUntil_ = now(engine) + kWaryAfterKnock;
+    if (pointerDown_) release(engine);
     return;
   }
+  wasKnocked_ = false;
   if (!pointerDown_) {
     press(engine, centre);
     return;
@@ -205,6 +222,55 @@ void Autoplayer::steer(Engine& engine) {
   engine.input().pointerMoved(pointer_);
 }
 
+Autoplayer::Body Autoplayer::runnerBody(Engine& engine) {
+  Body body{0, 0, 0.25f, 0.2f};
+  if (GameObject* figure = engine.scene()->findWithTag("Player"))
+    if (auto* box = figure->getComponent<BoxCollider>()) {
+      const vec3 s = figure->transform().lossyScale();
+      body.halfW = 0.5f * box->size.x * std::abs(s.x);
+      body.halfD = 0.5f * box->size.z * std::abs(s.z);
+    }
+  return body;
+}
+
+std::optional<Autoplayer::Body> Autoplayer::gateBody(const ObstacleManager& gate) {
+  // Positions relative to the runner: the steering node's parent moves with the run.
+  const Transform* frame = PlayerMovement::Instance ? PlayerMovement::Instance->transform().parent() : nullptr;
+  const GameObject& go = gate.gameObject();
+  auto* box = go.getComponent<BoxCollider>();
+  if (!box || !box->enabled()) return std::nullopt;
+  const vec3 s = go.transform().lossyScale();
+  vec3 c = go.transform().transformPoint(box->center);
+  if (frame) c = frame->inverseTransformPoint(c);
+  return Body{c.x, c.z, 0.5f * box->size.x * std::abs(s.x), 0.5f * box->size.z * std::abs(s.z)};
+}
+
+bool Autoplayer::isKnockBack(const ObstacleManager& gate) {
+  const GameObject& go = gate.gameObject();
+  return go.compareTag("Obstacle 3") || go.compareTag("Obstacle 4");
+}
+
+Ref<ObstacleManager> Autoplayer::nearestKnockBack(Engine& engine) {
+  const Body runner = runnerBody(engine);
+  const float x = PlayerMovement::Instance->transform().localPosition().x;
+  Ref<ObstacleManager> nearest;
+  float best = 1e9f;
+  for (const Ref<ObstacleManager>& ref : gates_) {
+    ObstacleManager* gate = ref.get();
+    if (!gate || !gate->gameObject().activeInHierarchy() || !isKnockBack(*gate)) continue;
+    const std::optional<Body> b = gateBody(*gate);
+    if (!b) continue;
+    // How far apart the two boxes are, sideways and along the track (0 where they overlap).
+    const float gapX = std::max(0.f, std::abs(b->x - x) - b->halfW - runner.halfW);
+    const float gapZ = std::max(0.f, std::abs(b->z) - b->halfD - runner.halfD);
+    if (gapX + gapZ < best) {
+      best = gapX + gapZ;
+      nearest = ref;
+    }
+  }
+  return nearest;
+}
+
 float Autoplayer::chooseTarget(Engine& engine, float x, float clamp) {
   const float t = now(engine);
   if (t >= decideAt_) {
@@ -213,37 +279,31 @@ float Autoplayer::chooseTarget(Engine& engine, float x, float clamp) {
     randomTarget_ = rng_.range(-clamp, clamp);
   }
   const bool wary = skilled_ || t < waryUntil_;
+  const Body runner = runnerBody(engine);
 
-  // Positions relative to the runner: the steering node's parent moves with the run.
-  PlayerMovement& pm = *PlayerMovement::Instance;
-  const Transform* frame = pm.transform().parent();
-  float runnerHalfW = 0.25f, runnerHalfD = 0.2f;
-  if (GameObject* body = engine.scene()->findWithTag("Player"))
-    if (auto* box = body->getComponent<BoxCollider>()) {
-      vec3 s = body->transform().lossyScale();
-      runnerHalfW = 0.5f * box->size.x * std::abs(s.x);
-      runnerHalfD = 0.5f * box->size.z * std::abs(s.z);
-    }
   struct Seen {
-    float x, halfW, zNear;
-    float value;  // energy change; knock-back obstacles count as a large loss
+    float x, reach;  // centre, and how near the runner's centre may come sideways
+    float zNear;     // run left before the boxes meet (0: they are level)
+    bool level;      // alongside the runner or about to be: not to be moved toward
+    float value;     // energy change; knock-back obstacles count as a large loss
   };
   std::vector<Seen> seen;
   for (const Ref<ObstacleManager>& ref : gates_) {
     ObstacleManager* gate = ref.get();
     if (!gate || gate->IsTrigered || !gate->gameObject().activeInHierarchy()) continue;
     const GameObject& go = gate->gameObject();
-    const bool knock = go.compareTag("Obstacle 3") || go.compareTag("Obstacle 4");
+    const bool knock = isKnockBack(*gate);
     const bool energy = go.compareTag("Obstacle 1") || go.compareTag("Obstacle 2");
     if ((!knock && !energy) || go.name == "Run End") continue;
-    auto* box = go.getComponent<BoxCollider>();
-    if (!box || !box->enabled()) continue;
-    const vec3 s = go.transform().lossyScale();
-    vec3 c = go.transform().transformPoint(box->center);
-    if (frame) c = frame->inverseTransformPoint(c);
-    const float halfD = 0.5f * box->size.z * std::abs(s.z);
-    if (c.z + halfD < -runnerHalfD - kPassedMargin || c.z - halfD > kLookAhead) continue;
-    seen.push_back({c.x, 0.5f * box->size.x * std::abs(s.x), std::max(0.f, c.z - halfD - runnerHalfD),
+    const std::optional<Body> b = gateBody(*gate);
+    if (!b) continue;
+    const float ahead = b->z - b->halfD - runner.halfD;    // > 0: not reached yet
+    const float passed = -(b->z + b->halfD) - runner.halfD;  // > 0: the runner is beyond it
+    const float extra = ref == knocker_ ? kKnockerExtra : 0;
+    if (ref == knocker_ && passed > kPassedMargin) knocker_ = {};
+    if (passed > kPassedMargin || ahead > kLookAhead) continue;
+    seen.push_back({b->x, b->halfW + runner.halfW + (knock ? kClearance + extra : 0), std::max(0.f, ahead),
+                    ahead < kLevelAhead + extra && passed < kTriggerReach + extra,
                     knock ? -3.f : gate->effectvalue});
   }
 
@@ -258,16 +318,19 @@ float Autoplayer::chooseTarget(Engine& engine, float x, float clamp) {
       const bool knock = g.value <= -3;
       if (!skilled_ && !(knock && wary)) continue;
       const float w = 1 / (1 + g.zNear / 1.5f);
-      const float reach = g.halfW + runnerHalfW;
       const float dist = std::abs(cx - g.x);
       if (g.value > 0) {
-        if (dist < reach - 0.08f) score += g.value * w;  // well inside: it will fire
-      } else {
-        if (dist < reach + kClearance) score += (g.value - 0.05f) * w;
-        // Close ahead, the way over to cx must not cross it either.
+        if (dist < g.reach - 0.08f) score += g.value * w;  // well inside: it will fire
+        continue;
+      }
+      const float dodge = knock && g.zNear > kDodgeDistance ? kFarKnockWeight : 1;
+      if (dist < g.reach) score += (g.value - 0.05f) * w * dodge;
+      if (g.level) {
+        // Alongside: the way over to cx must not come nearer to it than the runner is now, or a
+        // lane change runs into its side. Moving away from it is fine.
         const float lo = std::min(x, cx), hi = std::max(x, cx);
-        if (g.zNear < 0.8f && hi > g.x - reach - kClearance && lo < g.x + reach + kClearance)
-          score += (g.value - 0.05f) * w;
+        const float nearest = g.x < lo ? lo - g.x : g.x > hi ? g.x - hi : 0;
+        if (nearest < g.reach && nearest < std::abs(x - g.x) - 0.01f) score += knock ? -10.f : g.value - 0.05f;
       }
     }
     if (score > bestScore) {

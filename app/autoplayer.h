@@ -54,6 +54,15 @@ class Autoplayer final : public SimDriver {
   void finish(Engine& engine);
   // Where the runner's steering node (its local x) should go, given the course ahead.
   float chooseTarget(Engine& engine, float x, float clamp);
+  // A box on the track as the player sees it, relative to the runner: centre and half extents.
+  struct Body {
+    float x, z, halfW, halfD;
+  };
+  static Body runnerBody(Engine& engine);
+  static std::optional<Body> gateBody(const ObstacleManager& gate);
+  static bool isKnockBack(const ObstacleManager& gate);
+  // The knock-back obstacle the runner is touching (or nearest to) as it is knocked back.
+  Ref<ObstacleManager> nearestKnockBack(Engine& engine);
   void press(Engine& engine, vec2 at);
   void release(Engine& engine);
   static float now(const Engine& engine);  // simulated seconds
@@ -78,6 +87,7 @@ class Autoplayer final : public SimDriver {
   float randomTarget_ = 0;  // where an unskilled intention drags to
   float waryUntil_ = -1;    // minding knock-back obstacles after being knocked back
   bool wasKnocked_ = false;
+  Ref<ObstacleManager> knocker_;  // the obstacle that knocked the runner back, until passed
   bool clicked_ = false;
   bool pointerDown_ = false;
   vec2 pointer_{0};
