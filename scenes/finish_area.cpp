@@ -105,6 +105,8 @@ constexpr Glyph kGlyphs[] = {
     {'8', {".###.", "#...#", "#...#", ".###.", "#...#", "#...#", ".###."}},
     {'9', {".###.", "#...#", "#...#", ".####", "....#", "...#.", ".##.."}},
     {'x', {".....", ".....", "#...#", ".#.#.", "..#..", ".#.#.", "#...#"}},
+    {'+', {".....", "..#..", "..#..", "#####", "..#..", "..#..", "....."}},
+    {'-', {".....", ".....", ".....", "#####", ".....", ".....", "....."}},
 };
 
 const Glyph* glyphFor(char c) {
@@ -113,8 +115,8 @@ const Glyph* glyphFor(char c) {
   return nullptr;
 }
 
-// Paints `text` centred on `t` in chunky rounded cells of `cell` texels, `fill` edged with
-// `edge` `edgeWidth` texels wide, over what the texture already holds.
+}  // namespace
+
 void paintNumber(Texture& t, const std::string& text, float cell, vec4 fill, vec4 edge, float edgeWidth) {
   std::vector<vec2> lit;  // cell centres, texels
   const float width = (static_cast<float>(text.size()) * 6 - 1) * cell;
@@ -151,6 +153,8 @@ void paintNumber(Texture& t, const std::string& text, float cell, vec4 fill, vec
       t.setPixel(x, y, glm::mix(rim, fill, inFill));
     }
 }
+
+namespace {
 
 // ---------------------------------------------------------------- zones
 

@@ -8,6 +8,7 @@
 #include "platform/audio/synth.h"
 #include "platform/physics/collider.h"
 #include "scenes/game_scene.h"
+#include "scenes/game_scene_parts.h"
 #include "scenes/scene_kit.h"
 
 namespace tr {
@@ -83,6 +84,18 @@ GameObject* energyGate(Scene& s, int level, bool up) {
   kit::drawn(s, "Frame", &go->transform(), posts, frame);
   kit::drawn(s, "Panel", &go->transform(), sheet, panel);
   kit::drawn(s, "Sign", &go->transform(), sign, chevron, {0, 0, -0.03f});
+  // The amount at the top of the panel, above the chevrons, so the player can weigh one gate
+  // against another.
+  Texture& amount = kit::texture(s, name + " Amount", 128, 64, [&](Texture& t) {
+    t.resize(128, 64, vec4(1, 1, 1, 0));
+    paintNumber(t, (up ? "+" : "-") + std::to_string(std::abs(percent)), 7, vec4(1),
+                vec4(vec3(tint) * 0.4f, 1), 2);
+  });
+  amount.wrap = Texture::Wrap::Clamp;
+  Material& amountLook = kit::material(s, name + " Amount", vec4(1), &amount, "unlit");
+  amountLook.renderQueue = 3000;
+  Mesh& board = kit::mesh(s, "Gate Amount Board", [](MeshBuilder& b) { b.quad({0.66f, 0.33f}); });
+  kit::drawn(s, "Amount", &go->transform(), board, amountLook, {0, 1.4f, -0.04f});
   // The bigger bonuses bob to catch the eye.
   if (up && level >= 2)
     idle(s, *go, name + " Idle", "Sign", Prop::LocalPosition,
