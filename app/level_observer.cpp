@@ -14,6 +14,7 @@ struct LevelObserver::State {
   bool released = false;
   bool reported = false;
   bool chosen = false;
+  bool offered = false;   // the finish panel has been shown, with the reward fixed
   ObjectId boundReward, boundNoThanks;
   int balanceBefore = 0;  // before the payout: at the press, else the last frame before it
 };
@@ -69,6 +70,12 @@ std::optional<LevelRecord> LevelObserver::afterFrame(Engine& engine) {
     s.record.aproxBounce = gm->AproxBounce;
     s.record.maxBounce = gm->MaxBounce;
   }
+  if (!s.offered && gm->FinishPanel && gm->FinishPanel->activeSelf()) {
+    // The reward is fixed from the zone of this moment; the copy may still roll into another
+    // zone afterwards, which moves the label but not what is paid.
+    s.offered = true;
+    s.record.zone = gm->Xx;
+  }
   if (!gm->IsLevelComplete) {
     s.balanceBefore = gm->GetCoins();
     return std::nullopt;
@@ -79,7 +86,7 @@ std::optional<LevelRecord> LevelObserver::afterFrame(Engine& engine) {
   s.reported = true;
   ++finished_;
   LevelRecord& r = s.record;
-  r.zone = gm->Xx;
+  if (!s.offered) r.zone = gm->Xx;
   r.multiplier = gm->RewardXx;
   r.balance = gm->GetCoins();
   r.credited = r.balance - s.balanceBefore;

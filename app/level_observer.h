@@ -23,7 +23,7 @@ struct LevelRecord {
   float energy = 0;     // at the release
   int aproxBounce = 0;
   int maxBounce = 0;
-  int zone = 0;         // last zone entered (0: none)
+  int zone = 0;         // last zone entered when the finish panel fixed the reward (0: none)
   int multiplier = 0;   // the reward tracker's value at the end
   std::string choice;   // "reward" or "nothanks"
   int credited = 0;     // coins added to the balance by the payout
