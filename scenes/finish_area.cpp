@@ -94,7 +94,7 @@ struct Glyph {
   const char* rows[7];
 };
 constexpr Glyph kGlyphs[] = {
-    {'0', {".###.", "#...#", "#..##", "#.#.#", "##..#", "#...#", ".###."}},
+    {'0', {".###.", "#...#", "#...#", "#...#", "#...#", "#...#", ".###."}},
     {'1', {"..#..", ".##..", "..#..", "..#..", "..#..", "..#..", ".###."}},
     {'2', {".###.", "#...#", "....#", "...#.", "..#..", ".#...", "#####"}},
     {'3', {"####.", "....#", "....#", ".###.", "....#", "....#", "####."}},
@@ -314,9 +314,9 @@ void addFinishPanel(Scene& s, GameManager& gm, Transform* ui) {
   }
   // The pointer frames the slot it indicates.
   Texture& frame = kit::texture(s, "Tracker Frame", 64, 64, [](Texture& t) {
-    paintRoundedRect(t, 22, vec4(1, 1, 1, 0), 7, vec4(1));
+    paintRoundedRect(t, 22, vec4(1, 1, 1, 0), 10, vec4(1));
   });
-  uiImage(s, "Tracker Pointer", &bar->transform(), {-400, 0}, {slot + 14, 128}, vec4(1), &frame);
+  uiImage(s, "Tracker Pointer", &bar->transform(), {-400, 0}, {slot + 18, 136}, vec4(1), &frame);
   bar->addComponent<RewardTracker>();
   {
     AnimationClip& sweep = s.assets().create<AnimationClip>("Reward Tracker Sweep");
