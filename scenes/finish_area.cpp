@@ -4,6 +4,7 @@
 // track, scenery that a detector behind the runner clears once passed, and dentable props.
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -379,6 +380,24 @@ void addFinishPanel(Scene& s, GameManager& gm, Transform* ui) {
   sparkle->lifetime = 0.6f;
   sparkle->coneAngle = 180;
   gm.CoinPouchParticle = sparkle;
+  // Particles are drawn in the world, so on the canvas the burst is also shown by a ring of
+  // glints that fly out from the pouch and shrink away.
+  {
+    constexpr int kGlints = 8;
+    Texture& glow = kit::texture(s, "Glint", 32, 32, [](Texture& t) { paintSoftDot(t, vec4(1), 0.55f); });
+    AnimationClip& pop = s.assets().create<AnimationClip>("Coin Pouch Burst");
+    pop.length = 0.6f;
+    pop.loop = false;
+    for (int i = 0; i < kGlints; ++i) {
+      const std::string glint = "Glint " + std::to_string(i);
+      uiImage(s, glint, &burst->transform(), {0, 0}, {26, 26}, {1, 0.93f, 0.5f, 1}, &glow);
+      const float a = glm::radians(360.f * static_cast<float>(i) / kGlints + 22.5f);
+      const vec3 out(std::cos(a), std::sin(a), 0);
+      pop.curve(glint, Prop::LocalPosition).keys = {{0, vec3(0)}, {0.2f, out * 70.f}, {0.6f, out * 100.f}};
+      pop.curve(glint, Prop::LocalScale).keys = {{0, vec3(0.6f)}, {0.15f, vec3(1.3f)}, {0.6f, vec3(0)}};
+    }
+    burst->addComponent<AnimationPlayer>()->clip = pop;
+  }
 
   GameObject* coinObject = s.createTemplate("Coin");
   coinObject->addComponent<UIRect>()->size = {80, 80};
