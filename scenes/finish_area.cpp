@@ -50,27 +50,9 @@ constexpr float kBackstopGap = 1;     // units past the last zone
 constexpr float kTrackerLength = 1.6f;  // seconds of one sweep, there and back
 constexpr int kTrackerValues[] = {2, 3, 4, 5, 4, 3, 2};
 
-GameObject* uiObject(Scene& s, const std::string& name, Transform* parent, vec2 pos, vec2 size) {
-  GameObject* go = s.createObject(name, parent);
-  go->transform().setLocalPosition(vec3(pos, 0));
-  go->addComponent<UIRect>()->size = size;
-  return go;
-}
-Image* uiImage(Scene& s, const std::string& name, Transform* parent, vec2 pos, vec2 size, vec4 color,
-               Texture* sprite = nullptr) {
-  auto* img = uiObject(s, name, parent, pos, size)->addComponent<Image>();
-  img->color = color;
-  img->sprite = sprite;
-  img->raycastTarget = false;
-  return img;
-}
-Text* uiText(Scene& s, const std::string& name, Transform* parent, vec2 pos, vec2 size, float fontSize,
-             std::string initial) {
-  auto* t = uiObject(s, name, parent, pos, size)->addComponent<Text>();
-  t->fontSize = fontSize;
-  t->initialText(std::move(initial));
-  return t;
-}
+using kit::uiObject;
+using kit::uiImage;
+using kit::uiText;
 Button* uiButton(Scene& s, const std::string& name, Transform* parent, vec2 pos, vec2 size, vec4 color,
                  Texture* sprite, const std::string& label) {
   GameObject* go = uiObject(s, name, parent, pos, size);

@@ -195,27 +195,9 @@ Land buildLand(Scene& s) {
 
 // ---------------------------------------------------------------- the interface
 
-GameObject* uiObject(Scene& s, const std::string& name, Transform* parent, vec2 pos, vec2 size) {
-  GameObject* go = s.createObject(name, parent);
-  go->transform().setLocalPosition(vec3(pos, 0));
-  go->addComponent<UIRect>()->size = size;
-  return go;
-}
-Image* uiImage(Scene& s, const std::string& name, Transform* parent, vec2 pos, vec2 size, vec4 color,
-               Texture* sprite = nullptr) {
-  auto* img = uiObject(s, name, parent, pos, size)->addComponent<Image>();
-  img->color = color;
-  img->sprite = sprite;
-  img->raycastTarget = false;
-  return img;
-}
-Text* uiText(Scene& s, const std::string& name, Transform* parent, vec2 pos, vec2 size, float fontSize,
-             std::string initial) {
-  auto* t = uiObject(s, name, parent, pos, size)->addComponent<Text>();
-  t->fontSize = fontSize;
-  t->initialText(std::move(initial));
-  return t;
-}
+using kit::uiObject;
+using kit::uiImage;
+using kit::uiText;
 
 }  // namespace
 

@@ -197,12 +197,7 @@ void ramps(Scene& s) {
   }
 }
 
-GameObject* uiObject(Scene& s, const std::string& name, Transform* parent, vec2 pos, vec2 size) {
-  GameObject* go = s.createObject(name, parent);
-  go->transform().setLocalPosition(vec3(pos, 0));
-  go->addComponent<UIRect>()->size = size;
-  return go;
-}
+using kit::uiObject;
 
 // A press-and-hold pad: down on press, up on release, for the car in focus.
 void accelerator(Scene& s, Transform* canvas, SetCamera* sw, const char* direction, vec2 pos,

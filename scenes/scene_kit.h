@@ -14,6 +14,9 @@
 #include "platform/render/mesh_builders.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/render/texture.h"
+#include "platform/ui/image.h"
+#include "platform/ui/text.h"
+#include "platform/ui/ui_rect.h"
 
 namespace tr::kit {
 
@@ -53,6 +56,32 @@ inline GameObject* drawn(Scene& s, const std::string& name, Transform* parent, M
   go->addComponent<MeshFilter>()->sharedMesh = &m;
   go->addComponent<MeshRenderer>()->material = &mat;
   return go;
+}
+
+// A UI element at `pos` (reference pixels, from its parent's origin) of `size`.
+inline GameObject* uiObject(Scene& s, const std::string& name, Transform* parent, vec2 pos, vec2 size) {
+  GameObject* go = s.createObject(name, parent);
+  go->transform().setLocalPosition(vec3(pos, 0));
+  go->addComponent<UIRect>()->size = size;
+  return go;
+}
+
+// An image that does not take presses (decoration and labels' backs).
+inline Image* uiImage(Scene& s, const std::string& name, Transform* parent, vec2 pos, vec2 size,
+                      vec4 color, Texture* sprite = nullptr) {
+  auto* img = uiObject(s, name, parent, pos, size)->addComponent<Image>();
+  img->color = color;
+  img->sprite = sprite;
+  img->raycastTarget = false;
+  return img;
+}
+
+inline Text* uiText(Scene& s, const std::string& name, Transform* parent, vec2 pos, vec2 size,
+                    float fontSize, std::string initial) {
+  auto* t = uiObject(s, name, parent, pos, size)->addComponent<Text>();
+  t->fontSize = fontSize;
+  t->initialText(std::move(initial));
+  return t;
 }
 
 }  // namespace tr::kit
