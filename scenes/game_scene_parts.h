@@ -1,8 +1,7 @@
 #pragma once
 // Seams of the game scene for the parts built in files of their own: the multiplier zones and
-// the finish panel, and the components that make the thrown copies break. buildGameScene calls
-// both once everything they refer to exists; game_scene_parts_default.cpp holds stand-ins that
-// add nothing, to be replaced by the real ones.
+// the finish panel (finish_area.cpp), and the components that make the thrown copies break
+// (throwable_behaviours.cpp). buildGameScene calls both once everything they refer to exists.
 
 #include <string>
 #include <vector>
