@@ -110,11 +110,20 @@ void Engine::runFrames(int count, float realSeconds) {
 
 Camera* Engine::mainCamera() const {
   if (!scene_) return nullptr;
+  // Components ask for it every frame: keep the tagged camera while it still qualifies, so the
+  // scene is only searched when it changed.
+  if (Camera* cam = mainCamera_.get(); cam && cam->enabled() &&
+                                        cam->gameObject().activeInHierarchy() &&
+                                        cam->gameObject().compareTag("MainCamera"))
+    return cam;
   Camera* any = nullptr;
   for (auto& go : scene_->objects()) {
     if (!go || !go->activeInHierarchy()) continue;
     if (auto* cam = go->getComponent<Camera>(); cam && cam->enabled()) {
-      if (go->compareTag("MainCamera")) return cam;
+      if (go->compareTag("MainCamera")) {
+        mainCamera_ = Ref<Camera>(cam);
+        return cam;
+      }
       if (!any) any = cam;
     }
   }

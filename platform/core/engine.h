@@ -73,6 +73,7 @@ class Engine {
   // The screen (or headless virtual screen) in pixels.
   vec2 screenSize() const { return screenSize_; }
   void setScreenSize(vec2 size) { screenSize_ = size; }
+  // The first active, enabled camera on an object tagged "MainCamera", else the first camera.
   Camera* mainCamera() const;
 
   // App pause and resume (minimise, focus loss): components hear onApplicationPause, settings
@@ -137,6 +138,7 @@ class Engine {
   int pendingLoad_ = -1;
   double physicsAccumulator_ = 0;
   vec2 screenSize_{540, 960};
+  mutable Ref<Camera> mainCamera_;  // the last tagged main camera found, checked at each use
   bool paused_ = false;
 };
 
