@@ -14,7 +14,9 @@
 #include "app/autoplayer.h"
 #include "app/headless_runner.h"
 #include "app/level_observer.h"
+#if THROWRUN_HAS_WINDOW
 #include "app/window_runner.h"
+#endif
 #include "platform/core/engine.h"
 #include "scenes/scene_registry.h"
 
@@ -131,6 +133,10 @@ int run(int argc, char** argv) {
     return 0;
   }
 
+#if !THROWRUN_HAS_WINDOW
+  std::cerr << "throwrun: this build has no window; it runs `throwrun sim` and `throwrun settings`\n";
+  return 2;
+#else
   tr::WindowOptions window;
   window.frames = frames.value_or(screenshot.empty() ? 0 : 1);
   window.screenshot = screenshot;
@@ -157,6 +163,7 @@ int run(int argc, char** argv) {
   int code = tr::runWindow(engine, window);
   if (autoplay && !autoplay->error().empty()) std::cerr << "throwrun: " << autoplay->error() << "\n";
   return code;
+#endif
 }
 
 }  // namespace

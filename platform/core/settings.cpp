@@ -168,6 +168,10 @@ bool createPrivateFolder(const fs::path& path, std::string& error) {
   fs::path prefix;
   for (const fs::path& part : path) {
     prefix /= part;
+    // A prefix that already is a folder is skipped: some file systems (node's, under
+    // WebAssembly) answer mkdir("/") with ENOENT rather than EEXIST.
+    struct stat existing {};
+    if (::stat(prefix.c_str(), &existing) == 0 && S_ISDIR(existing.st_mode)) continue;
     if (::mkdir(prefix.c_str(), 0700) != 0 && errno != EEXIST) {
       error = "cannot create folder " + prefix.string() + ": " + errnoText(errno);
       return false;
