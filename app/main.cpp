@@ -79,7 +79,9 @@ int run(int argc, char** argv) {
 #endif
   }
 
-  tr::Engine engine;
+  // Shared, as the browser's frame loop keeps it after this function has handed over.
+  auto engineOwner = std::make_shared<tr::Engine>();
+  tr::Engine& engine = *engineOwner;
   if (!tracePath.empty() && !engine.trace().open(tracePath)) {
     std::cerr << "throwrun: cannot write the trace file " << tracePath << "\n";
     return 1;
@@ -144,18 +146,19 @@ int run(int argc, char** argv) {
   if (*effects) window.title = "Throwrun effects";
   if (!*sim) engine.log().setEcho(screenshot.empty());
   // The trace's level lines, as in sim.
-  tr::LevelObserver observer;
-  window.afterFrame = [&observer](tr::Engine& e) { observer.afterFrame(e); };
-  std::unique_ptr<tr::Autoplayer> autoplay;
+  window.keepAlive = engineOwner;
+  auto observer = std::make_shared<tr::LevelObserver>();
+  window.afterFrame = [observer](tr::Engine& e) { observer->afterFrame(e); };
+  std::shared_ptr<tr::Autoplayer> autoplay;
   if (*play && autoplayWindow) {
     // The autoplayer writes the level lines itself. Its input for the next frame goes in right
     // after this one, as in a headless run; once it has played its levels the game just runs on.
     tr::AutoplayOptions options;
     options.levels = INT_MAX;
     options.seed = seed.value_or(0);
-    autoplay = std::make_unique<tr::Autoplayer>(options, &std::cout);
+    autoplay = std::make_shared<tr::Autoplayer>(options, &std::cout);
     autoplay->beforeFrame(engine);
-    window.afterFrame = [&autoplay](tr::Engine& e) {
+    window.afterFrame = [autoplay](tr::Engine& e) {
       autoplay->afterFrame(e);
       autoplay->beforeFrame(e);
     };

@@ -11,7 +11,14 @@
 #include "platform/audio/openal_audio.h"
 #include "platform/core/camera.h"
 #include "platform/core/engine.h"
+#if defined(__EMSCRIPTEN__)
+#include <emscripten/emscripten.h>
+
+#include "app/web_page.h"
+#include "platform/device/web_vibration_motor.h"
+#else
 #include "platform/device/sdl_rumble_motor.h"
+#endif
 #include "platform/device/vibration_device.h"
 #include "platform/input/sdl_input.h"
 
@@ -68,6 +75,109 @@ struct SdlSession {
 
 }  // namespace
 
+// One window session; step() runs one turn of the loop. The desktop calls it until it says stop;
+// in the browser the page calls it once an animation frame, as nothing may block there.
+struct WindowLoop {
+  Engine& engine;
+  WindowOptions options;
+  bool offscreen = false;
+  SdlSession sdl;
+  std::unique_ptr<FrameDrawer> drawer;
+  PointerSpace space;
+  CursorState cursor;
+  bool minimised = false;
+  int frames = 0;
+  int exitCode = 0;
+  Uint64 last = 0;
+  double ticks = 1;
+
+  WindowLoop(Engine& e, const WindowOptions& o) : engine(e), options(o), offscreen(!o.screenshot.empty()) {}
+
+  void measure() {
+#if defined(__EMSCRIPTEN__)
+    // The canvas keeps the game's aspect inside the browser window (letterboxed).
+    glm::ivec2 fit = web::fitCanvas(options.width, options.height);
+    int cw = 0, ch = 0;
+    SDL_GetWindowSize(sdl.window, &cw, &ch);
+    if (fit.x != cw || fit.y != ch) SDL_SetWindowSize(sdl.window, fit.x, fit.y);
+#endif
+    int w = 0, h = 0, pw = 0, ph = 0;
+    SDL_GetWindowSize(sdl.window, &w, &h);
+    SDL_GL_GetDrawableSize(sdl.window, &pw, &ph);
+    space.windowPoints = vec2(std::max(w, 1), std::max(h, 1));
+    space.drawablePixels = vec2(std::max(pw, 1), std::max(ph, 1));
+    engine.setScreenSize(space.drawablePixels);
+  }
+
+  void pause(bool paused) {
+    engine.setApplicationPaused(paused);
+    if (auto* audio = engine.findService<OpenAlAudio>()) audio->setDevicePaused(paused);
+  }
+
+  // False when the loop is over (exitCode says how).
+  bool step() {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+      switch (windowCommandFor(e, minimised)) {
+        case WindowCommand::Quit:
+#if defined(__EMSCRIPTEN__)
+          break;  // a page is left by the browser, not by a key
+#else
+          return false;
+#endif
+        case WindowCommand::Pause:
+          if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_MINIMIZED) minimised = true;
+          pause(true);
+          break;
+        case WindowCommand::Resume: minimised = false; pause(false); break;
+        case WindowCommand::Resized: measure(); break;
+        case WindowCommand::ToggleFullscreen: {
+          bool full = SDL_GetWindowFlags(sdl.window) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+          SDL_SetWindowFullscreen(sdl.window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+          measure();
+          break;
+        }
+        case WindowCommand::None: translateEvent(e, space, engine.input()); break;
+      }
+    }
+
+    // A paused app runs no frames; it waits for the window to come back.
+    if (engine.applicationPaused() && !offscreen) {
+#if !defined(__EMSCRIPTEN__)
+      SDL_WaitEventTimeout(nullptr, minimised ? 250 : 50);
+#endif
+      last = SDL_GetPerformanceCounter();
+      return true;
+    }
+#if defined(__EMSCRIPTEN__)
+    measure();  // the browser window may have changed size
+#endif
+
+    Uint64 now = SDL_GetPerformanceCounter();
+    float dt = offscreen ? 1.f / 60.f
+                         : std::min(kMaxFrameSeconds, static_cast<float>((now - last) / ticks));
+    last = now;
+    engine.runFrame(dt);
+    if (options.afterFrame) options.afterFrame(engine);
+    cursor.apply(engine.input());
+    ++frames;
+
+    const int w = static_cast<int>(space.drawablePixels.x), h = static_cast<int>(space.drawablePixels.y);
+    drawer->draw(engine, w, h);
+    if (offscreen && frames >= std::max(1, options.frames)) {
+      bool saved = drawer->saveScreenshot(options.screenshot, w, h);
+      if (!saved) std::fprintf(stderr, "throwrun: could not save the screenshot %s\n", options.screenshot.c_str());
+      exitCode = saved ? 0 : 1;
+      return false;
+    }
+    SDL_GL_SwapWindow(sdl.window);
+#if defined(__EMSCRIPTEN__)
+    if (frames == 1) web::firstFrameDrawn();
+#endif
+    return !(options.frames > 0 && frames >= options.frames);
+  }
+};
+
 int runWindow(Engine& engine, const WindowOptions& options) {
   const bool offscreen = !options.screenshot.empty();
   // Screenshots need no display: SDL's offscreen driver draws through EGL into a pbuffer.
@@ -77,14 +187,25 @@ int runWindow(Engine& engine, const WindowOptions& options) {
     std::fprintf(stderr, "throwrun: cannot start SDL video: %s\n", SDL_GetError());
     return 1;
   }
-  SdlSession sdl;
+  // The browser keeps the loop between animation frames, so it lives on the heap there.
+  auto owned = std::make_unique<WindowLoop>(engine, options);
+  WindowLoop& loop = *owned;
+  SdlSession& sdl = loop.sdl;
 
+#if defined(__EMSCRIPTEN__)
+  // WebGL 2 is GLES 3.0.
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+  Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
+#else
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+  Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+#endif
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-  Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   if (offscreen) flags |= SDL_WINDOW_HIDDEN;
   // Smooth edges where the driver offers multisampling; plain pixels where it does not.
   for (int samples : {4, 0}) {
@@ -106,8 +227,10 @@ int runWindow(Engine& engine, const WindowOptions& options) {
     std::fprintf(stderr, "throwrun: cannot make an OpenGL 3.3 core context: %s\n", SDL_GetError());
     return 1;
   }
+#if !defined(__EMSCRIPTEN__)
   SDL_GL_SetSwapInterval(offscreen ? 0 : 1);
-  std::unique_ptr<FrameDrawer> drawer = makeDrawer();
+#endif
+  loop.drawer = makeDrawer();
 
   // Offscreen runs are headless in all but the picture: no sound, no rumble.
   struct MotorGuard {  // the motor holds an SDL controller: let it go before SDL quits
@@ -115,85 +238,46 @@ int runWindow(Engine& engine, const WindowOptions& options) {
     ~MotorGuard() {
       if (auto* v = engine.findService<VibrationDevice>()) v->setMotor(nullptr);
     }
-  } motorGuard{engine};
+  };
+  auto motorGuard = std::make_unique<MotorGuard>(MotorGuard{engine});
   if (!offscreen) {
     engine.installService(std::make_unique<OpenAlAudio>(engine));
+#if defined(__EMSCRIPTEN__)
+    engine.service<VibrationDevice>().setMotor(std::make_unique<WebVibrationMotor>());
+#else
     engine.service<VibrationDevice>().setMotor(std::make_unique<SdlRumbleMotor>());
+#endif
   }
 
-  PointerSpace space;
-  auto measure = [&] {
-    int w = 0, h = 0, pw = 0, ph = 0;
-    SDL_GetWindowSize(sdl.window, &w, &h);
-    SDL_GL_GetDrawableSize(sdl.window, &pw, &ph);
-    space.windowPoints = vec2(std::max(w, 1), std::max(h, 1));
-    space.drawablePixels = vec2(std::max(pw, 1), std::max(ph, 1));
-    engine.setScreenSize(space.drawablePixels);
-  };
-  measure();
+  loop.measure();
+  loop.last = SDL_GetPerformanceCounter();
+  loop.ticks = static_cast<double>(SDL_GetPerformanceFrequency());
 
-  auto pause = [&](bool paused) {
-    engine.setApplicationPaused(paused);
-    if (auto* audio = engine.findService<OpenAlAudio>()) audio->setDevicePaused(paused);
+#if defined(__EMSCRIPTEN__)
+  // Hidden (tab switched, phone locked) is the page's focus loss; the browser stops sending
+  // frames then, so the pause happens in the browser's callback, not in a frame.
+  web::startPage(engine, [&loop](bool hidden) { loop.pause(hidden); });
+  struct Page {
+    std::unique_ptr<WindowLoop> loop;
+    std::unique_ptr<MotorGuard> motorGuard;
   };
-
-  CursorState cursor;
-  bool quit = false;
-  bool minimised = false;
-  int frames = 0;
-  Uint64 last = SDL_GetPerformanceCounter();
-  const double ticks = static_cast<double>(SDL_GetPerformanceFrequency());
-  while (!quit) {
-    SDL_Event e;
-    while (SDL_PollEvent(&e)) {
-      switch (windowCommandFor(e, minimised)) {
-        case WindowCommand::Quit: quit = true; break;
-        case WindowCommand::Pause:
-          if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_MINIMIZED) minimised = true;
-          pause(true);
-          break;
-        case WindowCommand::Resume: minimised = false; pause(false); break;
-        case WindowCommand::Resized: measure(); break;
-        case WindowCommand::ToggleFullscreen: {
-          bool full = SDL_GetWindowFlags(sdl.window) & SDL_WINDOW_FULLSCREEN_DESKTOP;
-          SDL_SetWindowFullscreen(sdl.window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-          measure();
-          break;
+  auto* page = new Page{std::move(owned), std::move(motorGuard)};  // lives as long as the page
+  emscripten_set_main_loop_arg(
+      [](void* arg) {
+        auto* p = static_cast<Page*>(arg);
+        if (!p->loop->step()) {
+          p->loop->engine.settings().flush();
+          emscripten_cancel_main_loop();
         }
-        case WindowCommand::None: translateEvent(e, space, engine.input()); break;
-      }
-    }
-    if (quit) break;
-
-    // A paused app runs no frames; it waits for the window to come back.
-    if (engine.applicationPaused() && !offscreen) {
-      SDL_WaitEventTimeout(nullptr, minimised ? 250 : 50);
-      last = SDL_GetPerformanceCounter();
-      continue;
-    }
-
-    Uint64 now = SDL_GetPerformanceCounter();
-    float dt = offscreen ? 1.f / 60.f
-                         : std::min(kMaxFrameSeconds, static_cast<float>((now - last) / ticks));
-    last = now;
-    engine.runFrame(dt);
-    if (options.afterFrame) options.afterFrame(engine);
-    cursor.apply(engine.input());
-    ++frames;
-
-    const int w = static_cast<int>(space.drawablePixels.x), h = static_cast<int>(space.drawablePixels.y);
-    drawer->draw(engine, w, h);
-    if (offscreen && frames >= std::max(1, options.frames)) {
-      bool saved = drawer->saveScreenshot(options.screenshot, w, h);
-      if (!saved) std::fprintf(stderr, "throwrun: could not save the screenshot %s\n", options.screenshot.c_str());
-      engine.settings().flush();
-      return saved ? 0 : 1;
-    }
-    SDL_GL_SwapWindow(sdl.window);
-    if (options.frames > 0 && frames >= options.frames) break;
+      },
+      page, 0, 1);
+  return 0;  // not reached: the browser runs the loop from here on
+#else
+  while (loop.step()) {
   }
   engine.settings().flush();
-  return 0;
+  return loop.exitCode;
+#endif
 }
 
 }  // namespace tr

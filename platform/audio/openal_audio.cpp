@@ -2,7 +2,7 @@
 
 #include <AL/al.h>
 #include <AL/alc.h>
-#include <AL/alext.h>
+#include "platform/audio/openal_ext.h"
 
 #include <algorithm>
 #include <cmath>

@@ -437,6 +437,7 @@ bool SettingsStore::write() {
     log_.write("settings: saved " + filePath().string() + " again");
     reportedWriteFailure_ = false;
   }
+  if (written_) written_();
   return true;
 }
 

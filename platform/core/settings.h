@@ -16,6 +16,7 @@
 // settings.dat.damaged-<n> and never deleted.
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -51,6 +52,9 @@ class SettingsStore {
   // previous file is then intact, the change stays in memory and is tried again next time.
   bool flush();
   bool dirty() const { return dirty_; }
+  // Called after each successful write of the file, on the writing thread (the web page copies
+  // the folder to the browser's storage then).
+  void setWrittenListener(std::function<void()> listener) { written_ = std::move(listener); }
 
  private:
   bool load();
@@ -64,6 +68,7 @@ class SettingsStore {
   std::map<std::string, int, std::less<>> values_;
   bool dirty_ = false;
   bool reportedWriteFailure_ = false;
+  std::function<void()> written_;
   // settings.dat holds a good copy whose bytes are lastGood_; only then may it become the backup.
   bool mainGood_ = false;
   std::string lastGood_;

@@ -11,13 +11,16 @@ Trace::~Trace() { close(); }
 
 bool Trace::open(const std::string& path) {
   close();
-  file_ = std::fopen(path.c_str(), "w");
+  toStdout_ = path == "-";
+  file_ = toStdout_ ? stdout : std::fopen(path.c_str(), "w");
   return file_ != nullptr;
 }
 
 void Trace::close() {
-  if (file_) std::fclose(file_);
+  if (file_ && !toStdout_) std::fclose(file_);
+  if (file_ && toStdout_) std::fflush(file_);
   file_ = nullptr;
+  toStdout_ = false;
 }
 
 void Trace::appendJsonString(std::string& out, std::string_view s) {
@@ -116,6 +119,7 @@ Trace::Line& Trace::Line::vec(std::string_view k, vec3 v) {
 void Trace::Line::end() {
   if (!trace_) return;
   trace_->line_ += "}\n";
+  if (trace_->toStdout_) std::fputs("trace ", trace_->file_);
   std::fwrite(trace_->line_.data(), 1, trace_->line_.size(), trace_->file_);
 }
 

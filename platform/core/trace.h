@@ -21,6 +21,7 @@ class Trace {
   Trace(const Trace&) = delete;
   Trace& operator=(const Trace&) = delete;
 
+  // "-" is the standard output, each line after "trace " so it stands apart from other output.
   bool open(const std::string& path);
   void close();
   bool on() const { return file_ != nullptr; }
@@ -48,6 +49,7 @@ class Trace {
  private:
   const Time& time_;
   std::FILE* file_ = nullptr;
+  bool toStdout_ = false;
   std::string line_;
 };
 

@@ -60,7 +60,7 @@ GLuint linkProgram(const std::string& vs, const std::string& fs, std::string& lo
 }  // namespace
 
 GlRenderer::Impl::Impl() : softDot(64, 64) {
-  es = !epoxy_is_desktop_gl();
+  es = !glIsDesktop();
   prefix = es ? "#version 300 es\nprecision highp float;\nprecision highp int;\n"
                 "precision highp sampler2DShadow;\n"
               : "#version 330 core\n";

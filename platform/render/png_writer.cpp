@@ -1,6 +1,6 @@
 #include "platform/render/png_writer.h"
 
-#include <epoxy/gl.h>
+#include "platform/render/gl_api.h"
 
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb/stb_image_write.h>

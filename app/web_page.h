@@ -1,0 +1,26 @@
+#pragma once
+// The page around the game in the browser: letterboxing, visibility, sound unlocking, stored
+// progress and the loading indicator. WebAssembly builds only.
+
+#include <functional>
+
+#include <glm/vec2.hpp>
+
+namespace tr {
+class Engine;
+}
+
+namespace tr::web {
+
+// The largest size in CSS pixels with the game's aspect that fits the browser window.
+glm::ivec2 fitCanvas(int aspectWidth, int aspectHeight);
+
+// Hooks the page up: `setHidden` runs at once when the page is hidden or shown (the browser
+// sends no frames while hidden); sound resumes on the first touch, click or key, as browsers
+// start audio only after a gesture; each settings write is copied to IndexedDB.
+void startPage(Engine& engine, std::function<void(bool hidden)> setHidden);
+
+// Takes the loading indicator away.
+void firstFrameDrawn();
+
+}  // namespace tr::web
