@@ -148,6 +148,9 @@ class GameFixture : public ::testing::Test {
 
     GameObject* course = s.createObject("Course");
     course->addComponent<ObstacleFormation>();
+    gm->BuildCourse = [] {
+      return ObstacleFormation::Instance ? ObstacleFormation::Instance->CreateObstacles() : Routine();
+    };
 
     for (int kind = 0; kind < 2; ++kind) {
       GameObject* held = s.createTemplate("Held " + std::to_string(kind));
