@@ -7,7 +7,7 @@
 
 #include "platform/core/component.h"
 #include "platform/physics/collider.h"
-#include "platform/render/mesh.h"
+#include "platform/geometry/mesh.h"
 
 namespace tr {
 

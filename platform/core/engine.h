@@ -31,7 +31,7 @@
 #include "platform/core/time.h"
 #include "platform/core/trace.h"
 #include "platform/core/tween.h"
-#include "platform/input/input.h"
+#include "platform/core/input.h"
 
 namespace tr {
 

@@ -3,7 +3,7 @@
 
 #include "platform/core/component.h"
 #include "platform/render/material.h"
-#include "platform/render/mesh.h"
+#include "platform/geometry/mesh.h"
 
 namespace tr {
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "platform/audio/audio_source.h"
-#include "platform/audio/openal_audio.h"
+#include "platform/audio/openal/openal_audio.h"
 #include "platform/audio/synth.h"
 #include "platform/core/engine.h"
 

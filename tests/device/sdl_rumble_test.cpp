@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "platform/device/sdl_rumble_motor.h"
+#include "platform/device/sdl/sdl_rumble_motor.h"
 
 namespace tr {
 namespace {

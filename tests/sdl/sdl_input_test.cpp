@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/core/engine.h"
-#include "app/window_events.h"
-#include "platform/input/sdl_input.h"
+#include "platform/sdl/window_events.h"
+#include "platform/sdl/sdl_input.h"
 
 namespace tr {
 namespace {
