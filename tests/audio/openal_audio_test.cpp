@@ -8,7 +8,7 @@
 #include "platform/audio/synth.h"
 #include "platform/core/engine.h"
 
-namespace tr {
+namespace tr::test {
 namespace {
 
 struct Measure {
@@ -116,4 +116,4 @@ TEST_F(Loopback, StoppedAndFinishedSourcesFallSilent) {
 }
 
 }  // namespace
-}  // namespace tr
+}  // namespace tr::test

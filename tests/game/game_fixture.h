@@ -24,7 +24,7 @@
 #include "platform/ui/canvas.h"
 #include "platform/ui/ui_rect.h"
 
-namespace tr::testing {
+namespace tr::test {
 
 inline constexpr float kFrame = 1.f / 60.f;
 
@@ -182,4 +182,4 @@ class GameFixture : public ::testing::Test {
   }
 };
 
-}  // namespace tr::testing
+}  // namespace tr::test
