@@ -144,14 +144,21 @@ TEST_F(PublisherSdkCallbacks, ResumeActivatesOnlyOnceInitialised) {
   EXPECT_EQ(sdk.activationCount(), 2);
 }
 
-TEST_F(PublisherSdkCallbacks, HidingTheGameStopsScaledTime) {
+// The SDK is initialised once, by the first level's controller; its callback must reach the
+// controller of whichever level is current.
+TEST_F(PublisherSdkCallbacks, HidingTheGameStopsScaledTimeOnEveryLevel) {
   load();
   frames(2);
   PublisherSdk& sdk = engine.service<PublisherSdk>();
-  sdk.simulateHideOrShow(false);
-  EXPECT_EQ(engine.time().timeScale, 0.f);
-  sdk.simulateHideOrShow(true);
-  EXPECT_EQ(engine.time().timeScale, 1.f);
+  for (int levelNo = 1; levelNo <= 3; ++levelNo) {
+    SCOPED_TRACE("level " + std::to_string(levelNo));
+    sdk.simulateHideOrShow(false);
+    EXPECT_EQ(engine.time().timeScale, 0.f);
+    sdk.simulateHideOrShow(true);
+    EXPECT_EQ(engine.time().timeScale, 1.f);
+    engine.loadScene(0);
+    engine.runFrame(kFrame);
+  }
 }
 
 }  // namespace
