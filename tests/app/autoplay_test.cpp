@@ -20,6 +20,7 @@
 #include "app/headless_runner.h"
 #include "platform/core/engine.h"
 #include "scenes/scene_registry.h"
+#include "tests/support/temp_dir.h"
 
 namespace tr {
 namespace {
@@ -35,14 +36,9 @@ struct Played {
 };
 
 struct Autoplay : ::testing::Test {
-  fs::path dir = fs::temp_directory_path() /
-                 (std::string("tr_autoplay_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+  testing::TempDir tmp{"tr_autoplay"};
+  fs::path dir = tmp.path();
   int runs = 0;
-  void SetUp() override {
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-  }
-  void TearDown() override { fs::remove_all(dir); }
 
   // One fresh install (its own data folder), the game seeded as `throwrun sim` seeds it.
   Played play(AutoplayOptions options) {

@@ -10,6 +10,7 @@
 #include "platform/core/engine.h"
 #include "platform/device/publisher_sdk.h"
 #include "platform/device/vibration_device.h"
+#include "tests/support/temp_dir.h"
 
 namespace tr {
 namespace {
@@ -24,15 +25,13 @@ struct RecordingMotor : VibrationMotor {
 
 struct DeviceFixture : ::testing::Test {
   Engine engine;
-  std::filesystem::path tracePath = std::filesystem::temp_directory_path() /
-      (std::string("tr_device_") + ::testing::UnitTest::GetInstance()->current_test_info()->name() +
-       ".jsonl");
+  testing::TempDir dir{"tr_device"};
+  std::filesystem::path tracePath = dir / "trace.jsonl";
   void SetUp() override {
     engine.addScene("s", [](Scene& s) { s.createObject("Empty"); });
     engine.loadScene(0);
     engine.runFrame(1 / 60.f);
   }
-  void TearDown() override { std::filesystem::remove(tracePath); }
   std::vector<nlohmann::json> events(std::string_view ev) {
     engine.trace().close();
     std::vector<nlohmann::json> out;
