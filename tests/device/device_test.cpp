@@ -24,8 +24,11 @@ struct RecordingMotor : VibrationMotor {
 };
 
 struct DeviceFixture : ::testing::Test {
-  Engine engine;
   testing::TempDir dir{"tr_device"};
+  // What the motor records: before the engine, whose vibration device stops the motor as it goes.
+  std::vector<int64_t> runs;
+  int stops = 0;
+  Engine engine;
   std::filesystem::path tracePath = dir / "trace.jsonl";
   void SetUp() override {
     engine.addScene("s", [](Scene& s) { s.createObject("Empty"); });
@@ -46,8 +49,6 @@ TEST_F(DeviceFixture, EveryPulseIsTracedWithOrWithoutAMotor) {
   ASSERT_TRUE(engine.trace().open(tracePath.string()));
   auto& vib = engine.service<VibrationDevice>();
   vib.pulse(20);  // no motor: nothing shakes, still traced
-  std::vector<int64_t> runs;
-  int stops = 0;
   vib.setMotor(std::make_unique<RecordingMotor>(&runs, &stops));
   vib.pulse(10);
   vib.pulse(10);  // no queue: each call is its own pulse
@@ -62,8 +63,6 @@ TEST_F(DeviceFixture, EveryPulseIsTracedWithOrWithoutAMotor) {
 
 TEST_F(DeviceFixture, PatternPulsesOnItsOnTimesAndRepeatsUntilCancelled) {
   auto& vib = engine.service<VibrationDevice>();
-  std::vector<int64_t> runs;
-  int stops = 0;
   vib.setMotor(std::make_unique<RecordingMotor>(&runs, &stops));
 
   vib.pattern({0, 30, 70, 40}, -1);  // on 30, off 70, on 40, done
