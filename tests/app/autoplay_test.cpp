@@ -18,6 +18,7 @@
 
 #include "app/autoplayer.h"
 #include "app/headless_runner.h"
+#include "game/game_manager.h"
 #include "platform/core/engine.h"
 #include "scenes/scene_registry.h"
 #include "tests/support/temp_dir.h"
@@ -54,7 +55,9 @@ struct Autoplay : ::testing::Test {
       engine.loadScene(0);
       std::ostringstream printed;
       Autoplayer player(options, &printed);
-      runHeadless(engine, INT_MAX, &player);
+      // Bounded by simulated time: a stuck level fails in seconds instead of hanging.
+      const HeadlessResult r = runHeadless(engine, options.frameBound(), &player);
+      EXPECT_LT(r.frames, options.frameBound()) << "the run neither finished nor stopped itself";
       engine.settings().flush();
       out.levels = player.finished();
       out.error = player.error();
@@ -215,6 +218,29 @@ TEST_F(Autoplay, ALevelThatDoesNotFinishInTimeStopsTheRunWithAMessage) {
   Played p = play(o);
   EXPECT_TRUE(p.levels.empty());
   EXPECT_NE(p.error.find("level 1 did not finish within 5 s of simulated time"), std::string::npos) << p.error;
+}
+
+// A level that reloads itself without finishing is still one level: the limit is not reset by
+// every new controller.
+TEST_F(Autoplay, ALevelThatKeepsReloadingStopsTheRunAtItsTimeLimit) {
+  struct Reloader : Behaviour<Reloader> {
+    float age = 0;
+    void update() override {
+      if ((age += time().deltaTime) > 2) engine().loadScene(0);
+    }
+  };
+  Engine engine;
+  engine.addScene("restarting level", [](Scene& s) {
+    s.createObject("Game Manager")->addComponent<GameManager>();
+    s.createObject("Reloader")->addComponent<Reloader>();
+  });
+  engine.loadScene(0);
+  AutoplayOptions o = options(1, 1, FinishChoice::Reward);
+  o.levelTimeLimit = 5;
+  Autoplayer player(o, nullptr);
+  const HeadlessResult r = runHeadless(engine, o.frameBound(), &player);
+  EXPECT_NE(player.error().find("level 1 did not finish within 5 s"), std::string::npos) << player.error();
+  EXPECT_LE(r.frames, 5 * 60 + 2);
 }
 
 // The command a script runs: one line a level, then the summary; bad flags fail with a message.
