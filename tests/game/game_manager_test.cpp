@@ -1,5 +1,6 @@
 // Level set-up, stored progress and the publisher SDK's callbacks.
 
+#include <algorithm>
 #include <limits>
 #include <set>
 
@@ -85,7 +86,9 @@ TEST_F(GameManagerSetUp, LandMaterialIsDrawnFromTheList) {
       l.gm->LandMaterials.push_back(mats.back());
     }
   });
-  std::set<Material*> seen;
+  // The level's set-up has already drawn one.
+  std::set<Material*> seen{level.gm->LandMeshRenderer->material.get()};
+  EXPECT_EQ(std::count(mats.begin(), mats.end(), *seen.begin()), 1);
   for (int i = 0; i < 60; ++i) {
     level.gm->SetLandMaterial();
     seen.insert(level.gm->LandMeshRenderer->material.get());
