@@ -23,7 +23,7 @@
 #include "scenes/scene_registry.h"
 #include "tests/support/temp_dir.h"
 
-namespace tr {
+namespace tr::test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -37,7 +37,7 @@ struct Played {
 };
 
 struct Autoplay : ::testing::Test {
-  testing::TempDir tmp{"tr_autoplay"};
+  TempDir tmp{"tr_autoplay"};
   fs::path dir = tmp.path();
   int runs = 0;
 
@@ -273,4 +273,4 @@ TEST_F(Autoplay, SimCommandPlaysLevelsAndRejectsBadFlags) {
 }
 
 }  // namespace
-}  // namespace tr
+}  // namespace tr::test

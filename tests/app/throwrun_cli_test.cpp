@@ -13,12 +13,13 @@
 #include "tests/support/temp_dir.h"
 
 // Runs the built executable, as a player or a script would.
+namespace tr::test {
 namespace {
 
 namespace fs = std::filesystem;
 
 struct Cli : ::testing::Test {
-  tr::testing::TempDir tmp{"tr_cli"};
+  tr::test::TempDir tmp{"tr_cli"};
   fs::path dir = tmp.path();
   void SetUp() override {
     // No display and no sound card, as in CI.
@@ -98,3 +99,4 @@ TEST_F(Cli, WindowedRunStartsAndQuitsCleanlyWithoutDisplayOrSoundCard) {
 }
 
 }  // namespace
+}  // namespace tr::test

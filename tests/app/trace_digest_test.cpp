@@ -36,7 +36,7 @@ std::string hex(uint64_t v) {
 }
 
 TEST(TraceDigest, TheFixedRunPlaysAsRecorded) {
-  testing::TempDir dir("tr_digest");
+  TempDir dir("tr_digest");
   const std::string trace = (dir / "trace.jsonl").string();
   const std::string cmd = std::string("'") + THROWRUN_EXE + "' " + kRunArgs + " --data-dir '" +
                           (dir / "data").string() + "' --trace '" + trace + "' > /dev/null";

@@ -13,14 +13,14 @@
 #include "platform/core/engine.h"
 #include "tests/support/temp_dir.h"
 
-namespace tr {
+namespace tr::test {
 namespace {
 
 // A scene with one source playing a clip of `seconds`, and the trace written to a file.
 struct AudioFixture : ::testing::Test {
   Engine engine;
   AudioSource* source = nullptr;
-  testing::TempDir dir{"tr_audio"};
+  TempDir dir{"tr_audio"};
   std::filesystem::path tracePath = dir / "trace.jsonl";
 
   void build(float seconds) {
@@ -150,4 +150,4 @@ TEST(Synth, ClipsHaveTheirLengthsAndStayInRange) {
 }
 
 }  // namespace
-}  // namespace tr
+}  // namespace tr::test

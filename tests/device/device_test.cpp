@@ -12,7 +12,7 @@
 #include "platform/device/vibration_device.h"
 #include "tests/support/temp_dir.h"
 
-namespace tr {
+namespace tr::test {
 namespace {
 
 struct RecordingMotor : VibrationMotor {
@@ -24,7 +24,7 @@ struct RecordingMotor : VibrationMotor {
 };
 
 struct DeviceFixture : ::testing::Test {
-  testing::TempDir dir{"tr_device"};
+  TempDir dir{"tr_device"};
   // What the motor records: before the engine, whose vibration device stops the motor as it goes.
   std::vector<int64_t> runs;
   int stops = 0;
@@ -130,4 +130,4 @@ TEST_F(DeviceFixture, SdkFailureCompletesWithoutInitialising) {
 }
 
 }  // namespace
-}  // namespace tr
+}  // namespace tr::test

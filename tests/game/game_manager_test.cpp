@@ -7,7 +7,7 @@
 #include "platform/device/publisher_sdk.h"
 #include "tests/game/game_fixture.h"
 
-namespace tr::testing {
+namespace tr::test {
 namespace {
 
 using GameManagerSetUp = GameFixture;
@@ -165,4 +165,4 @@ TEST_F(PublisherSdkCallbacks, HidingTheGameStopsScaledTimeOnEveryLevel) {
 }
 
 }  // namespace
-}  // namespace tr::testing
+}  // namespace tr::test

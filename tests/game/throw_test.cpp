@@ -8,7 +8,7 @@
 #include "tests/game/game_fixture.h"
 #include "tests/support/temp_dir.h"
 
-namespace tr::testing {
+namespace tr::test {
 namespace {
 
 float above(float v) { return std::nextafter(v, 2.f); }
@@ -48,7 +48,7 @@ TEST(ThrowTables, BandsChangeOnlyAboveTheirBounds) {
 
 class Release : public GameFixture {
  protected:
-  testing::TempDir dir{"tr_release"};
+  TempDir dir{"tr_release"};
   std::string tracePath = (dir / "trace.jsonl").string();
   // The linear impulses the trace recorded, as the physics was given them (float for float).
   std::vector<vec3> tracedImpulses() {
@@ -192,4 +192,4 @@ TEST_F(Release, JumpSoundPlaysAtHalfPitchAndEveryBounceBuzzes) {
 }
 
 }  // namespace
-}  // namespace tr::testing
+}  // namespace tr::test

@@ -15,7 +15,7 @@ TEST(Rigidbody, ImpulseIsAnInstantChangeOfMomentumAndIsTraced) {
     addBox(s, "Light", vec3(0, 5, 0));
     addBox(s, "Heavy", vec3(5, 5, 0), vec3(1), 2);
   });
-  const testing::TempDir dir("tr_physics");
+  const TempDir dir("tr_physics");
   const std::string path = (dir / "impulse_trace.jsonl").string();
   ps.engine.trace().open(path);
   Rigidbody* light = ps.find("Light")->getComponent<Rigidbody>();

@@ -4,8 +4,8 @@
 #include <fstream>
 
 #include "gl_fixture.h"
+#include "platform/render/gl/gl_drawer.h"
 #include "tests/support/temp_dir.h"
-#include "platform/render/gl_drawer.h"
 #include "platform/render/mesh_builders.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/render/particle_system.h"
@@ -175,7 +175,7 @@ TEST_F(SceneDrawing, ScreenshotsArePngFilesAndBadPathsFail) {
   auto drawer = makeGlDrawer();
   ASSERT_TRUE(drawer);
   drawer->draw(engine, kWidth, kHeight);
-  const testing::TempDir dir("tr_render");
+  const TempDir dir("tr_render");
   const std::string path = (dir / "shot.png").string();
   ASSERT_TRUE(drawer->saveScreenshot(path, kWidth, kHeight));
   std::ifstream in(path, std::ios::binary);

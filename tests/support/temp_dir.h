@@ -10,7 +10,7 @@
 #include <string>
 #include <system_error>
 
-namespace tr::testing {
+namespace tr::test {
 
 class TempDir {
  public:
@@ -34,4 +34,4 @@ class TempDir {
   std::filesystem::path path_;
 };
 
-}  // namespace tr::testing
+}  // namespace tr::test

@@ -8,7 +8,7 @@
 
 #include "tests/throwables/throwable_fixture.h"
 
-namespace tr::testing {
+namespace tr::test {
 namespace {
 
 using Kinds = ThrowableFixture;
@@ -299,4 +299,4 @@ INSTANTIATE_TEST_SUITE_P(Kinds, EveryKind, ::testing::Values("tv", "cpu", "barre
                          [](const auto& info) { return std::string(info.param); });
 
 }  // namespace
-}  // namespace tr::testing
+}  // namespace tr::test
