@@ -143,19 +143,28 @@ TEST_F(Autoplay, EachChoiceCreditsWhatItsButtonPays) {
   EXPECT_LT(rewards, 4);
 }
 
-TEST_F(Autoplay, SkillRaisesTheEnergyAtTheRelease) {
-  // Against the random player at the same seed, over enough levels that the layouts drawn weigh
-  // little: the margin is about twice the one asked for.
-  auto meanEnergy = [&](float skill) {
-    Played p = play(options(6, 21, FinishChoice::NoThanks, skill));
-    EXPECT_EQ(p.error, "") << "skill " << skill;
-    EXPECT_EQ(p.levels.size(), 6u) << "skill " << skill;
-    float sum = 0;
-    for (const LevelRecord& r : p.levels) sum += r.energy;
-    return p.levels.empty() ? 0 : sum / static_cast<float>(p.levels.size());
+// Steering, not luck: both players play the same courses (each seed's first level, laid out
+// before anyone steers), so the layouts drawn and what happens after the release (glass, parts,
+// later levels) weigh nothing. Per course the skilled player ends with at least the energy of
+// the random one, and on average clearly more.
+TEST_F(Autoplay, SkillRaisesTheEnergyAtTheReleaseOnTheSameCourses) {
+  auto energyAt = [&](uint64_t seed, float skill) {
+    Played p = play(options(1, seed, FinishChoice::NoThanks, skill));
+    EXPECT_EQ(p.error, "") << "seed " << seed << ", skill " << skill;
+    return p.levels.empty() ? -1.f : p.levels[0].energy;
   };
-  const float skilled = meanEnergy(1), random = meanEnergy(0);
-  EXPECT_GE(skilled, random + 0.3f) << "skilled " << skilled << ", random " << random;
+  float skilledSum = 0, randomSum = 0;
+  int courses = 0, worse = 0;
+  for (uint64_t seed = 1; seed <= 8; ++seed) {
+    const float skilled = energyAt(seed, 1), random = energyAt(seed, 0);
+    skilledSum += skilled;
+    randomSum += random;
+    worse += skilled < random;
+    ++courses;
+  }
+  const float skilled = skilledSum / courses, random = randomSum / courses;
+  EXPECT_LE(worse, 1) << "the skilled player did worse on " << worse << " of " << courses << " courses";
+  EXPECT_GE(skilled, random + 0.4f) << "skilled " << skilled << ", random " << random;
 }
 
 TEST_F(Autoplay, TheSameSeedGivesTheSameTraceAndAnotherSeedAnother) {
