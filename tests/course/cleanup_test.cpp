@@ -11,15 +11,13 @@
 #include "platform/physics/collider.h"
 #include "platform/physics/physics_world.h"
 #include "platform/render/mesh_renderer.h"
+#include "tests/support/engine_fixture.h"
 
 namespace tr::test {
 namespace {
 
-constexpr float kFrame = 1.f / 60.f;
-
-class Cleanup : public ::testing::Test {
+class Cleanup : public EngineFixture {
  protected:
-  Engine engine;
   GameObject* scenery = nullptr;
   Destroyer* destroyer = nullptr;
   GameObject* listed = nullptr;
@@ -31,7 +29,7 @@ class Cleanup : public ::testing::Test {
   Mesh* shared = nullptr;
 
   void SetUp() override {
-    engine.addScene("course", [this](Scene& s) {
+    load([this](Scene& s) {
       scenery = s.createObject("Row");
       scenery->addComponent<BoxCollider>()->trigger = true;
       destroyer = scenery->addComponent<Destroyer>();
@@ -54,8 +52,6 @@ class Cleanup : public ::testing::Test {
       wall->addComponent<MeshCollider>()->sharedMesh = *shared;
       dent = wall->addComponent<Deformable>();
     });
-    engine.loadScene(0);
-    engine.runFrame(kFrame);
   }
 
   bool alive(GameObject* go) const {

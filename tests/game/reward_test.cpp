@@ -17,21 +17,18 @@
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
 #include "platform/device/vibration_device.h"
-#include "tests/support/recording_motor.h"
+#include "tests/support/game_flow_fixture.h"
 #include "platform/physics/collider.h"
 #include "platform/render/particle_system.h"
 
 namespace tr::test {
 namespace {
 
-constexpr float kFrame = 1.f / 60.f;
-
 // A host for the finish routine, standing in for the thrown object's component.
 class Host final : public Behaviour<Host> {};
 
-class Reward : public ::testing::Test {
+class Reward : public GameFlowFixture {
  protected:
-  Engine engine;
   GameManager* gm = nullptr;
   Host* host = nullptr;
   std::vector<GameObject*> zones;  // zones[n] is zone n
@@ -39,21 +36,13 @@ class Reward : public ::testing::Test {
   AudioSource* music = nullptr;
   Transform* coinIcon = nullptr;
   std::vector<Ref<Texture>> emojis;
-  std::vector<int64_t> pulses;
   int loads = 0;
   int trackerValue = 5;  // what the tracker's clip reports, 0.2 s into the sweep
 
   void SetUp() override {
-    engine.service<VibrationDevice>().setMotor(std::make_unique<RecordingMotor>(&pulses));
-    Vibration::bind(engine);
-    engine.addScene("finish", [this](Scene& s) { build(s); });
-    engine.loadScene(0);
-    engine.runFrame(kFrame);
+    GameFlowFixture::SetUp();
+    load([this](Scene& s) { build(s); });  // scene 0: the payout's reload builds it again
   }
-  void TearDown() override { Vibration::unbind(); }
-
-  void frames(int n) { engine.runFrames(n, kFrame); }
-  void seconds(float s) { frames(static_cast<int>(s * 60.f + 0.5f)); }
   int coins() { return engine.settings().getInt("Coins", 100); }
 
   void enter(int zone) { gm->SetXx(zones[static_cast<size_t>(zone)]->transform()); }
