@@ -10,6 +10,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "tests/support/temp_dir.h"
+
 // Runs the built executable, as a player or a script would.
 namespace tr::test {
 namespace {
@@ -17,18 +19,16 @@ namespace {
 namespace fs = std::filesystem;
 
 struct Cli : ::testing::Test {
-  fs::path dir = fs::temp_directory_path() /
-                 (std::string("tr_cli_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+  tr::test::TempDir tmp{"tr_cli"};
+  fs::path dir = tmp.path();
   void SetUp() override {
-    fs::remove_all(dir);
-    fs::create_directories(dir);
     // No display and no sound card, as in CI.
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     setenv("ALSOFT_DRIVERS", "null", 1);
   }
-  void TearDown() override { fs::remove_all(dir); }
   int run(const std::string& args, const std::string& env = "") {
-    std::string cmd = env + " '" + THROWRUN_EXE + "' " + args + " > '" + (dir / "out.txt").string() +
+    // A run without --data-dir stores under XDG_DATA_HOME: this test's folder, never the home's.
+    std::string cmd = "XDG_DATA_HOME='" + (dir / "xdg").string() + "' " + env + " '" + THROWRUN_EXE + "' " + args + " > '" + (dir / "out.txt").string() +
                       "' 2> '" + (dir / "err.txt").string() + "'";
     int status = std::system(cmd.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
