@@ -296,7 +296,7 @@ TEST_P(EveryKind, NoImpactSoundOrParticlesUntilLive) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, EveryKind, ::testing::Values("tv", "cpu", "barrel", "safe"),
-                         [](const auto& info) { return std::string(info.param); });
+                         [](const auto& testCase) { return std::string(testCase.param); });
 
 }  // namespace
 }  // namespace tr::test
