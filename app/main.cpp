@@ -14,13 +14,11 @@
 #include "app/autoplayer.h"
 #include "app/headless_runner.h"
 #include "app/level_observer.h"
+#include "app/settings_command.h"
 #include "app/window_runner.h"
 #include "platform/core/engine.h"
 #include "scenes/scene_registry.h"
 
-#if THROWRUN_HAS_SETTINGS_COMMAND
-#include "app/settings_command.h"
-#endif
 
 namespace {
 
@@ -58,6 +56,8 @@ int run(int argc, char** argv) {
   auto* settings = app.add_subcommand("settings", "See, edit and reset stored progress: list, get KEY, set KEY VALUE, reset");
   std::vector<std::string> settingsArgs;
   settings->add_option("words", settingsArgs, "list | get KEY | set KEY VALUE | reset");
+  tr::SettingsCommandOptions settingsOptions;
+  settings->add_flag("--new-key", settingsOptions.newKey, "Let set store a key the game does not use");
   app.require_subcommand(0, 1);
 
   try {
@@ -70,7 +70,7 @@ int run(int argc, char** argv) {
 
   if (*settings) {
 #if THROWRUN_HAS_SETTINGS_COMMAND
-    return tr::runSettingsCommand(settingsArgs, dataFolder, std::cout, std::cerr);
+    return tr::runSettingsCommand(settingsArgs, dataFolder, std::cout, std::cerr, settingsOptions);
 #else
     std::cerr << "throwrun: this build has no settings command\n";
     return 2;
@@ -84,9 +84,8 @@ int run(int argc, char** argv) {
   }
   if (dataFolder.empty()) {
     engine.log().write("No data folder: progress is kept in memory only");
-  } else if (!engine.settings().open(dataFolder)) {
-    std::cerr << "throwrun: cannot use the data folder " << dataFolder.string()
-              << "; progress is kept in memory only\n";
+  } else if (int code = tr::openGameSettings(engine.settings(), dataFolder, std::cerr)) {
+    return code;
   }
   // Headless runs are reproducible; a played game differs from run to run unless seeded.
   if (seed) {
@@ -117,8 +116,13 @@ int run(int argc, char** argv) {
     }
     tr::HeadlessResult result =
         tr::runHeadless(engine, frames.value_or(autoplay ? INT_MAX : 600), autoplay.get());
-    engine.settings().flush();
+    const bool saved = engine.settings().save() && !engine.settings().unsaved();
     std::cout << tr::headlessSummary(engine, result, autoplay.get()) << std::endl;
+    if (!saved) {
+      std::cerr << "throwrun: the progress of this run could not be saved to "
+                << dataFolder.string() << "\n";
+      return 1;
+    }
     if (autoplay && !autoplay->error().empty()) {
       std::cerr << "throwrun: " << autoplay->error() << "\n";
       return 1;

@@ -52,14 +52,14 @@ struct Autoplay : ::testing::Test {
     {
       Engine engine;
       EXPECT_TRUE(engine.trace().open((run / "trace.jsonl").string()));
-      EXPECT_TRUE(engine.settings().open(run / "data"));
+      EXPECT_EQ(engine.settings().open(run / "data"), SettingsStore::Opened::Ready);
       engine.random().setSeed(options.seed);
       registerGameScenes(engine);
       engine.loadScene(0);
       std::ostringstream printed;
       Autoplayer player(options, &printed);
       runHeadless(engine, INT_MAX, &player);
-      engine.settings().flush();
+      EXPECT_TRUE(engine.settings().save());
       out.levels = player.finished();
       out.error = player.error();
       out.printed = printed.str();

@@ -55,11 +55,16 @@ struct SettingsFixture : ::testing::Test {
     SettingsStore store;
     explicit Run(Trace& t) : log(t), store(t, log) {}
   };
-  std::unique_ptr<Run> start(bool expectOpen = true) {
+  using Opened = SettingsStore::Opened;
+  std::unique_ptr<Run> start(Opened expected = Opened::Ready,
+                             SettingsStore::Access access = SettingsStore::Access::Play) {
     auto run = std::make_unique<Run>(trace);
-    EXPECT_EQ(run->store.open(dir), expectOpen);
+    run->log.setWarningEcho(false);
+    EXPECT_EQ(run->store.open(dir, access), expected);
     return run;
   }
+  // What a reader sees while a game holds the folder.
+  std::unique_ptr<Run> peek() { return start(Opened::Ready, SettingsStore::Access::Read); }
   // Lines the store logged that start with "settings:".
   static size_t settingsLines(const Log& log) {
     size_t n = 0;
@@ -87,7 +92,7 @@ TEST_F(SettingsFixture, ValuesSurviveARestartAndOddKeysRoundTrip) {
     EXPECT_FALSE(run->store.dirty());
     for (const auto& [k, v] : entries) run->store.setInt(k, v);
     EXPECT_TRUE(run->store.dirty());
-    EXPECT_TRUE(run->store.flush());
+    EXPECT_TRUE(run->store.save());
     EXPECT_FALSE(run->store.dirty());
     EXPECT_EQ(settingsLines(run->log), 0u);
   }
@@ -126,7 +131,7 @@ TEST_F(SettingsFixture, FolderIsCreatedPrivateAndMissingFileIsEmpty) {
   EXPECT_TRUE(run->store.persistent());
   EXPECT_EQ(settingsLines(run->log), 0u);
   // Nothing changed, so nothing is written.
-  EXPECT_TRUE(run->store.flush());
+  EXPECT_TRUE(run->store.save());
   EXPECT_FALSE(fs::exists(run->store.filePath()));
 }
 
@@ -135,16 +140,16 @@ TEST_F(SettingsFixture, DeleteAndResetPersist) {
     auto run = start();
     run->store.setInt("Coins", 5);
     run->store.setInt("Level", 2);
-    run->store.flush();
+    run->store.save();
     run->store.deleteKey("Coins");
-    run->store.flush();
+    run->store.save();
   }
   {
     auto run = start();
     EXPECT_FALSE(run->store.hasKey("Coins"));
     EXPECT_EQ(run->store.find("Level"), 2);
     run->store.deleteAll();
-    run->store.flush();
+    run->store.save();
   }
   auto run = start();
   EXPECT_TRUE(run->store.all().empty());
@@ -185,9 +190,9 @@ TEST_F(SettingsFixture, DamagedFileIsSetAsideAndTheLastGoodCopyUsed) {
       auto run = start();
       run->store.setInt("Coins", 1);
       run->store.setInt("Level", 4);
-      ASSERT_TRUE(run->store.flush());
+      ASSERT_TRUE(run->store.save());
       run->store.setInt("Coins", 2);
-      ASSERT_TRUE(run->store.flush());
+      ASSERT_TRUE(run->store.save());
     }
     const fs::path main = dir / "settings.dat";
     const std::string damaged = c.make(readAll(main));
@@ -207,9 +212,9 @@ TEST_F(SettingsFixture, DamagedFileIsSetAsideAndTheLastGoodCopyUsed) {
 
     // The recovered values go back into the main file at the next flush, which then reads clean.
     EXPECT_TRUE(run->store.dirty());
-    EXPECT_TRUE(run->store.flush());
+    EXPECT_TRUE(run->store.save());
     EXPECT_EQ(settingsLines(run->log), 1u);
-    auto after = start();
+    auto after = peek();
     EXPECT_EQ(after->store.find("Coins"), 1);
     EXPECT_EQ(settingsLines(after->log), 0u);
   }
@@ -219,7 +224,7 @@ TEST_F(SettingsFixture, SetAsideNeverOverwritesAnEarlierDamagedFile) {
   {
     auto run = start();
     run->store.setInt("Coins", 3);
-    run->store.flush();
+    run->store.save();
   }
   writeAll(dir / "settings.dat.damaged-1", "older damage");
   writeAll(dir / "settings.dat", "garbage one");
@@ -242,17 +247,17 @@ TEST_F(SettingsFixture, BothCopiesDamagedStartsEmptyAndKeepsBoth) {
   EXPECT_EQ(readAll(dir / "settings.dat.bak.damaged-1"), "backup junk");
   // New progress is saved normally afterwards.
   run->store.setInt("Coins", 9);
-  EXPECT_TRUE(run->store.flush());
-  EXPECT_EQ(start()->store.find("Coins"), 9);
+  EXPECT_TRUE(run->store.save());
+  EXPECT_EQ(peek()->store.find("Coins"), 9);
 }
 
 TEST_F(SettingsFixture, MissingMainFileFallsBackToTheBackup) {
   {
     auto run = start();
     run->store.setInt("Coins", 1);
-    run->store.flush();
+    run->store.save();
     run->store.setInt("Coins", 2);
-    run->store.flush();
+    run->store.save();
   }
   fs::remove(dir / "settings.dat");
   auto run = start();
@@ -287,62 +292,82 @@ TEST_F(SettingsFixture, BadValuesInAnOtherwiseValidFileAreDamage) {
 }
 
 TEST_F(SettingsFixture, FailedWriteKeepsThePreviousFileReportsOnceAndRetries) {
-  {
-    auto run = start();
-    run->store.setInt("Coins", 10);
-    ASSERT_TRUE(run->store.flush());
-  }
-  const std::string before = readAll(dir / "settings.dat");
-  auto run = start();
-  // A folder squatting on the temporary file's name makes every save fail, even for root.
-  fs::create_directory(dir / "settings.dat.tmp");
-  for (int frame = 0; frame < 5; ++frame) {
-    run->store.setInt("Coins", 11 + frame);
-    EXPECT_FALSE(run->store.flush());
-    EXPECT_TRUE(run->store.dirty());
-  }
-  EXPECT_EQ(readAll(dir / "settings.dat"), before);
-  ASSERT_EQ(settingsLines(run->log), 1u);
-  EXPECT_NE(run->log.recent().back().find("could not save"), std::string::npos);
-  EXPECT_EQ(start()->store.find("Coins"), 10);
+  for (bool background : {true, false}) {
+    SCOPED_TRACE(background ? "background writes" : "writes at once");
+    fs::remove_all(dir);
+    {
+      auto run = start();
+      run->store.setInt("Coins", 10);
+      ASSERT_TRUE(run->store.save());
+    }
+    const std::string before = readAll(dir / "settings.dat");
+    auto run = std::make_unique<Run>(trace);
+    run->log.setWarningEcho(false);
+    run->store.setBackgroundWrites(background);
+    ASSERT_EQ(run->store.open(dir), Opened::Ready);
+    // A full folder squatting on the backup's name makes every save fail, even for root.
+    fs::remove(dir / "settings.dat.bak");
+    fs::create_directories(dir / "settings.dat.bak" / "x");
+    for (int frame = 0; frame < 5; ++frame) {
+      run->store.setInt("Coins", 11 + frame);
+      run->store.flush();
+    }
+    EXPECT_FALSE(run->store.save());
+    EXPECT_TRUE(run->store.unsaved());
+    EXPECT_EQ(readAll(dir / "settings.dat"), before);
+    ASSERT_EQ(settingsLines(run->log), 1u);
+    EXPECT_NE(run->log.recent().back().find("could not save"), std::string::npos);
+    EXPECT_EQ(peek()->store.find("Coins"), 10);
+    // No temporary file is left behind by the failed saves.
+    for (const auto& e : fs::directory_iterator(dir))
+      EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
 
-  fs::remove(dir / "settings.dat.tmp");
-  EXPECT_TRUE(run->store.flush());
-  EXPECT_FALSE(run->store.dirty());
-  EXPECT_EQ(start()->store.find("Coins"), 15);
+    fs::remove_all(dir / "settings.dat.bak");
+    EXPECT_TRUE(run->store.save());
+    EXPECT_FALSE(run->store.unsaved());
+    EXPECT_EQ(settingsLines(run->log), 2u);
+    EXPECT_NE(run->log.recent().back().find("saved"), std::string::npos);
+    EXPECT_EQ(peek()->store.find("Coins"), 15);
+  }
 }
 
 TEST_F(SettingsFixture, ReadOnlyFolderFailsTheWriteAndKeepsTheFile) {
   {
     auto run = start();
     run->store.setInt("Coins", 10);
-    ASSERT_TRUE(run->store.flush());
+    ASSERT_TRUE(run->store.save());
   }
   const std::string before = readAll(dir / "settings.dat");
   auto run = start();
   ::chmod(dir.c_str(), 0500);
   if (::access(dir.c_str(), W_OK) == 0) GTEST_SKIP() << "running with rights that ignore modes";
   run->store.setInt("Coins", 11);
-  EXPECT_FALSE(run->store.flush());
+  EXPECT_FALSE(run->store.save());
   run->store.setInt("Coins", 12);
-  EXPECT_FALSE(run->store.flush());
+  EXPECT_FALSE(run->store.save());
   EXPECT_EQ(settingsLines(run->log), 1u);
   EXPECT_EQ(readAll(dir / "settings.dat"), before);
   ::chmod(dir.c_str(), 0700);
-  EXPECT_TRUE(run->store.flush());
-  EXPECT_EQ(start()->store.find("Coins"), 12);
+  EXPECT_TRUE(run->store.save());
+  EXPECT_EQ(peek()->store.find("Coins"), 12);
 }
 
-TEST_F(SettingsFixture, FolderThatCannotBeMadeLeavesAStoreInMemory) {
+TEST_F(SettingsFixture, FolderThatCannotBeMadeFailsAndLeavesNothingBehind) {
   fs::create_directories(root);
   writeAll(root / "file", "x");
   dir = root / "file" / "throwrun";
-  auto run = start(false);
+  auto run = start(Opened::Failed);
   EXPECT_FALSE(run->store.persistent());
   EXPECT_EQ(settingsLines(run->log), 1u);
   run->store.setInt("Coins", 3);
   EXPECT_EQ(run->store.find("Coins"), 3);
-  EXPECT_TRUE(run->store.flush());
+
+  // A path too long for the file system: the folders made before the failure are gone again.
+  std::string deep = (root / "deep").string();
+  while (deep.size() < 5000) deep += "/abcdefghijklmnopqrstuvwxyz";
+  dir = deep;
+  start(Opened::Failed);
+  EXPECT_FALSE(fs::exists(root / "deep"));
 }
 
 // Sets (or, with nullptr, unsets) environment variables for one scope.
