@@ -242,6 +242,8 @@ bool DurableFile::keepBackup(std::string& error) {
     ::unlink(tmp.c_str());
     return false;
   }
+  // When the backup already was this file, rename leaves both names in place.
+  ::unlink(tmp.c_str());
   return true;
 }
 

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <optional>
 #include <sstream>
+#include <thread>
 
 #include "platform/core/log.h"
 #include "platform/core/time.h"
@@ -368,6 +369,32 @@ TEST_F(SettingsFixture, FolderThatCannotBeMadeFailsAndLeavesNothingBehind) {
   dir = deep;
   start(Opened::Failed);
   EXPECT_FALSE(fs::exists(root / "deep"));
+}
+
+// Without the lock (a file system that has none) two writers still never replace each other's
+// temporary file: every replace works and the file is always one whole version.
+TEST_F(SettingsFixture, TwoWritersWithoutTheLockNeverTearTheFile) {
+  fs::create_directories(dir);
+  auto writer = [&](int id, int& failures) {
+    DurableFile file;
+    file.bind(dir / "settings.dat");
+    std::string bytes, error;
+    for (int i = 0; i < 100; ++i) {
+      serializeSettings({{"Writer", id}, {"Coins", i}}, bytes);
+      if (!file.replace(bytes, error)) ++failures;
+      SettingsValues seen;
+      ReadFile now = readSmallFile(dir / "settings.dat", kMaxSettingsFileBytes);
+      if (now.status != ReadFile::Good || parseSettings(now.bytes, seen)) ++failures;
+    }
+  };
+  int failuresA = 0, failuresB = 0;
+  std::thread a(writer, 1, std::ref(failuresA)), b(writer, 2, std::ref(failuresB));
+  a.join();
+  b.join();
+  EXPECT_EQ(failuresA + failuresB, 0);
+  EXPECT_EQ(peek()->store.find("Coins"), 99);
+  for (const auto& e : fs::directory_iterator(dir))
+    EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
 }
 
 // Sets (or, with nullptr, unsets) environment variables for one scope.
