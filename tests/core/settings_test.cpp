@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "platform/core/log.h"
+#include "platform/core/number_text.h"
 #include "platform/core/time.h"
 #include "platform/core/trace.h"
 
@@ -371,6 +372,37 @@ TEST_F(SettingsFixture, FolderThatCannotBeMadeFailsAndLeavesNothingBehind) {
   EXPECT_FALSE(fs::exists(root / "deep"));
 }
 
+TEST_F(SettingsFixture, ASaveNeverGrowsTheFileBeyondWhatLoadingAccepts) {
+  auto run = start();
+  const std::string big(120000, 'k');
+  int stored = 0;
+  while (run->store.setInt(big + std::to_string(stored), stored)) ++stored;
+  EXPECT_GT(stored, 30);
+  EXPECT_EQ(settingsLines(run->log), 1u);
+  EXPECT_NE(run->log.recent().back().find("cannot store"), std::string::npos);
+  // A changed value of a stored key still fits; a small new key may too.
+  EXPECT_TRUE(run->store.setInt(big + "0", 123456789));
+  ASSERT_TRUE(run->store.save());
+  EXPECT_LE(fs::file_size(run->store.filePath()), kMaxSettingsFileBytes);
+  run.reset();
+  auto again = start();
+  EXPECT_EQ(again->store.all().size(), static_cast<size_t>(stored));
+  EXPECT_EQ(again->store.find(big + "0"), 123456789);
+  EXPECT_EQ(settingsLines(again->log), 0u);
+}
+
+TEST_F(SettingsFixture, OnlyTheNewestDamagedCopiesAreKept) {
+  fs::create_directories(dir);
+  for (int n = 1; n <= 6; ++n) {
+    writeAll(dir / "settings.dat", "damage " + std::to_string(n));
+    start();
+  }
+  EXPECT_EQ(damagedFiles(), (std::vector<std::string>{"settings.dat.damaged-4",
+                                                      "settings.dat.damaged-5",
+                                                      "settings.dat.damaged-6"}));
+  EXPECT_EQ(readAll(dir / "settings.dat.damaged-6"), "damage 6");
+}
+
 // Without the lock (a file system that has none) two writers still never replace each other's
 // temporary file: every replace works and the file is always one whole version.
 TEST_F(SettingsFixture, TwoWritersWithoutTheLockNeverTearTheFile) {
@@ -449,6 +481,21 @@ TEST(DataFolder, FollowsTheXdgRules) {
     env.set("HOME", c.home);
     EXPECT_EQ(defaultDataFolder(), c.expected ? fs::path(c.expected) : fromPasswd);
   }
+}
+
+TEST(NumberText, OneStrictRule) {
+  EXPECT_EQ(parseWholeNumber<uint64_t>("18446744073709551615"), UINT64_MAX);
+  EXPECT_EQ(parseWholeNumber<int>("-7"), -7);
+  for (const char* bad : {"18446744073709551616", "100000000000000000000000", "-1", "+1", " 1",
+                          "1 ", "0x10", "1e3", "", "-"})
+    EXPECT_EQ(parseWholeNumber<uint64_t>(bad), std::nullopt) << bad;
+  EXPECT_EQ(parseDecimal("0.25"), 0.25);
+  EXPECT_EQ(parseDecimal("-2"), -2.0);
+  EXPECT_EQ(parseDecimal(".5"), 0.5);
+  EXPECT_EQ(parseDecimal("1."), 1.0);
+  for (const char* bad : {"nan", "inf", "-inf", "1e-1", "+0.5", " 0.5", "0.5 ", "0x1", ".", "-", "",
+                          "1.2.3", "1,5"})
+    EXPECT_EQ(parseDecimal(bad), std::nullopt) << bad;
 }
 
 TEST(SettingsText, ValueParsingIsStrict) {
