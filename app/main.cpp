@@ -20,7 +20,6 @@
 #include "platform/core/engine.h"
 #include "scenes/scene_registry.h"
 
-
 namespace {
 
 int run(int argc, char** argv) {
@@ -71,12 +70,7 @@ int run(int argc, char** argv) {
   std::filesystem::path dataFolder = dataDir.empty() ? tr::defaultDataFolder() : std::filesystem::path(dataDir);
 
   if (*settings) {
-#if THROWRUN_HAS_SETTINGS_COMMAND
     return tr::runSettingsCommand(settingsArgs, dataFolder, std::cout, std::cerr, settingsOptions);
-#else
-    std::cerr << "throwrun: this build has no settings command\n";
-    return 2;
-#endif
   }
 
   tr::Engine engine;

@@ -6,7 +6,6 @@
 #include <limits>
 #include <string>
 
-#include "course/obstacle_formation.h"
 #include "game/camera_follow.h"
 #include "game/stored_progress.h"
 #include "platform/core/engine.h"
@@ -79,7 +78,7 @@ void GameManager::InitData() {
   if (CameraFollowToObject::Instance && MainObject)
     CameraFollowToObject::Instance->ThrowableObject = MainObject->transform();
 
-  if (ObstacleFormation::Instance) startRoutine(ObstacleFormation::Instance->CreateObstacles());
+  if (BuildCourse) startRoutine(BuildCourse());
   SetLandMaterial();
 }
 

@@ -19,6 +19,7 @@
 
 extern char** environ;
 
+namespace tr::test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -154,3 +155,4 @@ TEST_F(DataFolder, AWindowedGameHoldsTheFolderToo) {
 }
 
 }  // namespace
+}  // namespace tr::test

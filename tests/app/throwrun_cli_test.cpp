@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 // Runs the built executable, as a player or a script would.
+namespace tr::test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -187,3 +188,4 @@ TEST_F(Cli, WindowedRunStartsAndQuitsCleanlyWithoutDisplayOrSoundCard) {
 }
 
 }  // namespace
+}  // namespace tr::test

@@ -18,7 +18,7 @@
 #include "platform/core/time.h"
 #include "platform/core/trace.h"
 
-namespace tr {
+namespace tr::test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -510,4 +510,4 @@ TEST(SettingsText, ValueParsingIsStrict) {
 }
 
 }  // namespace
-}  // namespace tr
+}  // namespace tr::test
