@@ -4,8 +4,10 @@
 #include <cstdlib>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -148,6 +150,37 @@ TEST_F(Cli, DataFolderTroubleIsToldOnceAndFailsTheRunThatCannotSave) {
     }
   }
   EXPECT_FALSE(fs::exists(dir / "deep"));
+}
+
+// A folder the game may read but not write: the stored progress is played on in memory, the
+// player is told at the start, and the run fails at its end.
+TEST_F(Cli, AFolderThatCannotBeWrittenKeepsProgressInMemoryAndFailsTheRun) {
+  const fs::path data = dir / "data";
+  ASSERT_EQ(run("settings set Coins 250 --data-dir '" + data.string() + "'"), 0);
+  std::string as;
+  if (::getuid() == 0) {
+    // Root writes anywhere: run the game as an unprivileged user instead.
+    if (std::system("command -v setpriv > /dev/null") != 0) GTEST_SKIP() << "no setpriv";
+    as = "setpriv --reuid=65534 --regid=65534 --clear-groups";
+    fs::permissions(dir, fs::perms(0755));
+    fs::permissions(data, fs::perms(0755));
+    fs::permissions(data / "settings.dat", fs::perms(0644));
+  } else {
+    fs::permissions(data, fs::perms(0555));
+  }
+  const std::string before = read("data/settings.dat");
+  EXPECT_EQ(run("sim --levels 1 --seed 3 --data-dir '" + data.string() + "'", as), 1);
+  const std::string err = read("err.txt");
+  fs::permissions(data, fs::perms(0700));
+  EXPECT_EQ(occurrences(err, "cannot write to " + data.string()), 1u) << err;
+  EXPECT_EQ(occurrences(err, "kept in memory only"), 1u) << err;
+  EXPECT_NE(err.find("could not be saved"), std::string::npos) << err;
+  // It played on from the stored balance.
+  std::smatch m;
+  const std::string out = read("out.txt");
+  ASSERT_TRUE(std::regex_search(out, m, std::regex("credited ([0-9]+), balance ([0-9]+)"))) << out;
+  EXPECT_EQ(std::stoi(m[2]), 250 + std::stoi(m[1])) << out;
+  EXPECT_EQ(read("data/settings.dat"), before);
 }
 
 TEST_F(Cli, SettingsReadingCreatesNothingAndSetKnowsTheKeys) {
