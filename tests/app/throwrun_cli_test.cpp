@@ -98,6 +98,9 @@ TEST_F(Cli, BadFlagsFailWithAMessage) {
       << read("err.txt");
 }
 
+// Windowed runs under LeakSanitizer (see WindowedRunStartsAndQuitsCleanlyWithoutDisplayOrSoundCard).
+const char* const kNoLeakCheck = "LSAN_OPTIONS=\"${LSAN_OPTIONS:+$LSAN_OPTIONS:}detect_leaks=0\"";
+
 size_t occurrences(const std::string& text, const std::string& word) {
   size_t n = 0;
   for (size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1)) ++n;
@@ -116,7 +119,7 @@ TEST_F(Cli, DataFolderTroubleIsToldOnceAndFailsTheRunThatCannotSave) {
   for (const std::string& mode : modes) {
     SCOPED_TRACE(mode);
     std::ofstream(data / "settings.dat", std::ios::trunc) << "throwrun-settings 1\nCoins=9";
-    EXPECT_EQ(run(mode + dataArg), 0) << read("err.txt");
+    EXPECT_EQ(run(mode + dataArg, mode.starts_with("play") ? kNoLeakCheck : ""), 0) << read("err.txt");
     EXPECT_EQ(occurrences(read("err.txt"), "is damaged"), 1u) << read("err.txt");
     EXPECT_EQ(occurrences(read("err.txt"), "last good copy"), 1u) << read("err.txt");
   }
@@ -145,7 +148,8 @@ TEST_F(Cli, DataFolderTroubleIsToldOnceAndFailsTheRunThatCannotSave) {
   while (deep.size() < 5000) deep += "/abcdefghijklmnopqrstuvwxyz";
   for (const std::string& bad : {(dir / "out.txt" / "data").string(), deep}) {
     for (const std::string& mode : modes) {
-      EXPECT_EQ(run(mode + " --data-dir '" + bad + "'"), 1) << mode;
+      EXPECT_EQ(run(mode + " --data-dir '" + bad + "'", mode.starts_with("play") ? kNoLeakCheck : ""), 1)
+          << mode;
       EXPECT_NE(read("err.txt").find("cannot use the data folder"), std::string::npos);
     }
   }
@@ -210,7 +214,7 @@ TEST_F(Cli, WindowedRunStartsAndQuitsCleanlyWithoutDisplayOrSoundCard) {
   // allocations with no module name to suppress them by: the leak check of this one run is off
   // (under sanitizers only; the other tests keep it).
   ASSERT_EQ(run("play --frames 5 --data-dir '" + (dir / "data").string() + "'",
-                "LSAN_OPTIONS=\"${LSAN_OPTIONS:+$LSAN_OPTIONS:}detect_leaks=0\""),
+                kNoLeakCheck),
             0) << read("err.txt");
   // With no sound card the loopback device takes over, and the log says so once.
   std::string err = read("err.txt");
