@@ -14,6 +14,10 @@ HeadlessResult runHeadless(Engine& engine, int frames, SimDriver* driver) {
     if (driver && !driver->beforeFrame(engine)) break;
     engine.runFrame(1.f / 60.f);
     if (driver) driver->afterFrame(engine);
+    if (engine.quitRequested()) {
+      ++r.frames;
+      break;
+    }
   }
   r.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   return r;
