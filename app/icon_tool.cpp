@@ -1,4 +1,4 @@
-// throwrun_icon DIR: writes the program's icon as DIR/<n>x<n>/apps/throwrun.png for the hicolor
+// throwrun_icon DIR NAME: writes the program's icon as DIR/<n>x<n>/apps/NAME.png for the hicolor
 // sizes, at build time, for the installed desktop entry.
 
 #include <cstdio>
@@ -9,8 +9,8 @@
 #include "platform/render/png_writer.h"
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: throwrun_icon DIR\n");
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: throwrun_icon DIR NAME\n");
     return 2;
   }
   for (int size : {16, 24, 32, 48, 64, 128, 256, 512}) {
@@ -19,7 +19,7 @@ int main(int argc, char** argv) {
     std::filesystem::create_directories(dir, ec);
     tr::Texture icon = tr::paintAppIcon(size);
     std::string error;
-    if (!tr::writePng((dir / "throwrun.png").string(), size, size, icon.pixels(), error)) {
+    if (!tr::writePng((dir / (std::string(argv[2]) + ".png")).string(), size, size, icon.pixels(), error)) {
       std::fprintf(stderr, "throwrun_icon: %s\n", error.c_str());
       return 1;
     }
