@@ -169,10 +169,10 @@ PausePanel& addPausePanel(Scene& s) {
   GameObject* confirm = uiObject(s, "Reset Confirmation", p, {0, 0}, {1080, 1920});
   confirm->addComponent<Image>()->color = {0, 0, 0, 0.5f};
   Transform* c = &confirm->transform();
-  uiImage(s, "Reset Card", c, {0, 0}, {820, 640}, kCard, &rounded);
-  uiText(s, "Reset Title", c, {0, 210}, {760, 110}, 76, "Reset progress?");
-  uiText(s, "Reset Detail", c, {0, 90}, {760, 70}, 44, "Level, coins and object start over.");
-  uiText(s, "Reset Detail 2", c, {0, 30}, {760, 70}, 44, "Sound, music and vibration stay.");
+  uiImage(s, "Reset Card", c, {0, 0}, {900, 660}, kCard, &rounded);
+  uiText(s, "Reset Title", c, {0, 210}, {840, 110}, 76, "Reset progress?");
+  uiText(s, "Reset Detail", c, {0, 95}, {860, 64}, 40, "Level, coins and object start over.");
+  uiText(s, "Reset Detail 2", c, {0, 35}, {860, 64}, 40, "Sound, music and vibration stay.");
   pp.BtnConfirmReset = uiButton(s, "Confirm Reset", c, {-175, -160}, {320, 130}, kRed, &rounded, "Reset");
   bind(pp.BtnConfirmReset.get(), ref, [](PausePanel& x) { x.ConfirmReset(); });
   pp.BtnCancelReset = uiButton(s, "Cancel Reset", c, {175, -160}, {320, 130}, kGrey, &rounded, "Cancel");
