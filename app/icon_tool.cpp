@@ -6,7 +6,7 @@
 #include <string>
 
 #include "app/app_icon.h"
-#include "platform/render/png_writer.h"
+#include "platform/render/gl/png_writer.h"
 
 int main(int argc, char** argv) {
   if (argc != 3) {

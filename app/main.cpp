@@ -14,14 +14,11 @@
 #include "app/autoplayer.h"
 #include "app/headless_runner.h"
 #include "app/level_observer.h"
+#include "app/settings_command.h"
 #include "app/window_runner.h"
 #include "game/options.h"
 #include "platform/core/engine.h"
 #include "scenes/scene_registry.h"
-
-#if THROWRUN_HAS_SETTINGS_COMMAND
-#include "app/settings_command.h"
-#endif
 
 namespace {
 
@@ -110,12 +107,7 @@ int run(int argc, char** argv) {
                                                        : std::filesystem::path(dataDir);
 
   if (*settings) {
-#if THROWRUN_HAS_SETTINGS_COMMAND
     return tr::runSettingsCommand(settingsArgs, dataFolder, std::cout, std::cerr);
-#else
-    std::cerr << "throwrun: this build has no settings command\n";
-    return 2;
-#endif
   }
 
   tr::Engine engine;

@@ -1,5 +1,5 @@
 #pragma once
-// The debug log: every line goes to the trace and, when echo is on, to standard error. Recent
+// The debug log: every line goes to the trace and, when echo is on (--verbose), to standard error. Recent
 // lines are kept for tests and the on-screen console.
 
 #include <deque>
@@ -14,6 +14,9 @@ class Log {
  public:
   explicit Log(Trace& trace) : trace_(trace) {}
   void write(std::string_view line);
+  // A line the person at the terminal needs (sound is off): written as any line, and to
+  // standard error even when echo is off.
+  void notice(std::string_view line);
   void setEcho(bool on) { echo_ = on; }
   const std::deque<std::string>& recent() const { return recent_; }
   bool contains(std::string_view line) const;

@@ -6,7 +6,7 @@
 
 #include "game/game_manager.h"
 #include "game/vibration.h"
-#include "platform/render/png_writer.h"
+#include "platform/render/gl/png_writer.h"
 #include "scenes/game_scene.h"
 #include "scenes/pause_panel.h"
 #include "tests/render/gl_fixture.h"

@@ -33,7 +33,7 @@ class PausePanelTest : public ::testing::Test {
   void SetUp() override {
     engine.setScreenSize({540, 960});
     engine.random().setSeed(5);
-    engine.service<VibrationDevice>().setMotor(std::make_unique<testing::RecordingMotor>(&pulses));
+    engine.service<VibrationDevice>().setMotor(std::make_unique<test::RecordingMotor>(&pulses));
     ASSERT_EQ(registerGameScene(engine), 0);
     load();
   }
