@@ -197,6 +197,12 @@ int runWindow(Engine& engine, const WindowOptions& options) {
     }
   };
 
+  // A size given for this run is the windowed size from now on, even when it starts fullscreen.
+  if (remember && options.size) {
+    engine.settings().setInt("Window Width", options.size->x);
+    engine.settings().setInt("Window Height", options.size->y);
+  }
+
   PointerSpace space;
   auto measure = [&] {
     int w = 0, h = 0, pw = 0, ph = 0;
