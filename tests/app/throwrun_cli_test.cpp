@@ -145,6 +145,10 @@ TEST_F(Cli, WindowedRunStartsAndQuitsCleanlyWithoutDisplayOrSoundCard) {
   // the sound libraries' own and none of the debug log's.
   std::string err = read("err.txt");
   EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), err.find("Sound is off") == std::string::npos ? 0 : 1) << err;
+  // Without OpenAL's null back-end it tries the machine's sound devices: still that one line at most.
+  ASSERT_EQ(run("play --frames 2" + data, "env -u ALSOFT_DRIVERS " + env), 0) << read("err.txt");
+  err = read("err.txt");
+  EXPECT_LE(std::count(err.begin(), err.end(), '\n'), 1) << err;
   // The window's size is remembered for the next start; a run's own size wins over it.
   ASSERT_EQ(run("settings list" + data), 0);
   EXPECT_NE(read("out.txt").find("Window Width=600"), std::string::npos) << read("out.txt");
