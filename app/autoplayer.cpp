@@ -96,6 +96,9 @@ bool Autoplayer::beforeFrame(Engine& engine) {
     return false;
   }
   if (!gm) return true;
+  // The pause panel is the player's: no press of the autoplayer may land on its buttons (a
+  // windowed autoplay pauses when the window loses the focus). The game waits, and so does it.
+  if (engine.gamePaused()) return true;
 
   switch (phase_) {
     case Phase::Loading:

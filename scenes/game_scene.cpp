@@ -29,6 +29,7 @@
 #include "scenes/game_scene_parts.h"
 #include "scenes/layout_table.h"
 #include "scenes/obstacle_templates.h"
+#include "scenes/pause_panel.h"
 #include "scenes/scene_kit.h"
 #include "scenes/throwable_templates.h"
 
@@ -338,6 +339,7 @@ void buildGameScene(Scene& s) {
   track->clip = &kit::clip(s, "Music Loop", [](AudioClip& c) { synthMusicLoop(c, 112); });
   track->loop = true;
   track->volume = 0;
+  track->group = AudioGroup::Music;  // the player's music switch
 
   // ---------------------------------------------------------------- interface
   GameObject* canvasObject = s.createObject("Canvas");
@@ -446,6 +448,7 @@ void buildGameScene(Scene& s) {
   std::vector<ThrowableKit> kits = buildThrowableTemplates(s, gm);
   addThrowableBehaviours(s, gm, kits);
   addFinishArea(s, gm, GameSceneAnchors{ui, &landing->transform(), kLandingLength});
+  addPausePanel(s);
 }
 
 int registerGameScene(Engine& engine) {
