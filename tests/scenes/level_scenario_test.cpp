@@ -11,6 +11,7 @@
 #include "game/game_manager.h"
 #include "game/player_movement.h"
 #include "game/vibration.h"
+#include "platform/core/camera.h"
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
 #include "platform/physics/rigidbody.h"
@@ -79,6 +80,31 @@ class LevelScenario : public ::testing::Test {
     float energy;
     bool reloaded;
   };
+
+  // When the finish panel shows, the thrown copy's main body (what the player followed) lies on
+  // the landing area, inside the rails and above the ground, whole, and inside the camera's view.
+  void expectBodyOnTheField() {
+    GameObject* thrown = gm().MainObject.get();
+    ASSERT_TRUE(thrown);
+    const Rigidbody* body = thrown->getComponent<Rigidbody>();
+    ASSERT_TRUE(body);
+    const vec3 at = body->worldCenterOfMass();
+    SCOPED_TRACE(testing::Message() << thrown->name << " at " << at.x << ", " << at.y << ", " << at.z);
+    EXPECT_GT(at.y, 0.05f) << "sunk into the ground";
+    EXPECT_LT(at.y, 2.f);
+    EXPECT_LT(std::fabs(at.x), 3.7f) << "outside the rails";
+    EXPECT_GT(at.z, gm().ThrowHere->position().z);
+    // Its first child is the drawn main body: still part of the object, still drawn.
+    ASSERT_GT(thrown->transform().childCount(), 0);
+    const GameObject& main = thrown->transform().child(0)->gameObject();
+    EXPECT_TRUE(main.activeInHierarchy()) << main.name;
+    const vec3 screen = engine.mainCamera()->worldToScreenPoint(at);
+    EXPECT_GT(screen.z, 0) << "behind the camera";
+    EXPECT_GE(screen.x, 0);
+    EXPECT_LE(screen.x, engine.screenSize().x);
+    EXPECT_GE(screen.y, 0);
+    EXPECT_LE(screen.y, engine.screenSize().y);
+  }
   // One level from load to reload. `energy` >= 0 forces the energy at the run end.
   Played play(bool takeReward, float energy = -1) {
     Played out{engine.settings().getInt("Object Type", 1), 0, 0, false};
@@ -108,6 +134,7 @@ class LevelScenario : public ::testing::Test {
     EXPECT_TRUE(gm().RunEnd) << "the run did not reach the run-end gate";
     while (!gm().FinishPanel->activeSelf() && frames++ < kLevelBound) engine.runFrame(kFrame);
     EXPECT_TRUE(gm().FinishPanel->activeSelf()) << "the level did not finish";
+    expectBodyOnTheField();
     out.zone = gm().Xx;
     if (takeReward) {
       engine.runFrames(20, kFrame);
@@ -165,6 +192,20 @@ TEST_F(LevelScenario, EnergyDecidesHowFarTheThrowGoes) {
     EXPECT_GE(weak, 1);
     EXPECT_LE(weak, 3);
     EXPECT_GE(strong, 9);
+  }
+}
+
+// Parts come off on hard impacts, drawn at random: several levels of every kind, at low, middle
+// and full energy, all end with the body on the field (checked in play()).
+TEST_F(LevelScenario, EveryKindEndsOnTheFieldInView) {
+  for (uint64_t seed : {3u, 11u}) {
+    engine.random().setSeed(seed);
+    for (int kind = 0; kind < 4; ++kind)
+      for (float energy : {0.f, 0.5f, 1.f}) {
+        SCOPED_TRACE(testing::Message() << "seed " << seed << " kind " << kind << " energy " << energy);
+        engine.settings().setInt("Object Type", kind);
+        EXPECT_TRUE(play(false, energy).reloaded);
+      }
   }
 }
 
