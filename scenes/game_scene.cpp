@@ -66,7 +66,7 @@ Runner buildRunner(Scene& s) {
   figure->addComponent<Rigidbody>()->isKinematic = true;
   auto* body = figure->addComponent<BoxCollider>();
   body->trigger = true;
-  body->size = {0.5f, 1.4f, 0.4f};
+  body->size = {kRunnerBodyWidth, 1.4f, 0.4f};
   body->center = {0, 0.7f, 0};
 
   Material& shirt = kit::material(s, "Runner Shirt", {0.15f, 0.55f, 0.95f, 1});
@@ -83,12 +83,13 @@ Runner buildRunner(Scene& s) {
   kit::drawn(s, "Arm L", &figure->transform(), arm, shirt, {-0.28f, 1.18f, 0});
   kit::drawn(s, "Arm R", &figure->transform(), arm, shirt, {0.28f, 1.18f, 0});
 
-  // The object is carried over the head, where the camera behind sees it.
+  // The object is carried in both arms in front of the chest: from the camera's seat above and
+  // behind it covers little more of the track than the runner does, so what is coming shows.
   GameObject* hold = s.createObject("Throwable Parent", &figure->transform());
-  hold->transform().setLocalPosition({0, 1.62f, 0.05f});
+  hold->transform().setLocalPosition({0, 0.62f, 0.5f});
   r.hold = &hold->transform();
   GameObject* bar = s.createObject("Energy Bar Point", &figure->transform());
-  bar->transform().setLocalPosition({0, 2.75f, 0});
+  bar->transform().setLocalPosition({0, 1.95f, 0});  // just over the head
   r.barPoint = &bar->transform();
 
   auto particles = [&](const char* name, vec4 from, vec4 to) {
@@ -118,9 +119,9 @@ Runner buildRunner(Scene& s) {
   run.loop = true;
   run.curve(f + "Leg L", Prop::LocalEuler).keys = {{0, {35, 0, 0}}, {0.25f, {-35, 0, 0}}, {0.5f, {35, 0, 0}}};
   run.curve(f + "Leg R", Prop::LocalEuler).keys = {{0, {-35, 0, 0}}, {0.25f, {35, 0, 0}}, {0.5f, {-35, 0, 0}}};
-  // Arms up, holding the object overhead, bobbing with the stride.
-  run.curve(f + "Arm L", Prop::LocalEuler).keys = {{0, {-172, 0, -6}}, {0.25f, {-165, 0, -6}}, {0.5f, {-172, 0, -6}}};
-  run.curve(f + "Arm R", Prop::LocalEuler).keys = {{0, {-165, 0, 6}}, {0.25f, {-172, 0, 6}}, {0.5f, {-165, 0, 6}}};
+  // Arms forward and down round the object, bobbing with the stride.
+  run.curve(f + "Arm L", Prop::LocalEuler).keys = {{0, {-58, 0, -6}}, {0.25f, {-52, 0, -6}}, {0.5f, {-58, 0, -6}}};
+  run.curve(f + "Arm R", Prop::LocalEuler).keys = {{0, {-52, 0, 6}}, {0.25f, {-58, 0, 6}}, {0.5f, {-52, 0, 6}}};
   run.curve("Steering/Figure", Prop::LocalPosition).keys = {
       {0, {0, 0, 0}}, {0.125f, {0, 0.06f, 0}}, {0.25f, {0, 0, 0}}, {0.375f, {0, 0.06f, 0}}, {0.5f, {0, 0, 0}}};
 
@@ -128,17 +129,18 @@ Runner buildRunner(Scene& s) {
   knock.length = 1;
   knock.loop = false;
   knock.curve("Steering/Figure", Prop::LocalEuler).keys = {{0, {0, 0, 0}}, {0.15f, {-28, 0, 0}}, {0.7f, {-12, 0, 0}}, {1, {0, 0, 0}}};
-  knock.curve(f + "Arm L", Prop::LocalEuler).keys = {{0, {-172, 0, -6}}, {0.15f, {-150, 0, -35}}, {1, {-172, 0, -6}}};
-  knock.curve(f + "Arm R", Prop::LocalEuler).keys = {{0, {-165, 0, 6}}, {0.15f, {-150, 0, 35}}, {1, {-165, 0, 6}}};
+  knock.curve(f + "Arm L", Prop::LocalEuler).keys = {{0, {-58, 0, -6}}, {0.15f, {-80, 0, -30}}, {1, {-58, 0, -6}}};
+  knock.curve(f + "Arm R", Prop::LocalEuler).keys = {{0, {-52, 0, 6}}, {0.15f, {-80, 0, 30}}, {1, {-52, 0, 6}}};
   knock.curve(f + "Leg L", Prop::LocalEuler).keys = {{0, {0, 0, 0}}, {0.15f, {-25, 0, 0}}, {1, {0, 0, 0}}};
   knock.curve(f + "Leg R", Prop::LocalEuler).keys = {{0, {0, 0, 0}}, {0.15f, {20, 0, 0}}, {1, {0, 0, 0}}};
 
-  // Wind up, then the arms swing forward and let go at 0.6 s, when the thrown copy is released.
+  // Swing down, then the arms heave up and forward and let go at 0.6 s, when the thrown copy is
+  // released.
   auto& toss = s.assets().create<AnimationClip>("Runner Throw");
   toss.length = 1;
   toss.loop = false;
-  toss.curve(f + "Arm L", Prop::LocalEuler).keys = {{0, {-172, 0, -6}}, {0.4f, {-200, 0, -6}}, {0.6f, {-95, 0, -6}}, {1, {-60, 0, -6}}};
-  toss.curve(f + "Arm R", Prop::LocalEuler).keys = {{0, {-165, 0, 6}}, {0.4f, {-200, 0, 6}}, {0.6f, {-95, 0, 6}}, {1, {-60, 0, 6}}};
+  toss.curve(f + "Arm L", Prop::LocalEuler).keys = {{0, {-58, 0, -6}}, {0.4f, {-15, 0, -6}}, {0.6f, {-140, 0, -6}}, {1, {-110, 0, -6}}};
+  toss.curve(f + "Arm R", Prop::LocalEuler).keys = {{0, {-52, 0, 6}}, {0.4f, {-15, 0, 6}}, {0.6f, {-140, 0, 6}}, {1, {-110, 0, 6}}};
   toss.curve("Steering/Figure", Prop::LocalEuler).keys = {{0, {0, 0, 0}}, {0.4f, {-12, 0, 0}}, {0.65f, {18, 0, 0}}, {1, {8, 0, 0}}};
   toss.curve(f + "Leg L", Prop::LocalEuler).keys = {{0, {0, 0, 0}}, {0.6f, {-20, 0, 0}}, {1, {-10, 0, 0}}};
   toss.curve(f + "Leg R", Prop::LocalEuler).keys = {{0, {0, 0, 0}}, {0.6f, {25, 0, 0}}, {1, {10, 0, 0}}};
@@ -214,8 +216,8 @@ void buildGameScene(Scene& s) {
   camera->fieldOfView = 62;
   camera->clearColor = {0.55f, 0.78f, 0.95f, 1};
   cam->addComponent<AudioListener>();
-  cam->transform().setPosition({0, 4.6f, -4.2f});
-  cam->transform().lookAt({0, 0.6f, 5.5f});
+  cam->transform().setPosition({0, 6.2f, -4.4f});
+  cam->transform().lookAt({0, 0.4f, 6.5f});
 
   GameObject* sun = s.createObject("Sun");
   sun->addComponent<DirectionalLight>();

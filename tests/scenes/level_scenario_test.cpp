@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "course/obstacle_formation.h"
 #include "course/obstacle_manager.h"
 #include "game/game_manager.h"
 #include "game/player_movement.h"
@@ -192,6 +193,41 @@ TEST_F(LevelScenario, EnergyDecidesHowFarTheThrowGoes) {
     EXPECT_GE(weak, 1);
     EXPECT_LE(weak, 3);
     EXPECT_GE(strong, 9);
+  }
+}
+
+// Where two lanes meet, a runner passes through one energy gate at most: a gain and a loss side
+// by side never both fire. Two gates of one row stand in lanes 1 and 2 just ahead of the start;
+// the runner is held at each sideways place and runs through them.
+TEST_F(LevelScenario, OneEnergyGatePerPassWhereLanesMeet) {
+  struct Case {
+    float x;
+    int fired;  // -1: at most one of the two
+  };
+  for (Case c : {Case{0, 1}, Case{0.9f, 1}, Case{0.3f, -1}, Case{0.45f, -1}, Case{0.6f, -1}}) {
+    SCOPED_TRACE(c.x);
+    engine.loadScene(0);
+    engine.runFrame(kFrame);
+    while (gm().LoadingPanel->gameObject().activeInHierarchy()) engine.runFrame(kFrame);
+    std::vector<ObstacleManager*> gates;
+    // The formation's templates: 1 to 4 raise the energy, 5 to 8 lower it.
+    for (int code : {1, 5}) {
+      const GameObject* proto = ObstacleFormation::Instance->PrefabObstacles.at(static_cast<size_t>(code)).get();
+      ASSERT_TRUE(proto);
+      const float lane = gates.empty() ? 0.f : 0.9f;
+      gates.push_back(engine.scene()->instantiate(*proto, vec3(lane, 0, 2.5f), quat(1, 0, 0, 0))
+                          ->getComponent<ObstacleManager>());
+    }
+    press(finger);
+    release(finger);
+    PlayerMovement::Instance->transform().setLocalPosition({c.x, 0, 0});
+    while (runnerZ() < 4) engine.runFrame(kFrame);
+    int fired = 0;
+    for (ObstacleManager* g : gates) fired += g->IsTrigered ? 1 : 0;
+    if (c.fired >= 0)
+      EXPECT_EQ(fired, c.fired);
+    else
+      EXPECT_LE(fired, 1);
   }
 }
 
