@@ -293,7 +293,7 @@ void addFinishPanel(Scene& s, GameManager& gm, Transform* ui) {
     const int value = kTrackerValues[i];
     uiImage(s, "Tracker Slot", &bar->transform(), {x, 0}, {slot - 8, 100},
             glm::mix(vec4(0.3f, 0.7f, 0.4f, 1), vec4(1, 0.45f, 0.2f, 1), (value - 2) / 3.f), &rounded);
-    uiText(s, "Tracker Value", &bar->transform(), {x, 0}, {slot, 100}, 56, "x" + std::to_string(value));
+    uiText(s, "Tracker Value", &bar->transform(), {x, 0}, {slot, 100}, 56, std::to_string(value) + "x");  // as the zones write it
   }
   // The pointer frames the slot it indicates.
   Texture& frame = kit::texture(s, "Tracker Frame", 64, 64, [](Texture& t) {

@@ -26,6 +26,7 @@
 #include "platform/ui/image.h"
 #include "platform/ui/text.h"
 #include "platform/ui/ui_rect.h"
+#include "scenes/energy_loss_mark.h"
 #include "scenes/game_scene_parts.h"
 #include "scenes/layout_table.h"
 #include "scenes/obstacle_templates.h"
@@ -170,11 +171,14 @@ Land buildLand(Scene& s) {
   ground->size = {40, 1, length};
   ground->center = {0, -0.5f, length * 0.5f - 10};
 
-  // The track itself, a lighter strip the lanes run on.
+  // The track itself, a lighter strip the lanes run on, with a painted line between the lanes.
+  // The lines are flat on the strip and a shade darker: boxes of the strip's colour standing a
+  // hair above it showed only their shadowed sides, as rows of single dark pixels.
   Mesh& strip = kit::mesh(s, "Track", [](MeshBuilder& b) {
     b.box({4, 0.02f, kRunEndZ + 12}, place({0, 0.01f, (kRunEndZ + 12) * 0.5f - 8}));
     for (float x : {-0.45f, 0.45f})
-      b.box({0.04f, 0.025f, kRunEndZ + 10}, place({x, 0.012f, (kRunEndZ + 10) * 0.5f - 7}), {1, 1, 1, 1});
+      b.box({0.06f, 0.002f, kRunEndZ + 10}, place({x, 0.021f, (kRunEndZ + 10) * 0.5f - 7}),
+            {0.78f, 0.8f, 0.86f, 1});
   });
   kit::drawn(s, "Track", nullptr, strip, kit::material(s, "Track", {0.85f, 0.82f, 0.78f, 1}));
 
@@ -371,20 +375,33 @@ void buildGameScene(Scene& s) {
   gm.CoinPauch = pouch->transform();
   gm.CoinTarget = pouch->transform();
 
-  // Energy panel: over the runner's head while running, then off the top of the screen.
-  GameObject* home = uiObject(s, "Energy Home", ui, {540, 2150}, {10, 10});
+  // Energy panel: over the runner's head while running; at the run's end it slides to its dock
+  // under the top bar's left end, clear of the Level header and above the zones, where it shows
+  // the energy of the throw through the flight. Its back is opaque: no gate shows through.
+  constexpr vec2 kBarSize{276, 36};
+  GameObject* home = uiObject(s, "Energy Home", ui, {190, 1690}, {10, 10});
   GameObject* panel = uiObject(s, "Energy Panel", &home->transform(), {0, 0}, {300, 56});
   panel->setActive(false);
-  uiImage(s, "Energy Frame", &panel->transform(), {0, 0}, {300, 56}, {0.08f, 0.08f, 0.12f, 0.85f}, &rounded);
+  uiImage(s, "Energy Frame", &panel->transform(), {0, 0}, {300, 56}, {0.08f, 0.08f, 0.12f, 1}, &rounded);
   auto filled = [&](const char* name, vec4 color) {
-    Image* img = uiImage(s, name, &panel->transform(), {0, 0}, {276, 36}, color, &rounded);
+    Image* img = uiImage(s, name, &panel->transform(), {0, 0}, kBarSize, color, &rounded);
     img->fill = Image::Fill::Horizontal;
     img->fillAmount = kEnergyAtLoad;
     return img;
   };
   gm.EnergyBar = filled("Energy Bar", {1, 0.82f, 0.15f, 1});
-  gm.EnergyFadeRed = filled("Energy Fade Red", {1, 0.35f, 0.1f, 0});      // flashes on a gain
-  gm.EnergyFadeBlack = filled("Energy Fade Black", {0.05f, 0.05f, 0.05f, 0});  // flashes on a loss
+  gm.EnergyFadeRed = filled("Energy Fade Red", {0.8f, 1, 0.55f, 0});  // a glow over the bar on a gain
+  // A loss flashes the span it took, from the new energy up to the old (see EnergyLossMark).
+  gm.EnergyFadeBlack = filled("Energy Fade Black", {1, 0.18f, 0.12f, 0});
+  gm.EnergyFadeBlack->setEnabled(false);
+  {
+    Image* mark = uiImage(s, "Energy Loss Mark", &panel->transform(), {0, 0}, kBarSize, vec4(0));
+    mark->setEnabled(false);
+    auto* loss = mark->gameObject().addComponent<EnergyLossMark>();
+    loss->Overlay = gm.EnergyFadeBlack;
+    loss->BarWidth = kBarSize.x;
+    loss->BarLeft = -kBarSize.x * 0.5f;
+  }
   gm.EnergyPanel = panel;
   gm.EnergybarWorldObject = runner.barPoint;
   gm.EnergyUpParticle = runner.up;

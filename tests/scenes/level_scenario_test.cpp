@@ -16,6 +16,7 @@
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
 #include "platform/physics/rigidbody.h"
+#include "platform/ui/image.h"
 #include "platform/ui/ui_rect.h"
 #include "scenes/game_scene.h"
 
@@ -82,6 +83,25 @@ class LevelScenario : public ::testing::Test {
     bool reloaded;
   };
 
+  // A fresh level with its loading screen gone.
+  void loadLevel() {
+    engine.loadScene(0);
+    engine.runFrame(kFrame);
+    while (gm().LoadingPanel->gameObject().activeInHierarchy()) engine.runFrame(kFrame);
+  }
+  // A copy of the formation's template `code` (1 to 4 raise the energy, 5 to 8 lower it) at x, z.
+  ObstacleManager* placeGate(int code, float x, float z) {
+    const GameObject* proto = ObstacleFormation::Instance->PrefabObstacles.at(static_cast<size_t>(code)).get();
+    if (!proto) return nullptr;
+    return engine.scene()->instantiate(*proto, vec3(x, 0, z), quat(1, 0, 0, 0))->getComponent<ObstacleManager>();
+  }
+  // Starts the run with the runner held at steering x (the finger lifted).
+  void runAt(float x) {
+    press(finger);
+    release(finger);
+    PlayerMovement::Instance->transform().setLocalPosition({x, 0, 0});
+  }
+
   // When the finish panel shows, the thrown copy's main body (what the player followed) lies on
   // the landing area, inside the rails and above the ground, whole, and inside the camera's view.
   void expectBodyOnTheField() {
@@ -133,7 +153,19 @@ class LevelScenario : public ::testing::Test {
     if (energy >= 0) gm().energyvalue = energy;
     out.energy = gm().energyvalue;
     EXPECT_TRUE(gm().RunEnd) << "the run did not reach the run-end gate";
-    while (!gm().FinishPanel->activeSelf() && frames++ < kLevelBound) engine.runFrame(kFrame);
+    // After the run the energy panel slides to its dock, never over the top bar.
+    vec2 barLo, barHi;
+    gm().UIBG->getComponent<UIRect>()->screenRect(barLo, barHi);
+    bool overTopBar = false;
+    while (!gm().FinishPanel->activeSelf() && frames++ < kLevelBound) {
+      engine.runFrame(kFrame);
+      vec2 lo, hi;
+      if (gm().EnergyPanel->activeInHierarchy()) {
+        gm().EnergyPanel->getComponent<UIRect>()->screenRect(lo, hi);
+        overTopBar = overTopBar || (hi.y > barLo.y && lo.x < barHi.x && hi.x > barLo.x);
+      }
+    }
+    EXPECT_FALSE(overTopBar) << "the energy panel crossed the top bar";
     EXPECT_TRUE(gm().FinishPanel->activeSelf()) << "the level did not finish";
     expectBodyOnTheField();
     out.zone = gm().Xx;
@@ -206,21 +238,10 @@ TEST_F(LevelScenario, OneEnergyGatePerPassWhereLanesMeet) {
   };
   for (Case c : {Case{0, 1}, Case{0.9f, 1}, Case{0.3f, -1}, Case{0.45f, -1}, Case{0.6f, -1}}) {
     SCOPED_TRACE(c.x);
-    engine.loadScene(0);
-    engine.runFrame(kFrame);
-    while (gm().LoadingPanel->gameObject().activeInHierarchy()) engine.runFrame(kFrame);
-    std::vector<ObstacleManager*> gates;
-    // The formation's templates: 1 to 4 raise the energy, 5 to 8 lower it.
-    for (int code : {1, 5}) {
-      const GameObject* proto = ObstacleFormation::Instance->PrefabObstacles.at(static_cast<size_t>(code)).get();
-      ASSERT_TRUE(proto);
-      const float lane = gates.empty() ? 0.f : 0.9f;
-      gates.push_back(engine.scene()->instantiate(*proto, vec3(lane, 0, 2.5f), quat(1, 0, 0, 0))
-                          ->getComponent<ObstacleManager>());
-    }
-    press(finger);
-    release(finger);
-    PlayerMovement::Instance->transform().setLocalPosition({c.x, 0, 0});
+    loadLevel();
+    std::vector<ObstacleManager*> gates{placeGate(1, 0, 2.5f), placeGate(5, 0.9f, 2.5f)};
+    ASSERT_TRUE(gates[0] && gates[1]);
+    runAt(c.x);
     while (runnerZ() < 4) engine.runFrame(kFrame);
     int fired = 0;
     for (ObstacleManager* g : gates) fired += g->IsTrigered ? 1 : 0;
@@ -229,6 +250,31 @@ TEST_F(LevelScenario, OneEnergyGatePerPassWhereLanesMeet) {
     else
       EXPECT_LE(fired, 1);
   }
+}
+
+// The loss flash lights the span of the bar that the loss took, not the part that is kept.
+TEST_F(LevelScenario, EnergyLossFlashesThePartThatIsLost) {
+  loadLevel();
+  const float before = gm().energyvalue;
+  ASSERT_TRUE(placeGate(5, 0, 2.5f));  // -0.15
+  runAt(0);
+  while (gm().energyvalue == before && runnerZ() < 4) engine.runFrame(kFrame);
+  const float after = gm().energyvalue;
+  ASSERT_LT(after, before);
+  engine.runFrames(12, kFrame);  // the flash is up, the bar still on its way down
+  GameObject* mark = engine.scene()->find("Energy Loss Mark");
+  ASSERT_TRUE(mark);
+  ASSERT_TRUE(mark->getComponent<Image>()->enabled());
+  EXPECT_GT(mark->getComponent<Image>()->alpha(), 0.3f);
+  vec2 barLo, barHi, lo, hi;
+  gm().EnergyBar->getComponent<UIRect>()->screenRect(barLo, barHi);
+  mark->getComponent<UIRect>()->screenRect(lo, hi);
+  const float width = barHi.x - barLo.x;
+  EXPECT_NEAR((lo.x - barLo.x) / width, after, 0.02f);
+  EXPECT_NEAR((hi.x - barLo.x) / width, before, 0.02f);
+  // Once the flash has faded the mark is gone.
+  engine.runFrames(120, kFrame);
+  EXPECT_FALSE(mark->getComponent<Image>()->enabled());
 }
 
 // Parts come off on hard impacts, drawn at random: several levels of every kind, at low, middle
