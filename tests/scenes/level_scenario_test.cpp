@@ -20,7 +20,7 @@
 #include "platform/ui/ui_rect.h"
 #include "scenes/game_scene.h"
 
-namespace tr {
+namespace tr::test {
 namespace {
 
 constexpr float kFrame = 1.f / 60.f;
@@ -292,4 +292,4 @@ TEST_F(LevelScenario, EveryKindEndsOnTheFieldInView) {
 }
 
 }  // namespace
-}  // namespace tr
+}  // namespace tr::test
