@@ -16,6 +16,7 @@
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
 #include "platform/physics/rigidbody.h"
+#include "platform/render/mesh_renderer.h"
 #include "platform/ui/image.h"
 #include "platform/ui/ui_rect.h"
 #include "scenes/game_scene.h"
@@ -275,6 +276,40 @@ TEST_F(LevelScenario, EnergyLossFlashesThePartThatIsLost) {
   // Once the flash has faded the mark is gone.
   engine.runFrames(120, kFrame);
   EXPECT_FALSE(mark->getComponent<Image>()->enabled());
+}
+
+// Steered to either end of its range, the runner and the object it carries are wholly on the
+// screen, on the tests' screen and on a narrower, taller phone.
+TEST_F(LevelScenario, RunnerStaysInViewAtTheTracksEdge) {
+  for (vec2 screen : {vec2(540, 960), vec2(540, 1200)}) {
+    engine.setScreenSize(screen);
+    for (float side : {-1.f, 1.f}) {
+      SCOPED_TRACE(testing::Message() << screen.x << "x" << screen.y << " side " << side);
+      loadLevel();
+      runAt(side * PlayerMovement::Instance->clampvalue);
+      engine.runFrames(30, kFrame);
+      vec2 lo(1e9f), hi(-1e9f);
+      int drawn = 0;
+      for (auto& go : engine.scene()->objects()) {
+        if (!go || !go->activeInHierarchy() || !go->transform().isChildOf(*gm().TheBossPlayer)) continue;
+        const MeshFilter* filter = go->getComponent<MeshFilter>();
+        if (!filter || !filter->sharedMesh || !go->getComponent<MeshRenderer>()) continue;
+        const Bounds& b = filter->sharedMesh->bounds();
+        for (int corner = 0; corner < 8; ++corner) {
+          const vec3 local = b.center + b.extents * vec3(corner & 1 ? 1 : -1, corner & 2 ? 1 : -1, corner & 4 ? 1 : -1);
+          const vec3 at = engine.mainCamera()->worldToScreenPoint(go->transform().transformPoint(local));
+          lo = glm::min(lo, vec2(at));
+          hi = glm::max(hi, vec2(at));
+        }
+        ++drawn;
+      }
+      ASSERT_GT(drawn, 6);  // the figure's boxes and the carried object's parts
+      EXPECT_GE(lo.x, 0);
+      EXPECT_LE(hi.x, screen.x);
+      EXPECT_GE(lo.y, 0);
+      EXPECT_LE(hi.y, screen.y);
+    }
+  }
 }
 
 // Parts come off on hard impacts, drawn at random: several levels of every kind, at low, middle
