@@ -350,7 +350,6 @@ void buildGameScene(Scene& s) {
   canvasObject->addComponent<Canvas>();
   Transform* ui = &canvasObject->transform();
   Texture& rounded = kit::texture(s, "UI Rounded", 64, 64, [](Texture& t) { paintRoundedRect(t, 20, vec4(1)); });
-  Texture& dot = kit::texture(s, "UI Dot", 64, 64, [](Texture& t) { paintCircle(t, vec4(1)); });
 
   // The touch pad first, so everything drawn later sits above it; it is invisible.
   GameObject* pad = uiObject(s, "Touch Pad", ui, {540, 900}, {1080, 1600});
@@ -410,19 +409,23 @@ void buildGameScene(Scene& s) {
   gm.EnergyUpParticle = runner.up;
   gm.EnergyDownParticle = runner.down;
 
-  // Drag hint: a finger sweeping left and right until the first press, above the runner and
-  // the object it carries, over the track ahead.
-  GameObject* hint = uiObject(s, "Swipe Hint", ui, {540, 1230}, {700, 260});
-  uiText(s, "Swipe Text", &hint->transform(), {0, -90}, {700, 90}, 60, "Drag to steer");
-  GameObject* finger = uiObject(s, "Swipe Finger", &hint->transform(), {0, 40}, {90, 90});
-  auto* fingerImage = finger->addComponent<Image>();
-  fingerImage->sprite = &dot;
-  fingerImage->color = {1, 1, 1, 0.9f};
-  fingerImage->raycastTarget = false;
+  // Drag hint: a finger sliding left and right along a double-headed arrow until the first
+  // press, over the track ahead of the runner.
+  GameObject* hint = uiObject(s, "Swipe Hint", ui, {540, 1230}, {700, 320});
+  uiText(s, "Swipe Text", &hint->transform(), {0, -120}, {700, 90}, 60, "Drag to steer");
+  Texture& arrow = kit::texture(s, "UI Drag Arrow", 256, 64, [](Texture& t) {
+    paintDragArrow(t, {1, 1, 1, 0.95f}, {0.08f, 0.1f, 0.2f, 0.7f});
+  });
+  uiImage(s, "Swipe Arrow", &hint->transform(), {0, 90}, {560, 140}, vec4(1), &arrow);
+  Texture& hand = kit::texture(s, "UI Pointing Hand", 128, 128, [](Texture& t) {
+    paintPointingHand(t, {1, 1, 1, 1}, {0.08f, 0.1f, 0.2f, 0.9f});
+  });
+  // The fingertip (0.44, 0.9 of the picture) rests on the arrow.
+  uiImage(s, "Swipe Finger", &hint->transform(), {0, 0}, {170, 170}, vec4(1), &hand);
   {
     auto& sweep = s.assets().create<AnimationClip>("Swipe Hint");
     sweep.length = 1.6f;
-    sweep.curve("Swipe Finger", Prop::LocalPosition).keys = {{0, {-220, 40, 0}}, {0.8f, {220, 40, 0}}, {1.6f, {-220, 40, 0}}};
+    sweep.curve("Swipe Finger", Prop::LocalPosition).keys = {{0, {-200, 20, 0}}, {0.8f, {200, 20, 0}}, {1.6f, {-200, 20, 0}}};
     hint->addComponent<AnimationPlayer>()->clip = sweep;
   }
   movement.SwipeUI = hint;

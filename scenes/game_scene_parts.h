@@ -26,9 +26,6 @@ struct GameSceneAnchors {
 // The multiplier zones past the throw point and the finish panel with its buttons, reward
 // tracker and coins; fills the controller's Reward and remaining Coins fields.
 void addFinishArea(Scene& scene, GameManager& gm, const GameSceneAnchors& anchors);
-// Paints `text` (digits, "x", "+", "-") centred on `t` in chunky rounded cells of `cell`
-// texels, `fill` edged with `edge` `edgeWidth` texels wide, over what the texture holds.
-void paintNumber(Texture& t, const std::string& text, float cell, vec4 fill, vec4 edge, float edgeWidth);
 // The coin's face, shared by the balance's pouch, the reward and the flying coins.
 Texture& coinFace(Scene& scene);
 // The throwable component of each kind, on its thrown template.

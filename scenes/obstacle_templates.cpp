@@ -7,6 +7,7 @@
 #include "platform/audio/audio_source.h"
 #include "platform/audio/synth.h"
 #include "platform/physics/collider.h"
+#include "platform/render/texture_builders.h"
 #include "scenes/game_scene.h"
 #include "scenes/game_scene_parts.h"
 #include "scenes/scene_kit.h"
