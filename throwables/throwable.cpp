@@ -65,6 +65,8 @@ void Throwable::PlayCollisionSound(const Collision& collision, float HitImpactva
 }
 
 void Throwable::takeBounceNumbers(int& MaxBounce, int& AproxBounce) {
+  thrownFrom_ = transform().position().y;
+  liveSeconds_ = 0;
   GameManager* gm = controller();
   if (!gm) return;
   gm->SetApproxBounce_BasedOnThrowForce();
@@ -80,9 +82,11 @@ void Throwable::checkZone(Collider& other) {
 void Throwable::detectRest(Rigidbody* rb, PhysicsMaterial* material, bool& IsFinished) {
   GameManager* gm = controller();
   if (IsFinished || !gm || !gm->IsOutforCrack || !rb) return;
-  if (glm::length(rb->velocity()) > kRestSpeed) return;
+  liveSeconds_ += time().deltaTime;
+  const bool lost = rb->worldCenterOfMass().y < thrownFrom_ - kFallenBelow || liveSeconds_ > kLongestFlight;
+  if (!lost && glm::length(rb->velocity()) > kRestSpeed) return;
   setSurface(material, 0, 0);
-  if (glm::length(rb->velocity()) <= kStillSpeed) {
+  if (lost || glm::length(rb->velocity()) <= kStillSpeed) {
     IsFinished = true;
     startRoutine(gm->OnFinishLevel());
   }
