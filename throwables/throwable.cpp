@@ -3,6 +3,7 @@
 #include "game/game_manager.h"
 #include "platform/audio/audio_source.h"
 #include "platform/core/game_object.h"
+#include "platform/core/log.h"
 #include "platform/core/random.h"
 #include "platform/core/scene.h"
 #include "platform/physics/collider.h"
@@ -83,9 +84,11 @@ void Throwable::detectRest(Rigidbody* rb, PhysicsMaterial* material, bool& IsFin
   GameManager* gm = controller();
   if (IsFinished || !gm || !gm->IsOutforCrack || !rb) return;
   liveSeconds_ += time().deltaTime;
-  const bool lost = rb->worldCenterOfMass().y < thrownFrom_ - kFallenBelow || liveSeconds_ > kLongestFlight;
+  const bool fallen = rb->worldCenterOfMass().y < thrownFrom_ - kFallenBelow;
+  const bool lost = fallen || liveSeconds_ > kLongestFlight;
   if (!lost && glm::length(rb->velocity()) > kRestSpeed) return;
   setSurface(material, 0, 0);
+  if (lost) log().write(fallen ? "Fell off the field: finished anyway" : "Never came to rest: finished anyway");
   if (lost || glm::length(rb->velocity()) <= kStillSpeed) {
     IsFinished = true;
     startRoutine(gm->OnFinishLevel());
