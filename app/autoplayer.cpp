@@ -13,6 +13,7 @@
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
 #include "platform/physics/collider.h"
+#include "platform/physics/rigidbody.h"
 #include "platform/ui/button.h"
 #include "platform/ui/ui_rect.h"
 
@@ -92,6 +93,13 @@ bool Autoplayer::beforeFrame(Engine& engine) {
                   static_cast<int>(finished_.size()) + 1, static_cast<double>(options_.levelTimeLimit),
                   gm ? phaseName(static_cast<int>(phase_)) : "a scene without the game");
     error_ = buf;
+    // Where the thrown copy is and how it moves says why it never came to rest.
+    if (const Rigidbody* body = gm && gm->MainObject ? gm->MainObject->getComponent<Rigidbody>() : nullptr) {
+      const vec3 p = body->worldCenterOfMass(), v = body->velocity(), w = body->angularVelocity();
+      std::snprintf(buf, sizeof buf, "; %s at (%.2f, %.2f, %.2f), velocity (%.2f, %.2f, %.2f), spin (%.2f, %.2f, %.2f)",
+                    gm->MainObject->name.c_str(), p.x, p.y, p.z, v.x, v.y, v.z, w.x, w.y, w.z);
+      error_ += buf;
+    }
     if (pointerDown_) release(engine);
     return false;
   }
