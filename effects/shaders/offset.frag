@@ -1,0 +1,9 @@
+uniform float OffsetUV_X_1;
+uniform float OffsetUV_Y_1;
+uniform float OffsetUV_ZoomX_1;
+uniform float OffsetUV_ZoomY_1;
+uniform float _LerpUV_Fade_1;
+void main() {
+  vec2 uv = fract(vUV * vec2(OffsetUV_ZoomX_1, OffsetUV_ZoomY_1) + vec2(OffsetUV_X_1, OffsetUV_Y_1));
+  fxOut(mix(fxSample(vUV), fxSample(uv), _LerpUV_Fade_1));
+}
