@@ -55,6 +55,14 @@ int run(int argc, char** argv) {
       ->check(CLI::Range(0.0, 1.0));
   auto* sandbox = app.add_subcommand("sandbox", "The vehicle sandbox scene in a window");
   auto* effects = app.add_subcommand("effects", "A gallery of the screen effects in a window");
+  std::string effectName, effectPicture;
+  std::vector<std::string> effectSettings;
+  bool listEffects = false, effectsPaused = false;
+  effects->add_option("--effect", effectName, "Open this effect large (its class name, \"_Custom\" optional)");
+  effects->add_option("--set", effectSettings, "FIELD=VALUE for the effect (repeatable)")->take_all();
+  effects->add_option("--picture", effectPicture, "What the effect is shown over: scene, panel or sprite");
+  effects->add_flag("--paused", effectsPaused, "Start with time stopped");
+  effects->add_flag("--list", listEffects, "Print every effect with its fields, ranges and defaults");
   auto* settings = app.add_subcommand("settings", "See, edit and reset stored progress: list, get KEY, set KEY VALUE, reset");
   std::vector<std::string> settingsArgs;
   settings->add_option("words", settingsArgs, "list | get KEY | set KEY VALUE | reset");
@@ -95,7 +103,21 @@ int run(int argc, char** argv) {
     engine.random().setSeed(static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
   }
 
-  tr::registerGameScenes(engine);
+  tr::GalleryStart galleryStart;
+  if (*effects) {
+    if (listEffects) {
+      std::cout << tr::effectsListing();
+      return 0;
+    }
+    std::string error;
+    auto start = tr::galleryStartFrom(effectName, effectSettings, effectPicture, error);
+    if (!start) {
+      std::cerr << "throwrun effects: " << error << "\n";
+      return 2;
+    }
+    galleryStart = *start;
+  }
+  tr::registerGameScenes(engine, galleryStart);
   int scene = 0;
   if (*sandbox) scene = tr::sandboxSceneIndex();
   if (*effects) scene = tr::effectsSceneIndex();
@@ -135,7 +157,11 @@ int run(int argc, char** argv) {
   window.frames = frames.value_or(screenshot.empty() ? 0 : 1);
   window.screenshot = screenshot;
   if (*sandbox) window.title = "Throwrun sandbox";
-  if (*effects) window.title = "Throwrun effects";
+  if (*effects) {
+    window.title = "Throwrun effects";
+    window.width = 720;  // room for the field panel's labels
+    window.height = 1280;
+  }
   if (!*sim) engine.log().setEcho(screenshot.empty());
   // The trace's level lines, as in sim.
   tr::LevelObserver observer;

@@ -23,13 +23,13 @@ class UI_Wave1_Custom final : public WaveFillDriver<UI_Wave1_Custom> {
   float ImageOpacity = 1;        // 0..1
 
   static constexpr FloatProperty<UI_Wave1_Custom> kProperties[] = {
-      {&UI_Wave1_Custom::Height, "_Height", {0, 1}},
-      {&UI_Wave1_Custom::WaveSpeed, "_Speed", kOpenRange},
-      {&UI_Wave1_Custom::WaveRange, "_Range", kOpenRange},
-      {&UI_Wave1_Custom::FillAmount, "_FillAmount", {0, 1}},
-      {&UI_Wave1_Custom::LearpRange, "_Lerp", kOpenRange},
-      {&UI_Wave1_Custom::EdgeWidth, "_EdgeWidth", kOpenRange},
-      {&UI_Wave1_Custom::EdgePower, "_EdgePower", kOpenRange},
+      {&UI_Wave1_Custom::Height, "Height", "_Height", {0, 1}},
+      {&UI_Wave1_Custom::WaveSpeed, "WaveSpeed", "_Speed", kOpenRange},
+      {&UI_Wave1_Custom::WaveRange, "WaveRange", "_Range", kOpenRange},
+      {&UI_Wave1_Custom::FillAmount, "FillAmount", "_FillAmount", {0, 1}},
+      {&UI_Wave1_Custom::LearpRange, "LearpRange", "_Lerp", kOpenRange},
+      {&UI_Wave1_Custom::EdgeWidth, "EdgeWidth", "_EdgeWidth", kOpenRange},
+      {&UI_Wave1_Custom::EdgePower, "EdgePower", "_EdgePower", kOpenRange},
   };
 };
 
@@ -50,13 +50,13 @@ class UI_Wave2_Custom final : public WaveFillDriver<UI_Wave2_Custom> {
   float ImageOpacity = 1;        // 0..1
 
   static constexpr FloatProperty<UI_Wave2_Custom> kProperties[] = {
-      {&UI_Wave2_Custom::Height, "_Height", {0, 2}},
-      {&UI_Wave2_Custom::WaveSpeed, "_Speed", kOpenRange},
-      {&UI_Wave2_Custom::WaveRange, "_Range", kOpenRange},
-      {&UI_Wave2_Custom::FillAmount, "_FillAmount", {0, 1}},
-      {&UI_Wave2_Custom::LearpRange, "_Lerp", kOpenRange},
-      {&UI_Wave2_Custom::EdgeWidth, "_EdgeWidth", kOpenRange},
-      {&UI_Wave2_Custom::EdgePower, "_EdgePower", kOpenRange},
+      {&UI_Wave2_Custom::Height, "Height", "_Height", {0, 2}},
+      {&UI_Wave2_Custom::WaveSpeed, "WaveSpeed", "_Speed", kOpenRange},
+      {&UI_Wave2_Custom::WaveRange, "WaveRange", "_Range", kOpenRange},
+      {&UI_Wave2_Custom::FillAmount, "FillAmount", "_FillAmount", {0, 1}},
+      {&UI_Wave2_Custom::LearpRange, "LearpRange", "_Lerp", kOpenRange},
+      {&UI_Wave2_Custom::EdgeWidth, "EdgeWidth", "_EdgeWidth", kOpenRange},
+      {&UI_Wave2_Custom::EdgePower, "EdgePower", "_EdgePower", kOpenRange},
   };
 };
 
