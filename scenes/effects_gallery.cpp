@@ -8,7 +8,7 @@
 #include "effects/effect_shaders.h"
 #include "platform/core/camera.h"
 #include "platform/core/engine.h"
-#include "platform/input/input.h"
+#include "platform/core/input.h"
 #include "platform/render/material.h"
 #include "platform/render/texture.h"
 #include "platform/render/texture_builders.h"

@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 // Runs the built executable, as a player or a script would.
+namespace tr::test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -118,3 +119,4 @@ TEST_F(Cli, EffectsRendersOneEffectLargeOffscreen) {
 }
 
 }  // namespace
+}  // namespace tr::test

@@ -12,7 +12,7 @@
 #include "effects/effect_drivers.h"
 #include "effects/effect_shaders.h"
 #include "platform/core/engine.h"
-#include "platform/input/input.h"
+#include "platform/core/input.h"
 #include "platform/render/shader_library.h"
 #include "platform/ui/image.h"
 #include "platform/ui/text.h"
