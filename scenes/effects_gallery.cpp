@@ -78,10 +78,10 @@ Texture& panelPicture(Engine& engine) {
     part.resize(200, 44);
     paintRoundedRect(part, 14, {0.98f, 0.62f, 0.18f, 1});
     paintOver(t, part, 28, 186);
-    part.resize(200, 70);
+    part.resize(200, 70, vec4(0));
     paintNumber(part, "1250", 7, {1, 1, 1, 1}, {0.05f, 0.05f, 0.1f, 1}, 2);
     paintOver(t, part, 28, 106);
-    part.resize(120, 44);
+    part.resize(120, 44, vec4(0));
     paintNumber(part, "x5", 5, {1, 0.9f, 0.3f, 1}, {0.3f, 0.15f, 0, 1}, 2);
     paintOver(t, part, 68, 66);
     part.resize(150, 40);
@@ -143,8 +143,7 @@ std::string rangeText(const EffectField& f) {
     case K::Float: {
       if (f.range.open()) {
         const EditRange r = sliderRange(f);
-        return "open (slider " + formatFieldValue(f, FieldValue(r.min)) + " to " +
-               formatFieldValue(f, FieldValue(r.max)) + "), default " + def;
+        return "any, slider \u00b1" + formatFieldValue(f, FieldValue(r.max)) + ", default " + def;
       }
       return formatFieldValue(f, FieldValue(f.range.min)) + " to " + formatFieldValue(f, FieldValue(f.range.max)) +
              ", default " + def;
