@@ -90,6 +90,14 @@ int run(int argc, char** argv) {
       ->check(CLI::IsMember({"reward", "nothanks", "mixed"}));
   sim->add_option("--skill", skill, "How well the autoplayer steers, 0 to 1 (default: drawn per level)")
       ->check(tr::decimalOption(0.0, 1.0));
+  std::string effectName, effectPicture;
+  std::vector<std::string> effectSettings;
+  bool listEffects = false, effectsPaused = false;
+  effects->add_option("--effect", effectName, "Open this effect large (its class name, \"_Custom\" optional)");
+  effects->add_option("--set", effectSettings, "FIELD=VALUE for the effect (repeatable)")->take_all();
+  effects->add_option("--picture", effectPicture, "What the effect is shown over: scene, panel or sprite");
+  effects->add_flag("--paused", effectsPaused, "Start with time stopped");
+  effects->add_flag("--list", listEffects, "Print every effect with its fields, ranges and defaults");
   dataDirOption(settings);
   std::vector<std::string> settingsArgs;
   settings->add_option("words", settingsArgs, "list | get KEY | set KEY VALUE | reset");
@@ -150,7 +158,22 @@ int run(int argc, char** argv) {
   }
 
   tr::options::apply(engine);
-  tr::registerGameScenes(engine);
+  tr::GalleryStart galleryStart;
+  if (*effects) {
+    if (listEffects) {
+      std::cout << tr::effectsListing();
+      return 0;
+    }
+    std::string error;
+    auto start = tr::galleryStartFrom(effectName, effectSettings, effectPicture, error);
+    if (!start) {
+      std::cerr << "throwrun effects: " << error << "\n";
+      return kUsageError;
+    }
+    galleryStart = *start;
+    galleryStart.paused = galleryStart.paused || effectsPaused;
+  }
+  tr::registerGameScenes(engine, galleryStart);
   int scene = 0;
   if (*sandbox) scene = tr::sandboxSceneIndex();
   if (*effects) scene = tr::effectsSceneIndex();
