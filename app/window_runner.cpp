@@ -3,65 +3,73 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <charconv>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
+#include <thread>
 
-#include "platform/render/frame_drawer.h"
-#include "app/window_events.h"
-#include "platform/audio/openal_audio.h"
+#include "app/app_icon.h"
+#include "app/frame_pacer.h"
+#include "platform/audio/openal/openal_audio.h"
 #include "platform/core/camera.h"
 #include "platform/core/engine.h"
 #if defined(__EMSCRIPTEN__)
 #include <emscripten/emscripten.h>
 
 #include "app/web_page.h"
-#include "platform/device/web_vibration_motor.h"
+#include "platform/device/web/web_vibration_motor.h"
 #else
-#include "platform/device/sdl_rumble_motor.h"
+#include "platform/device/sdl/sdl_rumble_motor.h"
 #endif
 #include "platform/device/vibration_device.h"
-#include "platform/input/sdl_input.h"
-
-#if THROWRUN_HAS_GL
-#include "platform/render/gl_drawer.h"
-#endif
+#include "platform/render/frame_drawer.h"
+#include "platform/render/gl/gl_drawer.h"
+#include "platform/sdl/sdl_input.h"
+#include "platform/sdl/window_events.h"
 
 namespace tr {
 
 namespace {
 
 constexpr float kMaxFrameSeconds = 0.1f;
+constexpr double kFramesPerSecond = 60;  // the run's step per frame is tuned for it
+constexpr glm::ivec2 kDefaultWindow{540, 960};
 
-// Until a renderer is built in: the window shows the main camera's clear colour.
-class ClearOnlyDrawer final : public FrameDrawer {
- public:
-  ClearOnlyDrawer()
-      : clearColor_(reinterpret_cast<ClearColorFn>(SDL_GL_GetProcAddress("glClearColor"))),
-        clear_(reinterpret_cast<ClearFn>(SDL_GL_GetProcAddress("glClear"))) {}
-  void draw(Engine& engine, int, int) override {
-    if (!clearColor_ || !clear_) return;
-    vec4 c = engine.mainCamera() ? engine.mainCamera()->clearColor : vec4(0, 0, 0, 1);
-    clearColor_(c.r, c.g, c.b, c.a);
-    clear_(0x00004000 | 0x00000100);  // colour and depth
-  }
-  bool saveScreenshot(const std::string&, int, int) override {
-    std::fprintf(stderr, "throwrun: this build has no renderer, so it cannot save screenshots\n");
-    return false;
-  }
+constexpr const char* kNoDisplay =
+    "throwrun: no display to show the game on (set DISPLAY or WAYLAND_DISPLAY to a running one; "
+    "without a display use `throwrun sim` or `--screenshot FILE`)";
 
- private:
-  using ClearColorFn = void (*)(float, float, float, float);
-  using ClearFn = void (*)(unsigned);
-  ClearColorFn clearColor_;
-  ClearFn clear_;
-};
-
-std::unique_ptr<FrameDrawer> makeDrawer() {
-#if THROWRUN_HAS_GL
-  if (auto d = makeGlDrawer()) return d;
-#endif
-  return std::make_unique<ClearOnlyDrawer>();
+bool hiddenAllowed() {
+  const char* v = std::getenv(kHiddenWindowVariable);
+  return v && std::strcmp(v, "1") == 0;
 }
+
+// The remembered window, checked: a damaged value falls back to the default.
+glm::ivec2 rememberedSize(Engine& engine) {
+  int w = engine.settings().getInt("Window Width", kDefaultWindow.x);
+  int h = engine.settings().getInt("Window Height", kDefaultWindow.y);
+  auto ok = [](int v) { return v >= kMinWindowSide && v <= kMaxWindowSide; };
+  return ok(w) && ok(h) ? glm::ivec2(w, h) : kDefaultWindow;
+}
+
+#if !defined(__EMSCRIPTEN__)
+void setIcon(SDL_Window* window) {
+  Texture icon = paintAppIcon(64);
+  std::vector<uint8_t> rows(icon.pixels().size());
+  const size_t row = static_cast<size_t>(icon.width()) * 4;
+  for (int y = 0; y < icon.height(); ++y)  // SDL wants the top row first
+    std::memcpy(rows.data() + row * static_cast<size_t>(y),
+                icon.pixels().data() + row * static_cast<size_t>(icon.height() - 1 - y), row);
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(rows.data(), icon.width(), icon.height(), 32,
+                                                            static_cast<int>(row), SDL_PIXELFORMAT_RGBA32);
+  if (!surface) return;
+  SDL_SetWindowIcon(window, surface);
+  SDL_FreeSurface(surface);
+}
+#endif
 
 struct SdlSession {
   SDL_Window* window = nullptr;
@@ -75,14 +83,16 @@ struct SdlSession {
 
 }  // namespace
 
+
 // One window session; step() runs one turn of the loop. The desktop calls it until it says stop;
 // in the browser the page calls it once an animation frame, as nothing may block there.
 struct WindowLoop {
   Engine& engine;
   WindowOptions options;
-  bool offscreen = false;
+  bool offscreen = false, remember = false, sixtyHz = false;
   SdlSession sdl;
   std::unique_ptr<FrameDrawer> drawer;
+  FramePacer pacer{kFramesPerSecond};
   PointerSpace space;
   CursorState cursor;
   bool minimised = false;
@@ -93,10 +103,29 @@ struct WindowLoop {
 
   WindowLoop(Engine& e, const WindowOptions& o) : engine(e), options(o), offscreen(!o.screenshot.empty()) {}
 
+  static double seconds() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+  }
+
+  // The windowed size and the fullscreen state, as the player left them.
+  void rememberWindow() {
+    if (!remember) return;
+    Uint32 f = SDL_GetWindowFlags(sdl.window);
+    const bool full = f & SDL_WINDOW_FULLSCREEN_DESKTOP;
+    engine.settings().setInt("Window Fullscreen", full ? 1 : 0);
+    if (full || (f & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_MAXIMIZED))) return;
+    int w = 0, h = 0;
+    SDL_GetWindowSize(sdl.window, &w, &h);
+    if (w >= kMinWindowSide && h >= kMinWindowSide && w <= kMaxWindowSide && h <= kMaxWindowSide) {
+      engine.settings().setInt("Window Width", w);
+      engine.settings().setInt("Window Height", h);
+    }
+  }
+
   void measure() {
 #if defined(__EMSCRIPTEN__)
     // The canvas keeps the game's aspect inside the browser window (letterboxed).
-    glm::ivec2 fit = web::fitCanvas(options.width, options.height);
+    glm::ivec2 fit = web::fitCanvas(kDefaultWindow.x, kDefaultWindow.y);
     int cw = 0, ch = 0;
     SDL_GetWindowSize(sdl.window, &cw, &ch);
     if (fit.x != cw || fit.y != ch) SDL_SetWindowSize(sdl.window, fit.x, fit.y);
@@ -114,17 +143,13 @@ struct WindowLoop {
     if (auto* audio = engine.findService<OpenAlAudio>()) audio->setDevicePaused(paused);
   }
 
-  // False when the loop is over (exitCode says how).
+  // False when the loop is over; exitCode then says how.
   bool step() {
+    bool quit = false;
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
       switch (windowCommandFor(e, minimised)) {
-        case WindowCommand::Quit:
-#if defined(__EMSCRIPTEN__)
-          break;  // a page is left by the browser, not by a key
-#else
-          return false;
-#endif
+        case WindowCommand::Quit: quit = true; break;
         case WindowCommand::Pause:
           if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_MINIMIZED) minimised = true;
           pause(true);
@@ -133,13 +158,19 @@ struct WindowLoop {
         case WindowCommand::Resized: measure(); break;
         case WindowCommand::ToggleFullscreen: {
           bool full = SDL_GetWindowFlags(sdl.window) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+          if (!full) rememberWindow();  // the windowed size, before it goes
           SDL_SetWindowFullscreen(sdl.window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
           measure();
           break;
         }
+        case WindowCommand::Back: engine.input().backRequested(); break;
         case WindowCommand::None: translateEvent(e, space, engine.input()); break;
       }
     }
+#if defined(__EMSCRIPTEN__)
+    quit = false;  // a page is left by the browser, not by a key or a back action
+#endif
+    if (quit) return false;
 
     // A paused app runs no frames; it waits for the window to come back.
     if (engine.applicationPaused() && !offscreen) {
@@ -147,6 +178,7 @@ struct WindowLoop {
       SDL_WaitEventTimeout(nullptr, minimised ? 250 : 50);
 #endif
       last = SDL_GetPerformanceCounter();
+      pacer.restart();
       return true;
     }
 #if defined(__EMSCRIPTEN__)
@@ -159,6 +191,11 @@ struct WindowLoop {
     last = now;
     engine.runFrame(dt);
     if (options.afterFrame) options.afterFrame(engine);
+#if !defined(__EMSCRIPTEN__)
+    // A back action no screen took (no menu to open) leaves, as on a phone.
+    if (engine.input().back() && !engine.input().backTaken()) quit = true;
+    if (engine.quitRequested()) quit = true;
+#endif
     cursor.apply(engine.input());
     ++frames;
 
@@ -168,13 +205,25 @@ struct WindowLoop {
       bool saved = drawer->saveScreenshot(options.screenshot, w, h);
       if (!saved) std::fprintf(stderr, "throwrun: could not save the screenshot %s\n", options.screenshot.c_str());
       exitCode = saved ? 0 : 1;
+      remember = false;
       return false;
     }
     SDL_GL_SwapWindow(sdl.window);
 #if defined(__EMSCRIPTEN__)
     if (frames == 1) web::firstFrameDrawn();
+#else
+    if (quit || (options.frames > 0 && frames >= options.frames)) return false;
+    if (!offscreen && !sixtyHz)
+      if (double wait = pacer.waitAfterFrame(seconds()); wait > 0)
+        std::this_thread::sleep_for(std::chrono::duration<double>(wait));
 #endif
-    return !(options.frames > 0 && frames >= options.frames);
+    return true;
+  }
+
+  // After the last step.
+  void finish() {
+    rememberWindow();
+    engine.settings().save();
   }
 };
 
@@ -182,18 +231,51 @@ int runWindow(Engine& engine, const WindowOptions& options) {
   const bool offscreen = !options.screenshot.empty();
   // Screenshots need no display: SDL's offscreen driver draws through EGL into a pbuffer.
   if (offscreen) SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
+#if !defined(__EMSCRIPTEN__)  // the page always has its canvas
+  if (!offscreen && !std::getenv("SDL_VIDEODRIVER")) {
+    const bool x11 = std::getenv("DISPLAY"), wayland = std::getenv("WAYLAND_DISPLAY");
+    if (!x11 && !wayland && !hiddenAllowed()) {
+      std::fprintf(stderr, "%s\n", kNoDisplay);
+      return 1;
+    }
+    // Probing a Wayland that is not there prints a line of its own before failing.
+    if (!wayland) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+  }
+  // The desktop entry's id, so docks match the window to the installed entry and its icon.
+  SDL_SetHint("SDL_VIDEO_X11_WMCLASS", "net.throwrun.Throwrun");
+  SDL_SetHint("SDL_VIDEO_WAYLAND_WMCLASS", "net.throwrun.Throwrun");
+#endif
   Uint32 subsystems = SDL_INIT_VIDEO | (offscreen ? 0 : SDL_INIT_GAMECONTROLLER);
   if (SDL_Init(subsystems) != 0) {
-    std::fprintf(stderr, "throwrun: cannot start SDL video: %s\n", SDL_GetError());
+    if (offscreen)
+      std::fprintf(stderr, "throwrun: cannot start SDL video: %s\n", SDL_GetError());
+    else
+      std::fprintf(stderr, "%s: %s\n", kNoDisplay, SDL_GetError());
     return 1;
   }
-  // The browser keeps the loop between animation frames, so it lives on the heap there.
+  // The browser keeps the loop between animation frames, so it lives on the heap.
   auto owned = std::make_unique<WindowLoop>(engine, options);
   WindowLoop& loop = *owned;
   SdlSession& sdl = loop.sdl;
+  // Without a display SDL falls back to drivers that show nothing; the game would run unseen
+  // for ever.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const bool hiddenDriver = driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
+  if (!offscreen && hiddenDriver && !hiddenAllowed()) {
+    std::fprintf(stderr, "%s\n", kNoDisplay);
+    return 1;
+  }
+#if defined(__EMSCRIPTEN__)
+  const bool remember = false;  // the page, not the player, sizes the canvas
+#else
+  const bool remember = !offscreen;
+#endif
+  loop.remember = remember;
+  const glm::ivec2 size = options.size.value_or(offscreen ? kDefaultWindow : rememberedSize(engine));
+  const bool fullscreen = !offscreen && options.fullscreen.value_or(engine.settings().getInt("Window Fullscreen", 0) == 1);
 
 #if defined(__EMSCRIPTEN__)
-  // WebGL 2 is GLES 3.0.
+  // WebGL 2 is GLES 3.0; the page sizes the canvas, so the window is not resizable.
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
@@ -207,12 +289,13 @@ int runWindow(Engine& engine, const WindowOptions& options) {
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
   if (offscreen) flags |= SDL_WINDOW_HIDDEN;
+  if (fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   // Smooth edges where the driver offers multisampling; plain pixels where it does not.
   for (int samples : {4, 0}) {
     SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples > 0 ? 1 : 0);
     SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples);
     sdl.window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                  options.width, options.height, flags);
+                                  size.x, size.y, flags);
     if (!sdl.window) continue;
     sdl.context = SDL_GL_CreateContext(sdl.window);
     if (sdl.context) break;
@@ -227,10 +310,22 @@ int runWindow(Engine& engine, const WindowOptions& options) {
     std::fprintf(stderr, "throwrun: cannot make an OpenGL 3.3 core context: %s\n", SDL_GetError());
     return 1;
   }
-#if !defined(__EMSCRIPTEN__)
-  SDL_GL_SetSwapInterval(offscreen ? 0 : 1);
+#if defined(__EMSCRIPTEN__)
+  const bool vsync = true;  // the browser's animation frames
+#else
+  setIcon(sdl.window);
+  const bool vsync = !offscreen && SDL_GL_SetSwapInterval(1) == 0;
+  if (offscreen) SDL_GL_SetSwapInterval(0);
 #endif
-  loop.drawer = makeDrawer();
+  // At 60 Hz the swap itself paces the frames; at any other rate (or without vsync) the pacer.
+  SDL_DisplayMode mode{};
+  loop.sixtyHz = vsync && SDL_GetWindowDisplayMode(sdl.window, &mode) == 0 && mode.refresh_rate >= 59 &&
+                       mode.refresh_rate <= 61;
+  loop.drawer = makeGlDrawer();
+  if (!loop.drawer) {
+    std::fprintf(stderr, "throwrun: the OpenGL context is not current: %s\n", SDL_GetError());
+    return 1;
+  }
 
   // Offscreen runs are headless in all but the picture: no sound, no rumble.
   struct MotorGuard {  // the motor holds an SDL controller: let it go before SDL quits
@@ -249,24 +344,33 @@ int runWindow(Engine& engine, const WindowOptions& options) {
 #endif
   }
 
+
+
+  // A size given for this run is the windowed size from now on, even when it starts fullscreen.
+  if (remember && options.size) {
+    engine.settings().setInt("Window Width", options.size->x);
+    engine.settings().setInt("Window Height", options.size->y);
+  }
+
   loop.measure();
   loop.last = SDL_GetPerformanceCounter();
   loop.ticks = static_cast<double>(SDL_GetPerformanceFrequency());
 
 #if defined(__EMSCRIPTEN__)
-  // Hidden (tab switched, phone locked) is the page's focus loss; the browser stops sending
-  // frames then, so the pause happens in the browser's callback, not in a frame.
+  // Hidden (tab switched, phone locked) is the page's focus loss; the browser sends no frames
+  // then, so the pause happens in the browser's callback, not in a frame.
   web::startPage(engine, [&loop](bool hidden) { loop.pause(hidden); });
   struct Page {
     std::unique_ptr<WindowLoop> loop;
     std::unique_ptr<MotorGuard> motorGuard;
+    std::shared_ptr<void> keepAlive;
   };
-  auto* page = new Page{std::move(owned), std::move(motorGuard)};  // lives as long as the page
+  auto* page = new Page{std::move(owned), std::move(motorGuard), options.keepAlive};  // as long as the page
   emscripten_set_main_loop_arg(
       [](void* arg) {
         auto* p = static_cast<Page*>(arg);
         if (!p->loop->step()) {
-          p->loop->engine.settings().flush();
+          p->loop->finish();
           emscripten_cancel_main_loop();
         }
       },
@@ -275,7 +379,7 @@ int runWindow(Engine& engine, const WindowOptions& options) {
 #else
   while (loop.step()) {
   }
-  engine.settings().flush();
+  loop.finish();
   return loop.exitCode;
 #endif
 }

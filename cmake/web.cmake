@@ -19,6 +19,7 @@ message(STATUS "WebAssembly libraries: ${THROWRUN_WEB_LIBS}")
 set(web_pc ${CMAKE_BINARY_DIR}/web-pkgconfig)
 file(MAKE_DIRECTORY ${web_pc})
 file(WRITE ${web_pc}/openal.pc "Name: openal\nDescription: Emscripten's Web Audio OpenAL\nVersion: 1.1\nLibs: -lopenal\nCflags:\n")
+file(WRITE ${web_pc}/stb.pc "Name: stb\nDescription: header-only, through the web include folder\nVersion: 0\nCflags:\n")
 file(WRITE ${web_pc}/egl.pc "Name: egl\nDescription: Emscripten's EGL\nVersion: 1.4\nLibs: -lEGL\nCflags:\n")
 set(ENV{PKG_CONFIG_LIBDIR} "${THROWRUN_WEB_LIBS}/lib/pkgconfig:${web_pc}")
 set(ENV{PKG_CONFIG_PATH} "")
@@ -40,3 +41,13 @@ add_compile_options(-fexceptions -Wno-deprecated-experimental-coroutine)
 add_link_options(-fexceptions)
 # clang sees private fields GCC does not call unused; the desktop build keeps that check.
 add_compile_options(-Wno-unused-private-field)
+
+# Package configurations for the header-only libraries (the system's own point at /usr/include).
+set(web_cmake ${CMAKE_BINARY_DIR}/web-cmake)
+foreach(pkg_target IN ITEMS "nlohmann_json;nlohmann_json::nlohmann_json" "CLI11;CLI11::CLI11")
+  list(GET pkg_target 0 pkg)
+  list(GET pkg_target 1 target)
+  file(WRITE ${web_cmake}/${pkg}/${pkg}Config.cmake
+       "if(NOT TARGET ${target})\n  add_library(${target} INTERFACE IMPORTED)\nendif()\n")
+  set(${pkg}_DIR ${web_cmake}/${pkg} CACHE PATH "" FORCE)
+endforeach()

@@ -23,7 +23,12 @@ class Trace {
 
   // "-" is the standard output, each line after "trace " so it stands apart from other output.
   bool open(const std::string& path);
-  void close();
+  // Closes the file; false when any line could not be written (error() says why), since a
+  // trace with lines missing is not the run's trace.
+  bool close();
+  // Writes out what is buffered; false as close() is.
+  bool flush();
+  const std::string& error() const { return error_; }
   bool on() const { return file_ != nullptr; }
 
   class Line {
@@ -51,6 +56,7 @@ class Trace {
   std::FILE* file_ = nullptr;
   bool toStdout_ = false;
   std::string line_;
+  std::string error_;
 };
 
 }  // namespace tr

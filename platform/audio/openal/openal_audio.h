@@ -1,0 +1,69 @@
+#pragma once
+// The OpenAL Soft back-end: each frame it mirrors the loaded scene's audio sources onto AL
+// sources (gain, pitch, loop, position relative to the listener, play and stop). The model in
+// audio_source.h decides what plays; this only makes it heard.
+//
+// It opens the default device; when none opens (no sound card) it renders into OpenAL Soft's
+// loopback device instead, dt·rate frames each frame, so everything runs silently with the same
+// timings, and the log says once that sound is off. Tests ask for the loopback device directly
+// and read what was rendered.
+
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/core/object.h"
+#include "platform/core/scene_system.h"
+
+namespace tr {
+
+class Engine;
+class AudioClip;
+
+class OpenAlAudio final : public EngineService {
+ public:
+  enum class Device { Default, Loopback };
+  explicit OpenAlAudio(Engine& engine, Device device = Device::Default);
+  ~OpenAlAudio() override;
+  OpenAlAudio(const OpenAlAudio&) = delete;
+  OpenAlAudio& operator=(const OpenAlAudio&) = delete;
+
+  bool ready() const { return context_ != nullptr; }
+  bool loopback() const { return loopback_; }
+  int sampleRate() const { return rate_; }
+  // Loopback only: the stereo float frames (left, right interleaved) rendered by the last frame.
+  const std::vector<float>& rendered() const { return rendered_; }
+
+  // While the game is paused (Engine::gamePaused) the playing voices are held and go on where
+  // they stopped when it resumes.
+  // Silences the device while the app is paused (no frames run then, so the model's clocks stand
+  // still too) and resumes where it left off.
+  void setDevicePaused(bool paused);
+
+  void endOfFrame() override;
+  void beforeSceneUnload() override;
+
+ private:
+  struct Voice {
+    unsigned source = 0;
+    uint32_t playCount = 0;
+    bool playing = false;
+  };
+  unsigned bufferFor(const AudioClip& clip);
+  void releaseVoices();
+
+  Engine& engine_;
+  void* device_ = nullptr;   // ALCdevice*
+  void* context_ = nullptr;  // ALCcontext*
+  bool loopback_ = false;
+  bool voicesPaused_ = false;  // held while the game is paused
+  int rate_ = 48000;
+  double pendingFrames_ = 0;
+  std::vector<float> rendered_;
+  // Keyed by the object's slot and generation, so a reused slot never finds a stale entry.
+  std::unordered_map<uint64_t, unsigned> buffers_;  // clip → AL buffer
+  std::unordered_map<uint64_t, Voice> voices_;      // audio source → AL source
+};
+
+}  // namespace tr
