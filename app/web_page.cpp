@@ -38,7 +38,12 @@ void startPage(Engine& engine, std::function<void(bool hidden)> setHidden) {
   engine.settings().setWrittenListener([] { EM_ASM({ if (Module.throwrunStore) Module.throwrunStore(); }); });
   // Sound starts on the first gesture (web/pre.js).
   EM_ASM({ Module.throwrunUnlockAudio(); });
+  EM_ASM({ Module.throwrunCatchBack(); });
 }
+
+bool takeBackAction() { return EM_ASM_INT({ return Module.throwrunTakeBack(); }) != 0; }
+
+void backActionDone(bool taken) { EM_ASM({ Module.throwrunBackDone($0); }, taken ? 1 : 0); }
 
 void firstFrameDrawn() {
   EM_ASM({ if (Module.throwrunFirstFrame) Module.throwrunFirstFrame(); });

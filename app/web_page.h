@@ -20,6 +20,13 @@ glm::ivec2 fitCanvas(int aspectWidth, int aspectHeight);
 // start audio only after a gesture; each settings write is copied to IndexedDB.
 void startPage(Engine& engine, std::function<void(bool hidden)> setHidden);
 
+// The browser's back action (a phone's back button or gesture) is the game's back: the page
+// keeps one history entry of its own to catch it. True once per back action.
+bool takeBackAction();
+// After the frame that had a back action: a screen that took it keeps the page; otherwise the
+// browser goes back, as the desktop game quits.
+void backActionDone(bool taken);
+
 // Takes the loading indicator away.
 void firstFrameDrawn();
 

@@ -183,6 +183,8 @@ struct WindowLoop {
     }
 #if defined(__EMSCRIPTEN__)
     measure();  // the browser window may have changed size
+    const bool browserBack = web::takeBackAction();
+    if (browserBack) engine.input().backRequested();
 #endif
 
     Uint64 now = SDL_GetPerformanceCounter();
@@ -191,7 +193,9 @@ struct WindowLoop {
     last = now;
     engine.runFrame(dt);
     if (options.afterFrame) options.afterFrame(engine);
-#if !defined(__EMSCRIPTEN__)
+#if defined(__EMSCRIPTEN__)
+    if (browserBack) web::backActionDone(engine.input().backTaken());
+#else
     // A back action no screen took (no menu to open) leaves, as on a phone.
     if (engine.input().back() && !engine.input().backTaken()) quit = true;
     if (engine.quitRequested()) quit = true;

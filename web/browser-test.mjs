@@ -72,9 +72,9 @@ async function canvasPixels(page) {
   }, png);
 }
 
-async function openPage(query) {
+async function openPage(query, deviceScaleFactor = 2) {
   const page = await browser.newPage();
-  await page.setViewport({ width: 540, height: 960, deviceScaleFactor: 2, isMobile: true, hasTouch: true });
+  await page.setViewport({ width: 540, height: 960, deviceScaleFactor, isMobile: true, hasTouch: true });
   const log = [];
   const errors = [];
   page.on('console', (m) => { log.push(m.text()); consoleTail.push(m.text()); if (consoleTail.length > 30) consoleTail.shift(); });
@@ -180,7 +180,9 @@ try {
 
   // 2. The autoplayer plays a whole level; 3. the reload shows the stored level.
   {
-    const { page, log, errors } = await openPage('?autoplay=1&trace=1&seed=5');
+    // At the device pixel ratio 1: SwiftShader draws a quarter of the pixels, so the level
+    // plays at more frames a second.
+    const { page, log, errors } = await openPage('?autoplay=1&trace=1&seed=5', 1);
     const start = Date.now();
     await page.waitForFunction(() => true);
     while (Date.now() - start < 180000 && !log.some((l) => l.startsWith('trace ') && l.includes('"ev":"level"'))) {

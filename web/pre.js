@@ -42,3 +42,22 @@ Module.throwrunUnlockAudio = function() {
 Module.throwrunAudioState = function() {
   return typeof AL !== 'undefined' && AL.currentCtx ? AL.currentCtx.audioCtx.state : 'none';
 };
+
+// The browser's back action: one history entry of the page's own catches it for the game; when
+// no screen takes it (no panel to open or close), the browser goes back after all.
+(function() {
+  var pending = 0;
+  Module.throwrunCatchBack = function() {
+    history.pushState({throwrun: true}, '');
+    window.addEventListener('popstate', function() { pending++; });
+  };
+  Module.throwrunTakeBack = function() {
+    if (!pending) return 0;
+    pending = 0;
+    return 1;
+  };
+  Module.throwrunBackDone = function(taken) {
+    if (taken) history.pushState({throwrun: true}, '');
+    else history.back();
+  };
+})();
