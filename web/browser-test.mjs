@@ -194,6 +194,8 @@ try {
     check(traceLines.length > 0 && traceLines.every((l) => { try { JSON.parse(l.slice(6)); return true; } catch { return false; } }),
       `every trace line is "trace " and JSON (${traceLines.length} lines)`);
     report.levelSeconds = Math.round((Date.now() - start) / 1000);
+    report.levelFrames = JSON.parse(levelLine ? levelLine.slice(6) : '{"frame":0}').frame;
+    report.frameMsDpr1 = report.levelFrames ? +(1000 * report.levelSeconds / report.levelFrames).toFixed(1) : null;
     // Let the level's settings reach IndexedDB before the reload.
     await page.waitForFunction(() => (Module.throwrunStored || 0) > 0, { timeout: 10000 }).catch(() => {});
     await new Promise((r) => setTimeout(r, 500));
