@@ -74,6 +74,11 @@ void sinCos(double x, double& s, double& c) {
     s = c = x - x;
     return;
   }
+  if (x == 0) {  // keeps the sign of a zero, which the series would lose
+    s = x;
+    c = 1;
+    return;
+  }
   double r;
   const int quadrant = reduce(x, r);
   const double sr = sinSeries(r), cr = cosSeries(r);
@@ -150,7 +155,7 @@ float tanf(float x) {
 }
 
 float atanf(float x) {
-  if (isNan(x)) return x;
+  if (isNan(x) || x == 0) return x;
   const double a = atanNonNegative(x < 0 ? -static_cast<double>(x) : x);
   return static_cast<float>(x < 0 ? -a : a);
 }

@@ -10,6 +10,12 @@
 
 namespace {
 
+// Keeps the compiler from folding a call on a constant with its own functions.
+float opaque(float v) {
+  volatile float x = v;
+  return x;
+}
+
 int64_t ulpsApart(float a, float b) {
   if (std::isnan(a) || std::isnan(b)) return std::isnan(a) && std::isnan(b) ? 0 : INT64_MAX;
   auto key = [](float f) {
@@ -48,23 +54,30 @@ TEST(FloatTrig, WithinOneUlpOfLongDouble) {
 TEST(FloatTrig, EdgesAsIeee) {
   const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
   const float pi = static_cast<float>(M_PI), halfPi = static_cast<float>(M_PI / 2);
-  EXPECT_TRUE(std::signbit(std::sin(-0.f)));
-  EXPECT_EQ(std::cos(0.f), 1.f);
-  EXPECT_TRUE(std::isnan(std::sin(inf)) && std::isnan(std::cos(-inf)) && std::isnan(std::tan(nan)));
-  EXPECT_TRUE(std::isnan(std::asin(1.5f)) && std::isnan(std::acos(-1.0001f)) && std::isnan(std::atan2(nan, 1.f)));
-  EXPECT_EQ(std::asin(1.f), halfPi);
-  EXPECT_EQ(std::asin(-1.f), -halfPi);
-  EXPECT_EQ(std::acos(1.f), 0.f);
-  EXPECT_EQ(std::acos(-1.f), pi);
-  EXPECT_EQ(std::atan(inf), halfPi);
+  for (float zero : {0.f, -0.f}) {
+    for (float (*f)(float) : {+[](float v) { return std::sin(v); }, +[](float v) { return std::tan(v); },
+                              +[](float v) { return std::atan(v); }, +[](float v) { return std::asin(v); }}) {
+      const float r = f(opaque(zero));
+      EXPECT_TRUE(r == 0 && std::signbit(r) == std::signbit(zero)) << zero;
+    }
+  }
+  EXPECT_EQ(std::cos(opaque(0.f)), 1.f);
+  EXPECT_TRUE(std::isnan(std::sin(opaque(inf))) && std::isnan(std::cos(opaque(-inf))) && std::isnan(std::tan(opaque(nan))));
+  EXPECT_TRUE(std::isnan(std::asin(opaque(1.5f))) && std::isnan(std::acos(opaque(-1.0001f))) &&
+              std::isnan(std::atan2(opaque(nan), 1.f)));
+  EXPECT_EQ(std::asin(opaque(1.f)), halfPi);
+  EXPECT_EQ(std::asin(opaque(-1.f)), -halfPi);
+  EXPECT_EQ(std::acos(opaque(1.f)), 0.f);
+  EXPECT_EQ(std::acos(opaque(-1.f)), pi);
+  EXPECT_EQ(std::atan(opaque(inf)), halfPi);
   struct Case { float y, x, want; };
   for (Case c : {Case{0.f, 1.f, 0.f}, Case{0.f, -1.f, pi}, Case{-0.f, -0.f, -pi}, Case{0.f, -0.f, pi},
                  Case{1.f, 0.f, halfPi}, Case{-1.f, 0.f, -halfPi}, Case{inf, inf, pi / 4},
                  Case{-inf, -inf, -3 * pi / 4}, Case{1.f, -inf, pi}, Case{inf, 1.f, halfPi},
                  Case{-1.f, -1.f, -3 * pi / 4}}) {
-    EXPECT_EQ(std::atan2(c.y, c.x), c.want) << c.y << "," << c.x;
+    EXPECT_EQ(std::atan2(opaque(c.y), opaque(c.x)), c.want) << c.y << "," << c.x;
   }
-  EXPECT_TRUE(std::signbit(std::atan2(-0.f, 1.f)));
+  EXPECT_TRUE(std::signbit(std::atan2(opaque(-0.f), 1.f)));
 }
 
 }  // namespace
