@@ -3,8 +3,9 @@
 // offscreen), checked as properties rather than against stored pictures: blurs lower the detail
 // along their axis and keep it across; pixelations make blocks of the given size; the wave fill
 // shows the share it is filled to and each direction fills its own way; opacity scales alpha;
-// time moves the animated effects and only them, and wraps hourly; taps neither wrap to the opposite edge, nor
-// seam where coordinates jump, nor darken a sprite's rim; every field acts across its range.
+// time moves the animated effects and only them, and wraps hourly; taps neither wrap to the
+// opposite edge, nor seam where coordinates jump, nor darken a sprite's rim; every field acts
+// across its range.
 
 #include <gtest/gtest.h>
 
