@@ -5,6 +5,7 @@
 #include <chrono>
 #include <climits>
 #include <cstdio>
+#include <fstream>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -14,6 +15,7 @@
 #include "app/autoplayer.h"
 #include "app/headless_runner.h"
 #include "app/level_observer.h"
+#include "app/sandbox_script.h"
 #include "app/window_runner.h"
 #include "platform/core/engine.h"
 #include "scenes/scene_registry.h"
@@ -23,6 +25,40 @@
 #endif
 
 namespace {
+
+// `throwrun sandbox --script`: headless frames, and the last one drawn offscreen for a screenshot.
+int runSandboxScript(tr::Engine& engine, const std::string& path, int telemetry,
+                     std::optional<int> frames, const std::string& screenshot) {
+  std::ifstream in(path);
+  std::vector<tr::ScriptEvent> events;
+  std::string error;
+  if (!in || !tr::parseSandboxScript(in, events, error)) {
+    std::cerr << "throwrun: " << path << ": " << (error.empty() ? "cannot read the script" : error) << "\n";
+    return 2;
+  }
+  // By default the drive lasts one second past the script's last event.
+  const int total = frames.value_or((events.empty() ? 0 : events.back().frame) + 60);
+  tr::SandboxScriptDriver driver(std::move(events), telemetry);
+  tr::HeadlessResult result = tr::runHeadless(engine, screenshot.empty() ? total : total - 1, &driver);
+  int code = 0;
+  if (!screenshot.empty() && driver.error().empty()) {
+    tr::WindowOptions window;
+    window.frames = 1;
+    window.screenshot = screenshot;
+    window.width = 960;
+    window.height = 540;
+    driver.beforeFrame(engine);
+    window.afterFrame = [&driver](tr::Engine& e) { driver.afterFrame(e); };
+    code = tr::runWindow(engine, window);
+    ++result.frames;
+  }
+  std::cout << tr::headlessSummary(engine, result, &driver) << std::endl;
+  if (!driver.error().empty()) {
+    std::cerr << "throwrun: " << path << ": " << driver.error() << "\n";
+    return 1;
+  }
+  return code;
+}
 
 int run(int argc, char** argv) {
   CLI::App app{"Throwrun: a 3D throwing game", "throwrun"};
@@ -53,7 +89,14 @@ int run(int argc, char** argv) {
       ->check(CLI::IsMember({"reward", "nothanks", "mixed"}));
   sim->add_option("--skill", skill, "How well the autoplayer steers, 0 to 1 (default: drawn per level)")
       ->check(CLI::Range(0.0, 1.0));
-  auto* sandbox = app.add_subcommand("sandbox", "The vehicle sandbox scene in a window");
+  auto* sandbox = app.add_subcommand("sandbox", "The vehicle sandbox scene in a window, or a scripted drive headless");
+  std::string script;
+  int telemetry = 0;
+  sandbox->add_option("--script", script,
+                      "Drive headless at 1/60 s a frame from this timeline of FRAME ACTION ARGS lines")
+      ->check(CLI::ExistingFile);
+  sandbox->add_option("--telemetry", telemetry, "With --script: a car event in the trace every N frames")
+      ->check(CLI::Range(1, 100'000'000));
   auto* effects = app.add_subcommand("effects", "A gallery of the screen effects in a window");
   auto* settings = app.add_subcommand("settings", "See, edit and reset stored progress: list, get KEY, set KEY VALUE, reset");
   std::vector<std::string> settingsArgs;
@@ -91,7 +134,7 @@ int run(int argc, char** argv) {
   // Headless runs are reproducible; a played game differs from run to run unless seeded.
   if (seed) {
     engine.random().setSeed(*seed);
-  } else if (!*sim && screenshot.empty()) {
+  } else if (!*sim && screenshot.empty() && script.empty()) {
     engine.random().setSeed(static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
   }
 
@@ -100,6 +143,8 @@ int run(int argc, char** argv) {
   if (*sandbox) scene = tr::sandboxSceneIndex();
   if (*effects) scene = tr::effectsSceneIndex();
   engine.loadScene(scene);
+
+  if (!script.empty()) return runSandboxScript(engine, script, telemetry, frames, screenshot);
 
   if (*sim && screenshot.empty()) {
     // With --levels the autoplayer plays until they are done (each level has its own time bound);
