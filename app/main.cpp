@@ -181,6 +181,7 @@ int run(int argc, char** argv) {
   window.screenshot = screenshot;
   if (*sandbox) window.title = "Throwrun sandbox";
   if (*effects) window.title = "Throwrun effects";
+  if (*sandbox || *effects) std::swap(window.width, window.height);  // tools open landscape
   if (!*sim) engine.log().setEcho(screenshot.empty());
   // The trace's level lines, as in sim.
   tr::LevelObserver observer;

@@ -55,14 +55,16 @@ TEST(WheelCollider, CarSettlesOnItsSpringsDrivesAndBrakesToRest) {
     EXPECT_NEAR(pos.y, 0.35f, 0.005f);  // the wheel's centre one radius above the ground
   }
   // Rest compression: the spring's target point plus a quarter of the weight over the spring.
-  const float compression = 0.5f * 0.3f + kCarMass * 9.81f / 4 / 35000;
+  const float compression = 0.5f * 0.3f + kCarMass * 9.81f / 4 / WheelCollider{}.spring;
   EXPECT_NEAR(car.body->transform().position().y, 0.35f + (0.3f - compression) + 0.1f, 0.005f);
   EXPECT_LT(car.speed(), 0.01f);
 
-  // Rear-wheel drive, 400 N·m each, for 3 s: close to 2 T / r / m = 1.9 m/s² without slip.
+  // Rear-wheel drive, 400 N·m each, for 3 s: close to 2 T / r / m = 1.9 m/s² less the rolling
+  // resistance's g × 0.015, without slip.
   car.wheels[2]->motorTorque = car.wheels[3]->motorTorque = 400;
   ps.steps(150);
-  EXPECT_NEAR(car.rb().velocity().z, 1.9f * 3, 0.4f);
+  const float accel = 2 * 400 / 0.35f / kCarMass - 9.81f * WheelCollider{}.rollingResistance;
+  EXPECT_NEAR(car.rb().velocity().z, accel * 3, 0.3f);
   const float groundRpm = car.rb().velocity().z / (2 * std::numbers::pi_v<float> * 0.35f) * 60;
   EXPECT_NEAR(car.wheels[0]->rpm(), groundRpm, groundRpm * 0.03f);  // a free wheel rolls
   EXPECT_NEAR(car.wheels[2]->rpm(), groundRpm, groundRpm * 0.03f);  // within grip, no wheelspin

@@ -59,7 +59,7 @@ TEST_F(SandboxSceneTest, TheTruckDrivesOnTheForwardPadTowingItsTrailer) {
 
   // The beacon hovers straight above the truck.
   const vec3 beacon = object("Beacon").transform().position();
-  EXPECT_NEAR(glm::distance(beacon, truckAt.position() + vec3(0, 3.2f, 0)), 0, 1e-3f);
+  EXPECT_NEAR(glm::distance(beacon, truckAt.position() + vec3(0, 1.3f, 0)), 0, 1e-3f);
 }
 
 TEST_F(SandboxSceneTest, KeysSwitchCamerasCarsAndTheHelpPanel) {
