@@ -16,13 +16,10 @@
 #include "app/headless_runner.h"
 #include "app/level_observer.h"
 #include "app/sandbox_script.h"
+#include "app/settings_command.h"
 #include "app/window_runner.h"
 #include "platform/core/engine.h"
 #include "scenes/scene_registry.h"
-
-#if THROWRUN_HAS_SETTINGS_COMMAND
-#include "app/settings_command.h"
-#endif
 
 namespace {
 
@@ -112,12 +109,7 @@ int run(int argc, char** argv) {
   std::filesystem::path dataFolder = dataDir.empty() ? tr::defaultDataFolder() : std::filesystem::path(dataDir);
 
   if (*settings) {
-#if THROWRUN_HAS_SETTINGS_COMMAND
     return tr::runSettingsCommand(settingsArgs, dataFolder, std::cout, std::cerr);
-#else
-    std::cerr << "throwrun: this build has no settings command\n";
-    return 2;
-#endif
   }
 
   tr::Engine engine;

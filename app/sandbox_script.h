@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "app/headless_runner.h"
-#include "platform/input/input.h"
+#include "platform/core/input.h"
 
 namespace tr {
 

@@ -6,7 +6,6 @@
 #include <limits>
 #include <string>
 
-#include "course/obstacle_formation.h"
 #include "game/camera_follow.h"
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
@@ -84,7 +83,7 @@ void GameManager::InitData() {
   if (CameraFollowToObject::Instance && MainObject)
     CameraFollowToObject::Instance->ThrowableObject = MainObject->transform();
 
-  if (ObstacleFormation::Instance) startRoutine(ObstacleFormation::Instance->CreateObstacles());
+  if (BuildCourse) startRoutine(BuildCourse());
   SetLandMaterial();
 }
 

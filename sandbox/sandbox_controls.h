@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "platform/input/input.h"
+#include "platform/core/input.h"
 #include "sandbox/set_camera.h"
 #include "sandbox/trailer.h"
 

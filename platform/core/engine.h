@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "platform/core/assets.h"
+#include "platform/core/input.h"
 #include "platform/core/log.h"
 #include "platform/core/random.h"
 #include "platform/core/routine.h"
@@ -31,7 +32,6 @@
 #include "platform/core/time.h"
 #include "platform/core/trace.h"
 #include "platform/core/tween.h"
-#include "platform/input/input.h"
 
 namespace tr {
 

@@ -21,7 +21,7 @@
 #include "platform/core/engine.h"
 #include "scenes/scene_registry.h"
 
-namespace tr {
+namespace tr::test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -251,4 +251,4 @@ TEST_F(Autoplay, SimCommandPlaysLevelsAndRejectsBadFlags) {
 }
 
 }  // namespace
-}  // namespace tr
+}  // namespace tr::test

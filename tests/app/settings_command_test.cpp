@@ -6,7 +6,7 @@
 #include <fstream>
 #include <sstream>
 
-namespace tr {
+namespace tr::test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -117,4 +117,4 @@ TEST_F(SettingsCommand, ReportsDamageAndFailedSaves) {
 }
 
 }  // namespace
-}  // namespace tr
+}  // namespace tr::test

@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 // Runs the built executable, as a player or a script would.
+namespace tr::test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -98,3 +99,4 @@ TEST_F(Cli, WindowedRunStartsAndQuitsCleanlyWithoutDisplayOrSoundCard) {
 }
 
 }  // namespace
+}  // namespace tr::test

@@ -12,7 +12,7 @@
 #include "platform/audio/synth.h"
 #include "platform/core/engine.h"
 
-namespace tr {
+namespace tr::test {
 namespace {
 
 // A scene with one source playing a clip of `seconds`, and the trace written to a file.
@@ -152,4 +152,4 @@ TEST(Synth, ClipsHaveTheirLengthsAndStayInRange) {
 }
 
 }  // namespace
-}  // namespace tr
+}  // namespace tr::test

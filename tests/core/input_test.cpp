@@ -1,6 +1,6 @@
 // Input: down and up are the edges between two frames; keyboard axes move smoothly.
 
-#include "platform/input/input.h"
+#include "platform/core/input.h"
 #include "tests/core/scene_fixture.h"
 
 namespace tr::test {

@@ -16,7 +16,7 @@
 #include "platform/core/time.h"
 #include "platform/core/trace.h"
 
-namespace tr {
+namespace tr::test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -411,4 +411,4 @@ TEST(SettingsText, ValueParsingIsStrict) {
 }
 
 }  // namespace
-}  // namespace tr
+}  // namespace tr::test

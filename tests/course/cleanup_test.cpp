@@ -11,7 +11,7 @@
 #include "platform/physics/collider.h"
 #include "platform/render/mesh_renderer.h"
 
-namespace tr::testing {
+namespace tr::test {
 namespace {
 
 constexpr float kFrame = 1.f / 60.f;
@@ -150,4 +150,4 @@ TEST_F(Cleanup, DestroyingADentedObjectUndoesTheDents) {
 }
 
 }  // namespace
-}  // namespace tr::testing
+}  // namespace tr::test

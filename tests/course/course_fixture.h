@@ -23,7 +23,7 @@
 #include "platform/ui/canvas.h"
 #include "platform/ui/ui_rect.h"
 
-namespace tr::testing {
+namespace tr::test {
 
 inline constexpr float kFrame = 1.f / 60.f;
 
@@ -133,4 +133,4 @@ class CourseFixture : public ::testing::Test {
   }
 };
 
-}  // namespace tr::testing
+}  // namespace tr::test

@@ -6,7 +6,7 @@
 
 #include "tests/course/course_fixture.h"
 
-namespace tr::testing {
+namespace tr::test {
 namespace {
 
 using Formation = CourseFixture;
@@ -175,4 +175,4 @@ TEST_F(Formation, MissingLayoutsLeaveTheCourseEmptyButStillCloseTheLoadingScreen
 }
 
 }  // namespace
-}  // namespace tr::testing
+}  // namespace tr::test

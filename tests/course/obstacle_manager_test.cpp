@@ -3,7 +3,7 @@
 #include "platform/anim/animator.h"
 #include "tests/course/course_fixture.h"
 
-namespace tr::testing {
+namespace tr::test {
 namespace {
 
 class Gates : public CourseFixture {
@@ -176,4 +176,4 @@ TEST_F(Gates, IdleAnimationStartsWithinASecondOnlyWhenSet) {
 }
 
 }  // namespace
-}  // namespace tr::testing
+}  // namespace tr::test

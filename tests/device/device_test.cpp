@@ -11,7 +11,7 @@
 #include "platform/device/publisher_sdk.h"
 #include "platform/device/vibration_device.h"
 
-namespace tr {
+namespace tr::test {
 namespace {
 
 struct RecordingMotor : VibrationMotor {
@@ -132,4 +132,4 @@ TEST_F(DeviceFixture, SdkFailureCompletesWithoutInitialising) {
 }
 
 }  // namespace
-}  // namespace tr
+}  // namespace tr::test

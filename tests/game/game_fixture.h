@@ -24,7 +24,7 @@
 #include "platform/ui/canvas.h"
 #include "platform/ui/ui_rect.h"
 
-namespace tr::testing {
+namespace tr::test {
 
 inline constexpr float kFrame = 1.f / 60.f;
 
@@ -148,6 +148,9 @@ class GameFixture : public ::testing::Test {
 
     GameObject* course = s.createObject("Course");
     course->addComponent<ObstacleFormation>();
+    gm->BuildCourse = [] {
+      return ObstacleFormation::Instance ? ObstacleFormation::Instance->CreateObstacles() : Routine();
+    };
 
     for (int kind = 0; kind < 2; ++kind) {
       GameObject* held = s.createTemplate("Held " + std::to_string(kind));
@@ -179,4 +182,4 @@ class GameFixture : public ::testing::Test {
   }
 };
 
-}  // namespace tr::testing
+}  // namespace tr::test

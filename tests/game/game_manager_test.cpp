@@ -6,7 +6,7 @@
 #include "platform/device/publisher_sdk.h"
 #include "tests/game/game_fixture.h"
 
-namespace tr::testing {
+namespace tr::test {
 namespace {
 
 using GameManagerSetUp = GameFixture;
@@ -155,4 +155,4 @@ TEST_F(PublisherSdkCallbacks, HidingTheGameStopsScaledTime) {
 }
 
 }  // namespace
-}  // namespace tr::testing
+}  // namespace tr::test

@@ -20,7 +20,7 @@
 #include "platform/physics/rigidbody.h"
 #include "scenes/game_scene.h"
 
-namespace tr {
+namespace tr::test {
 namespace {
 
 constexpr float kFrame = 1.f / 60.f;
@@ -182,4 +182,4 @@ TEST_F(GameScenario, FromLoadToTheRelease) {
 }
 
 }  // namespace
-}  // namespace tr
+}  // namespace tr::test

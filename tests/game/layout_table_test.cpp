@@ -4,7 +4,7 @@
 
 #include "scenes/layout_table.h"
 
-namespace tr {
+namespace tr::test {
 namespace {
 
 TEST(LayoutTable, TheBuiltInTableIsWholeAndHasEnoughLayouts) {
@@ -67,4 +67,4 @@ TEST(LayoutTable, AnUnreadableTableIsReportedAndYieldsNothing) {
 }
 
 }  // namespace
-}  // namespace tr
+}  // namespace tr::test

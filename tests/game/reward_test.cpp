@@ -21,7 +21,7 @@
 #include "platform/physics/collider.h"
 #include "platform/render/particle_system.h"
 
-namespace tr::testing {
+namespace tr::test {
 namespace {
 
 constexpr float kFrame = 1.f / 60.f;
@@ -327,4 +327,4 @@ TEST_F(Reward, ZoneNotNamedByANumberIsReportedAndIgnored) {
 }
 
 }  // namespace
-}  // namespace tr::testing
+}  // namespace tr::test

@@ -3,7 +3,7 @@
 #include "platform/audio/audio_tweens.h"
 #include "tests/game/game_fixture.h"
 
-namespace tr::testing {
+namespace tr::test {
 namespace {
 
 class Run : public GameFixture {
@@ -182,4 +182,4 @@ TEST_F(Run, RunEndStopsTheRunnerHidesThePadAndSlidesThePanelHome) {
 }
 
 }  // namespace
-}  // namespace tr::testing
+}  // namespace tr::test

@@ -4,7 +4,7 @@
 
 #include "tests/game/game_fixture.h"
 
-namespace tr::testing {
+namespace tr::test {
 namespace {
 
 float above(float v) { return std::nextafter(v, 2.f); }
@@ -142,4 +142,4 @@ TEST_F(Release, JumpSoundPlaysAtHalfPitchAndEveryBounceBuzzes) {
 }
 
 }  // namespace
-}  // namespace tr::testing
+}  // namespace tr::test

@@ -4,7 +4,7 @@
 #include <fstream>
 
 #include "gl_fixture.h"
-#include "platform/render/gl_drawer.h"
+#include "platform/render/gl/gl_drawer.h"
 #include "platform/render/mesh_builders.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/render/particle_system.h"

@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-namespace tr {
+namespace tr::test {
 namespace {
 
 struct ShapeCase {
@@ -126,4 +126,4 @@ TEST(MeshBuilder, AppendSkipsTrianglesWithIndicesPastTheVertices) {
 }
 
 }  // namespace
-}  // namespace tr
+}  // namespace tr::test

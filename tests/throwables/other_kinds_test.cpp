@@ -7,7 +7,7 @@
 
 #include "tests/throwables/throwable_fixture.h"
 
-namespace tr::testing {
+namespace tr::test {
 namespace {
 
 using Kinds = ThrowableFixture;
@@ -202,4 +202,4 @@ TEST_F(Kinds, EveryKindVibratesOnEachStepAndFinishesAtRest) {
 }
 
 }  // namespace
-}  // namespace tr::testing
+}  // namespace tr::test

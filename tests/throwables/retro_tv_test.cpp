@@ -6,7 +6,7 @@
 
 #include "tests/throwables/throwable_fixture.h"
 
-namespace tr::testing {
+namespace tr::test {
 namespace {
 
 class RetroTV : public ThrowableFixture {
@@ -362,4 +362,4 @@ TEST_F(RetroTV, ZoneTriggersReportToTheController) {
 }
 
 }  // namespace
-}  // namespace tr::testing
+}  // namespace tr::test

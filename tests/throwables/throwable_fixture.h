@@ -24,7 +24,7 @@
 #include "platform/render/mesh_renderer.h"
 #include "platform/render/particle_system.h"
 
-namespace tr::testing {
+namespace tr::test {
 
 inline constexpr float kFrame = 1.f / 60.f;
 
@@ -193,4 +193,4 @@ class ThrowableFixture : public ::testing::Test {
   }
 };
 
-}  // namespace tr::testing
+}  // namespace tr::test

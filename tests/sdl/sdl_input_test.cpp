@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "platform/core/engine.h"
-#include "app/window_events.h"
-#include "platform/input/sdl_input.h"
+#include "platform/sdl/sdl_input.h"
+#include "platform/sdl/window_events.h"
 
-namespace tr {
+namespace tr::test {
 namespace {
 
 SDL_Event mouseButton(Uint32 type, int x, int y, Uint8 button = SDL_BUTTON_LEFT) {
@@ -91,9 +91,9 @@ TEST(SdlInput, WheelStepsFollowTheFlippedFlag) {
 }
 
 }  // namespace
-}  // namespace tr
+}  // namespace tr::test
 
-namespace tr {
+namespace tr::test {
 namespace {
 
 SDL_Event windowEvent(Uint8 which) {
@@ -124,4 +124,4 @@ TEST(WindowEvents, PauseResumeQuitAndFullscreen) {
 }
 
 }  // namespace
-}  // namespace tr
+}  // namespace tr::test

@@ -3,8 +3,8 @@
 #include <cstddef>
 #include <cstdio>
 
-#include "platform/render/gl_renderer_impl.h"
-#include "platform/render/gl_shaders.h"
+#include "platform/render/gl/gl_renderer_impl.h"
+#include "platform/render/gl/gl_shaders.h"
 #include "platform/render/shader_library.h"
 #include "platform/render/texture_builders.h"
 

@@ -1,11 +1,11 @@
-#include "platform/render/gl_renderer.h"
+#include "platform/render/gl/gl_renderer.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 
 #include "platform/core/camera.h"
-#include "platform/render/gl_renderer_impl.h"
+#include "platform/render/gl/gl_renderer_impl.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/render/render_settings.h"
 

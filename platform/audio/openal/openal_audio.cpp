@@ -1,4 +1,4 @@
-#include "platform/audio/openal_audio.h"
+#include "platform/audio/openal/openal_audio.h"
 
 #include <AL/al.h>
 #include <AL/alc.h>

@@ -1,4 +1,4 @@
-#include "platform/render/offscreen_gl.h"
+#include "platform/render/egl/offscreen_gl.h"
 
 // epoxy first: it declares the Khronos types that the EGL headers would otherwise clash with.
 #include <epoxy/gl.h>

@@ -1,4 +1,4 @@
-#include "platform/device/sdl_rumble_motor.h"
+#include "platform/device/sdl/sdl_rumble_motor.h"
 
 #include <SDL.h>
 

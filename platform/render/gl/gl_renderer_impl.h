@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "platform/core/engine.h"
-#include "platform/render/font_atlas.h"
-#include "platform/render/gl_renderer.h"
+#include "platform/geometry/mesh.h"
+#include "platform/render/gl/font_atlas.h"
+#include "platform/render/gl/gl_renderer.h"
 #include "platform/render/material.h"
-#include "platform/render/mesh.h"
 #include "platform/render/particle_system.h"
 #include "platform/render/texture.h"
 

@@ -1,4 +1,4 @@
-#include "app/window_events.h"
+#include "platform/sdl/window_events.h"
 
 namespace tr {
 

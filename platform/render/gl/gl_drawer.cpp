@@ -1,11 +1,11 @@
-#include "platform/render/gl_drawer.h"
+#include "platform/render/gl/gl_drawer.h"
 
 #include <epoxy/gl.h>
 
 #include <cstdio>
 
-#include "platform/render/gl_renderer.h"
-#include "platform/render/png_writer.h"
+#include "platform/render/gl/gl_renderer.h"
+#include "platform/render/gl/png_writer.h"
 
 namespace tr {
 

@@ -6,7 +6,7 @@
 
 #include <SDL.h>
 
-#include "platform/input/input.h"
+#include "platform/core/input.h"
 
 namespace tr {
 

@@ -1,4 +1,4 @@
-#include "platform/render/font_atlas.h"
+#include "platform/render/gl/font_atlas.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H

@@ -2,7 +2,7 @@
 #include <array>
 #include <cmath>
 
-#include "platform/render/gl_renderer_impl.h"
+#include "platform/render/gl/gl_renderer_impl.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/image.h"
 #include "platform/ui/text.h"
