@@ -315,7 +315,7 @@ void buildSandboxScene(Scene& s) {
   GameObject* chase = s.createObject("Chase Camera");
   chase->tag = "MainCamera";
   auto* chaseRig = chase->addComponent<CameraTarget>();
-  chaseRig->_position = vec3(-5, 4.5f, -11);  // behind, above and beside, clear of the trailer
+  chaseRig->_position = vec3(-7, 6.5f, -9);  // behind, above and beside, clear of the trailer
   chaseRig->speed = 4;
   chase->addComponent<Camera>()->clearColor = vec4(0.55f, 0.75f, 0.95f, 1);
   chase->addComponent<AudioListener>();
