@@ -22,7 +22,19 @@ void WheelCollider::getWorldPose(vec3& pos, quat& rot) const {
   const Transform& t = transform();
   const quat r = t.rotation();
   const vec3 up = r * kUp;
-  pos = t.transformPoint(center) - up * (std::max(suspensionDistance, 0.f) - run_->compression);
+  const float travel = std::max(suspensionDistance, 0.f);
+  const vec3 hard = t.transformPoint(center);
+  float compression = run_->compression;
+  if (run_->seesGround) {
+    // From the ground the last step found, not the compression it measured: the body has moved
+    // since, and on a landing a step's fall would put the wheel in the ground.
+    const float along = glm::dot(up, run_->groundNormal);
+    if (along > 1e-3f) {
+      const float height = glm::dot(hard - run_->ground, run_->groundNormal) / along;
+      compression = std::clamp(std::max(radius, 0.01f) + travel - height, 0.f, travel);
+    }
+  }
+  pos = hard - up * (travel - compression);
   rot = r * angleAxis(steerAngle, kUp) * glm::angleAxis(run_->spin, kRight);
 }
 
@@ -116,11 +128,28 @@ void PhysicsBridge::simulateWheels(float dt) {
     const vec3 hard = t.transformPoint(w.center);
     const float reach = travel + r;
     float bump = 0;  // m the ground stands above the fully compressed wheel
-    if (bs && wheelRay(*world_, bs->rb.get(), toBt(hard), toBt(hard - up * reach), fraction, n,
+    run.seesGround = false;
+    // The ray looks as far ahead as the wheel falls this step, so the pose of a wheel about to
+    // land is already held on the ground.
+    float falling = 0;  // m/s the hard point moves down its travel
+    if (bs) {
+      const btRigidBody& rb = *bs->rb;
+      const btVector3 v = rb.getVelocityInLocalPoint(toBt(hard) - rb.getCenterOfMassPosition());
+      falling = std::max(0.f, -glm::dot(toGlm(v), up));
+    }
+    const float look = reach + falling * dt;
+    if (bs && wheelRay(*world_, bs->rb.get(), toBt(hard), toBt(hard - up * look), fraction, n,
                        ground)) {
-      run.grounded = true;
-      run.compression = std::clamp(reach - fraction * reach, 0.f, travel);
-      bump = std::max(0.f, reach - fraction * reach - travel);
+      const float distance = fraction * look;
+      run.seesGround = true;
+      run.ground = hard - up * distance;
+      run.groundNormal = toGlm(n);
+      if (distance <= reach) {
+        run.grounded = true;
+        run.compression = std::clamp(reach - distance, 0.f, travel);
+        bump = std::max(0.f, reach - distance - travel);
+        fraction = distance / reach;
+      }
     }
     const bool onGround = run.grounded && !bs->rb->isStaticOrKinematicObject();
 
@@ -166,15 +195,19 @@ void PhysicsBridge::simulateWheels(float dt) {
     const float compressing = -contactVelocity(c).dot(n);
     float load = std::max(
         0.f, w.spring * (run.compression - w.targetPosition * travel) + w.damper * compressing);
-    float stop = 0;
-    if (bump > 0) {
-      load += 10 * w.spring * bump;
-      const float invN = invMassAt(rb, c.rA, n) + (c.other ? invMassAt(*c.other, c.rB, n) : 0);
-      if (compressing > 0 && invN > 0) stop = compressing / invN;
-    }
-    if (load > 0 || stop > 0) {
+    // The stop lets the wheel close no faster than it reaches full compression within this
+    // step (a landing stops at the stop, not a step's fall past it), and eases it back out.
+    if (bump > 0) load += 10 * w.spring * bump;
+    const float gap = travel - (reach - fraction * reach);  // to full compression, m
+    const float allowed = gap > 0 ? gap / dt : 0.2f * gap / dt;
+    const float invN = invMassAt(rb, c.rA, n) + (c.other ? invMassAt(*c.other, c.rB, n) : 0);
+    if (compressing > allowed && invN > 0) {
       rb.activate(true);
-      pushes.push_back({c, n * (load * dt + stop)});
+      push(c, n * ((compressing - allowed) / invN));
+    }
+    if (load > 0) {
+      rb.activate(true);
+      pushes.push_back({c, n * (load * dt)});
     }
     // Rolling resistance: a torque against the spin, never turning the wheel back. Where it can
     // stop the wheel and the motor is weaker, it holds the car like a light brake, so a parked

@@ -46,7 +46,9 @@ class WheelCollider final : public Behaviour<WheelCollider> {
     float omega = 0;        // rad/s, positive rolling forward
     float spin = 0;         // rad, accumulated for the pose
     float compression = 0;  // m from full extension
+    vec3 ground{0}, groundNormal{0, 1, 0};  // where the ray met the ground, for the pose
     bool grounded = false;
+    bool seesGround = false;  // within the ray's look-ahead, maybe not yet touched
     bool registered = false;
   };
   NotCopied<Run> run_;
