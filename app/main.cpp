@@ -28,7 +28,7 @@ namespace {
 // Usage errors (a wrong flag, a bad value) end the program with this code, as shells expect.
 constexpr int kUsageError = 2;
 
-// The sandbox and the gallery open landscape, and leave the game's remembered window alone.
+// The sandbox opens landscape.
 constexpr glm::ivec2 kToolWindow{960, 540};
 
 // `throwrun sandbox --script`: headless frames, and the last one drawn offscreen for a screenshot.
@@ -265,9 +265,12 @@ int run(int argc, char** argv) {
   if (*effects) window.title = "Throwrun effects";
   if (!windowSize.empty()) window.size = tr::parseWindowSize(windowSize);
   if (fullscreen || windowed) window.fullscreen = fullscreen;
-  if (*sandbox || *effects) {
-    window.remember = false;
-    if (!window.size) window.size = kToolWindow;
+  // The tools leave the game's remembered window alone. The sandbox drives landscape; the
+  // gallery keeps a tall window, its field panel under the large picture.
+  if (*sandbox || *effects) window.remember = false;
+  if (!window.size) {
+    if (*sandbox) window.size = kToolWindow;
+    if (*effects) window.size = glm::ivec2(720, 1280);
   }
   // The trace's level lines, as in sim.
   tr::LevelObserver observer;
