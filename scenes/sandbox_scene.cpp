@@ -74,6 +74,7 @@ std::pair<WheelCollider*, GameObject*> wheel(Scene& s, GameObject* body, const W
   auto* collider = go->addComponent<WheelCollider>();
   collider->radius = radius;
   collider->suspensionDistance = 0.3f;
+  collider->rollingResistance = 0.04f;  // tyres on grass, not on a road
   GameObject* model = kit::drawn(s, "Wheel", &body->transform(), tyre, rubber, w.at);
   return {collider, model};
 }
