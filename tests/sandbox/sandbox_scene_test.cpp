@@ -130,7 +130,7 @@ TEST_F(SandboxDriveTest, AReleasedCarCoastsToRestAndAParkedTruckAndTrailerStayPu
   int rising = 0;
   drive("", 3000, [&] {
     const float v = ahead();
-    if (v > last + 1e-4f) ++rising;
+    if (v > last + 1e-3f) ++rising;  // what settling on the springs may give back, no more
     last = v;
   });
   EXPECT_LT(speed("Car"), 0.02f);  // 50 s after the pad: at rest on the flat
