@@ -28,7 +28,7 @@ namespace tr::test {
 inline constexpr float kFrame = 1.f / 60.f;
 
 // `rows` written as in the data file: one "a b c" string a row.
-inline ObstaclePositions layout(std::vector<std::string> rows) {
+inline ObstaclePositions layout(const std::vector<std::string>& rows) {
   ObstaclePositions p;
   for (auto& r : rows) {
     vec3 v;
@@ -59,7 +59,7 @@ class CourseFixture : public ::testing::Test {
 
   // Builds the scene and runs its first frame; the generator joins after the controller's
   // set-up, so it runs only when a test calls generate(). `more` runs once it exists.
-  void load(std::function<void(Scene&)> more = {}) {
+  void load(const std::function<void(Scene&)>& more = {}) {
     int index = engine.addScene("course", [this](Scene& s) { build(s); });
     engine.loadScene(index);
     engine.runFrame(kFrame);

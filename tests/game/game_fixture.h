@@ -55,7 +55,7 @@ class GameFixture : public ::testing::Test {
   void TearDown() override { Vibration::unbind(); }
 
   // Builds the level (after `tune` has had its say on the controller) and runs its first frame.
-  void load(std::function<void(Scene&, Level&)> tune = {}) {
+  void load(const std::function<void(Scene&, Level&)>& tune = {}) {
     int index = engine.addScene("level", [this, tune](Scene& s) {
       build(s);
       if (tune) tune(s, level);
