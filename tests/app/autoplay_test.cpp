@@ -49,7 +49,7 @@ struct Autoplay : ::testing::Test {
     {
       Engine engine;
       EXPECT_TRUE(engine.trace().open((run / "trace.jsonl").string()));
-      EXPECT_TRUE(engine.settings().open(run / "data"));
+      EXPECT_EQ(engine.settings().open(run / "data"), SettingsStore::Opened::Ready);
       engine.random().setSeed(options.seed);
       registerGameScenes(engine);
       engine.loadScene(0);
@@ -58,7 +58,7 @@ struct Autoplay : ::testing::Test {
       // Bounded by simulated time: a stuck level fails in seconds instead of hanging.
       const HeadlessResult r = runHeadless(engine, options.frameBound(), &player);
       EXPECT_LT(r.frames, options.frameBound()) << "the run neither finished nor stopped itself";
-      engine.settings().flush();
+      EXPECT_TRUE(engine.settings().save());
       out.levels = player.finished();
       out.error = player.error();
       out.printed = printed.str();

@@ -91,9 +91,9 @@ INSTANTIATE_TEST_SUITE_P(Directions, WaveDirectionTest,
                                            DirectionCase{2, "_DIR_LEFT"},
                                            DirectionCase{3, "_DIR_RIGHT"},
                                            DirectionCase{7, ""}, DirectionCase{-1, ""}),
-                         [](const auto& info) {
-                           const int v = info.param.value;
-                           if (*info.param.on) return std::string(info.param.on + 1);
+                         [](const auto& testCase) {
+                           const int v = testCase.param.value;
+                           if (*testCase.param.on) return std::string(testCase.param.on + 1);
                            return "no_direction_" + (v < 0 ? "minus_" + std::to_string(-v) : std::to_string(v));
                          });
 

@@ -141,7 +141,7 @@ INSTANTIATE_TEST_SUITE_P(Kinds, KindPush,
                          ::testing::Values(PushCase{"cpu", 15, 16, 10, -1},
                                            PushCase{"barrel", 15, 16, 7, 1},
                                            PushCase{"safe", 30, 31, 7, 1}),
-                         [](const auto& info) { return std::string(info.param.kind); });
+                         [](const auto& testCase) { return std::string(testCase.param.kind); });
 
 TEST_F(Kinds, MediumImpactsGiveTheSafeDustButTheBarrelNothing) {
   int barrelEffects = 0, safeDust = 0, safeSparks = 0;
@@ -296,7 +296,7 @@ TEST_P(EveryKind, NoImpactSoundOrParticlesUntilLive) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, EveryKind, ::testing::Values("tv", "cpu", "barrel", "safe"),
-                         [](const auto& info) { return std::string(info.param); });
+                         [](const auto& testCase) { return std::string(testCase.param); });
 
 }  // namespace
 }  // namespace tr::test
