@@ -31,13 +31,14 @@ void GameManager::awake() {
     sdk.activateApp();
     return;
   }
-  Ref<GameManager> self(this);
+  // The SDK is initialised once a run and keeps these callbacks across scene reloads, so they
+  // reach whichever controller is current, never the one that registered them.
   sdk.init(
-      [self] {
-        if (self) self->InitCallback();
+      [] {
+        if (Instance) Instance->InitCallback();
       },
-      [self](bool isGameShown) {
-        if (self) self->OnHideUnity(isGameShown);
+      [](bool isGameShown) {
+        if (Instance) Instance->OnHideUnity(isGameShown);
       });
 }
 
