@@ -103,8 +103,9 @@ int runWindow(Engine& engine, const WindowOptions& options) {
     if (!wayland) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
   }
   // The desktop entry's id, so docks match the window to the installed entry and its icon.
-  SDL_SetHint("SDL_VIDEO_X11_WMCLASS", "net.throwrun.Throwrun");
-  SDL_SetHint("SDL_VIDEO_WAYLAND_WMCLASS", "net.throwrun.Throwrun");
+  // (SDL reads these from the environment when it makes the window.)
+  setenv("SDL_VIDEO_X11_WMCLASS", "net.throwrun.Throwrun", 0);
+  setenv("SDL_VIDEO_WAYLAND_WMCLASS", "net.throwrun.Throwrun", 0);
   Uint32 subsystems = SDL_INIT_VIDEO | (offscreen ? 0 : SDL_INIT_GAMECONTROLLER);
   if (SDL_Init(subsystems) != 0) {
     if (offscreen)
