@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/autoplayer.h"
+#include "app/cli_numbers.h"
 #include "app/headless_runner.h"
 #include "app/level_observer.h"
 #include "app/settings_command.h"
@@ -51,10 +52,11 @@ int run(int argc, char** argv) {
   };
   auto runOptions = [&](CLI::App* cmd) {
     dataDirOption(cmd);
-    cmd->add_option("--seed", seed, "Seed of the shared random generator");
+    cmd->add_option("--seed", seed, "Seed of the shared random generator")
+        ->check(tr::wholeNumberOption<uint64_t>(0, UINT64_MAX));
     cmd->add_option("--trace", tracePath, "Write the event trace (JSON lines) to this file");
     cmd->add_option("--frames", frames, "How many frames to run (sim: default 600)")
-        ->check(CLI::Range(1, 100'000'000));
+        ->check(tr::wholeNumberOption(1, 100'000'000));
     cmd->add_flag("--verbose", verbose, "Echo the debug log to standard error");
   };
   auto windowOptions = [&](CLI::App* cmd) {
@@ -81,16 +83,18 @@ int run(int argc, char** argv) {
   windowOptions(effects);
   runOptions(sim);
   sim->add_option("--screenshot", screenshot, "Render the run offscreen instead, save a PNG after --frames frames");
-  sim->add_option("--levels", levels, "Autoplay this many levels")->check(CLI::Range(1, 1'000'000));
+  sim->add_option("--levels", levels, "Autoplay this many levels")->check(tr::wholeNumberOption(1, 1'000'000));
   std::string choice = "mixed";
   std::optional<float> skill;
   sim->add_option("--choice", choice, "Finish button the autoplayer presses: reward, nothanks or mixed")
       ->check(CLI::IsMember({"reward", "nothanks", "mixed"}));
   sim->add_option("--skill", skill, "How well the autoplayer steers, 0 to 1 (default: drawn per level)")
-      ->check(CLI::Range(0.0, 1.0));
+      ->check(tr::decimalOption(0.0, 1.0));
   dataDirOption(settings);
   std::vector<std::string> settingsArgs;
   settings->add_option("words", settingsArgs, "list | get KEY | set KEY VALUE | reset");
+  tr::SettingsCommandOptions settingsOptions;
+  settings->add_flag("--new-key", settingsOptions.newKey, "Let set store a key the game does not use");
 
   try {
     app.parse(argc, argv);
@@ -107,22 +111,36 @@ int run(int argc, char** argv) {
                                                        : std::filesystem::path(dataDir);
 
   if (*settings) {
-    return tr::runSettingsCommand(settingsArgs, dataFolder, std::cout, std::cerr);
+    return tr::runSettingsCommand(settingsArgs, dataFolder, std::cout, std::cerr, settingsOptions);
   }
 
   tr::Engine engine;
   if (!tracePath.empty() && !engine.trace().open(tracePath)) {
-    std::cerr << "throwrun: cannot write the trace file " << tracePath << "\n";
+    std::cerr << "throwrun: cannot write the trace file " << tracePath << ": "
+              << engine.trace().error() << "\n";
     return 1;
   }
+  // A trace with lines missing is not the run's trace: the run fails.
+  auto finish = [&](int code) {
+    if (tracePath.empty() || engine.trace().flush()) return code;
+    std::cerr << "throwrun: could not write the trace file " << tracePath << ": "
+              << engine.trace().error() << "\n";
+    return code ? code : 1;
+  };
+  // The store has said why as it happened; the run's end says what it means.
+  auto savedAll = [&] {
+    if (engine.settings().save() && !engine.settings().unsaved()) return true;
+    std::cerr << "throwrun: the progress of this run could not be saved to "
+              << dataFolder.string() << "\n";
+    return false;
+  };
   engine.log().setEcho(verbose);
   if (simInMemory) {
     std::cerr << "throwrun: sim keeps its progress in memory (give --data-dir DIR to load and store it)\n";
   } else if (dataFolder.empty()) {
     std::cerr << "throwrun: no data folder (set HOME or give --data-dir DIR); progress is kept in memory only\n";
-  } else if (!engine.settings().open(dataFolder)) {
-    std::cerr << "throwrun: cannot use the data folder " << dataFolder.string()
-              << "; progress is kept in memory only\n";
+  } else if (int code = tr::openGameSettings(engine.settings(), dataFolder, std::cerr)) {
+    return finish(code);
   }
   // Headless runs are reproducible; a played game differs from run to run unless seeded.
   if (seed) {
@@ -154,18 +172,19 @@ int run(int argc, char** argv) {
     }
     tr::HeadlessResult result =
         tr::runHeadless(engine, frames.value_or(autoplay ? INT_MAX : 600), autoplay.get());
-    engine.settings().flush();
+    const bool saved = savedAll();
     std::cout << tr::headlessSummary(engine, result, autoplay.get()) << std::endl;
+    if (!saved) return finish(1);
     if (autoplay && !autoplay->error().empty()) {
       std::cerr << "throwrun: " << autoplay->error() << "\n";
-      return 1;
+      return finish(1);
     }
     if (autoplay && !autoplay->done()) {
       std::cerr << "throwrun: the run ended after " << result.frames << " frames, before "
                 << levels << " levels were played\n";
-      return 1;
+      return finish(1);
     }
-    return 0;
+    return finish(0);
   }
 
   tr::WindowOptions window;
@@ -194,7 +213,8 @@ int run(int argc, char** argv) {
   }
   int code = tr::runWindow(engine, window);
   if (autoplay && !autoplay->error().empty()) std::cerr << "throwrun: " << autoplay->error() << "\n";
-  return code;
+  if (!savedAll() && code == 0) code = 1;
+  return finish(code);
 }
 
 }  // namespace

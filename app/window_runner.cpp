@@ -275,7 +275,7 @@ int runWindow(Engine& engine, const WindowOptions& options) {
     if (offscreen && frames >= std::max(1, options.frames)) {
       bool saved = drawer->saveScreenshot(options.screenshot, w, h);
       if (!saved) std::fprintf(stderr, "throwrun: could not save the screenshot %s\n", options.screenshot.c_str());
-      engine.settings().flush();
+      engine.settings().save();
       return saved ? 0 : 1;
     }
     SDL_GL_SwapWindow(sdl.window);
@@ -285,7 +285,7 @@ int runWindow(Engine& engine, const WindowOptions& options) {
         std::this_thread::sleep_for(std::chrono::duration<double>(wait));
   }
   rememberWindow();
-  engine.settings().flush();
+  engine.settings().save();
   return 0;
 }
 

@@ -14,8 +14,8 @@ void Log::write(std::string_view line) {
   if (recent_.size() > kKeep) recent_.pop_front();
 }
 
-void Log::notice(std::string_view line) {
-  if (!echo_) std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data());
+void Log::warn(std::string_view line) {
+  if (!echo_ && warningEcho_) std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data());
   write(line);
 }
 

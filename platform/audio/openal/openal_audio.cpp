@@ -57,11 +57,11 @@ OpenAlAudio::OpenAlAudio(Engine& engine, Device device) : engine_(engine) {
     if (openLoopback) d = openLoopback(nullptr);
     if (d) {
       loopback_ = true;
-      if (device == Device::Default) engine_.log().notice("Sound is off: no audio device opened");
+      if (device == Device::Default) engine_.log().warn("Sound is off: no audio device opened");
     }
   }
   if (!d) {
-    engine_.log().notice("Sound is off: OpenAL could not open a device");
+    engine_.log().warn("Sound is off: OpenAL could not open a device");
     return;
   }
   device_ = d;
@@ -77,7 +77,7 @@ OpenAlAudio::OpenAlAudio(Engine& engine, Device device) : engine_(engine) {
     if (freq > 0) rate_ = freq;
   }
   if (!ctx || !alcMakeContextCurrent(ctx)) {
-    engine_.log().notice("Sound is off: OpenAL could not make a context");
+    engine_.log().warn("Sound is off: OpenAL could not make a context");
     if (ctx) alcDestroyContext(ctx);
     alcCloseDevice(d);
     device_ = nullptr;
