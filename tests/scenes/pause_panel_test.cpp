@@ -42,7 +42,8 @@ class PausePanelTest : public ::testing::Test {
   void load() {
     engine.loadScene(0);
     engine.runFrame(kFrame);
-    for (int i = 0; i < 600 && gm().LoadingPanel->gameObject().activeSelf(); ++i) engine.runFrame(kFrame);
+    for (int i = 0; i < 600 && gm().LoadingPanel->gameObject().activeSelf(); ++i)
+      engine.runFrame(kFrame);
     ASSERT_FALSE(gm().LoadingPanel->gameObject().activeSelf());
   }
   GameManager& gm() { return *GameManager::Instance; }
