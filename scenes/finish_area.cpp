@@ -53,16 +53,7 @@ constexpr int kTrackerValues[] = {2, 3, 4, 5, 4, 3, 2};
 using kit::uiObject;
 using kit::uiImage;
 using kit::uiText;
-Button* uiButton(Scene& s, const std::string& name, Transform* parent, vec2 pos, vec2 size, vec4 color,
-                 Texture* sprite, const std::string& label) {
-  GameObject* go = uiObject(s, name, parent, pos, size);
-  auto* img = go->addComponent<Image>();
-  img->color = color;
-  img->sprite = sprite;
-  uiText(s, name + " Label", &go->transform(), {0, 0}, size, 64, label)->raycastTarget = false;
-  return go->addComponent<Button>();
-}
-
+using kit::uiButton;
 // Zone colours run from cool to hot as the multiplier grows.
 vec4 zoneColor(int n) {
   const float t = static_cast<float>(n - 1) / (kZones - 1);

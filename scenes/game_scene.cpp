@@ -24,6 +24,7 @@
 #include "scenes/game_scene_parts.h"
 #include "scenes/layout_table.h"
 #include "scenes/obstacle_templates.h"
+#include "scenes/pause_panel.h"
 #include "scenes/scene_kit.h"
 #include "scenes/throwable_templates.h"
 
@@ -330,6 +331,7 @@ void addEffectsAndSounds(Scene& s, GameManager& gm) {
   track->clip = &kit::clip(s, "Music Loop", [](AudioClip& c) { synthMusicLoop(c, 112); });
   track->loop = true;
   track->volume = 0;
+  track->group = AudioGroup::Music;  // the player's music switch
 }
 
 }  // namespace
@@ -382,6 +384,7 @@ void buildGameScene(Scene& s) {
   std::vector<ThrowableKit> kits = buildThrowableTemplates(s, gm);
   addThrowableBehaviours(s, gm, kits);
   addFinishArea(s, gm, GameSceneAnchors{ui, course.landing, kLandingLength});
+  addPausePanel(s);
 }
 
 int registerGameScene(Engine& engine) {

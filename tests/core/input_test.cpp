@@ -55,7 +55,7 @@ TEST_P(InputEdges, PointerAndKeysShowTheEdgeForOneFrame) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sequences, InputEdges, ::testing::ValuesIn(kEdgeCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST(InputPointer, PositionIsTheLastReported) {
   Input input;
