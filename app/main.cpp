@@ -87,7 +87,8 @@ int run(int argc, char** argv) {
   // takes play's, so `throwrun --seed 3` plays.
   auto dataDirOption = [&](CLI::App* cmd) {
     if (cmd->get_name() == "sim")  // a tool run: the player's save only when asked for
-      cmd->add_option("--data-dir", dataDir, "Load and store progress in this folder (default: in memory only)");
+      cmd->add_option("--data-dir", dataDir,
+                      "Load and store progress in this folder (default: in memory only)");
     else
       cmd->add_option("--data-dir", dataDir, "Where stored settings live")
           ->default_str(tr::defaultDataFolder().string());
