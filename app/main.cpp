@@ -86,8 +86,12 @@ int run(int argc, char** argv) {
   // Every command lists the options that apply to it, the shared ones included; the top level
   // takes play's, so `throwrun --seed 3` plays.
   auto dataDirOption = [&](CLI::App* cmd) {
-    cmd->add_option("--data-dir", dataDir, "Where stored settings live")
-        ->default_str(tr::defaultDataFolder().string());
+    if (cmd->get_name() == "sim")  // a tool run: the player's save only when asked for
+      cmd->add_option("--data-dir", dataDir,
+                      "Load and store progress in this folder (default: in memory only)");
+    else
+      cmd->add_option("--data-dir", dataDir, "Where stored settings live")
+          ->default_str(tr::defaultDataFolder().string());
   };
   auto runOptions = [&](CLI::App* cmd) {
     dataDirOption(cmd);
