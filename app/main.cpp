@@ -163,7 +163,10 @@ int run(int argc, char** argv) {
 
   // A headless run is a tool, not the player's game: it never touches the player's save unless
   // it is given a folder.
-  const bool simInMemory = *sim && dataDir.empty();
+  // The same holds for the tools' offscreen and autoplayed runs: a picture of level 5 or an
+  // autoplayer playing on must not move the player's save on.
+  const bool toolRun = *sim || !screenshot.empty() || autoplayWindow;
+  const bool simInMemory = toolRun && dataDir.empty();
   std::filesystem::path dataFolder = simInMemory     ? std::filesystem::path()
                                      : dataDir.empty() ? tr::defaultDataFolder()
                                                        : std::filesystem::path(dataDir);
@@ -194,7 +197,8 @@ int run(int argc, char** argv) {
   };
   engine.log().setEcho(verbose);
   if (simInMemory) {
-    std::cerr << "throwrun: sim keeps its progress in memory (give --data-dir DIR to load and store it)\n";
+    std::cerr << "throwrun: " << (*sim ? "sim" : !screenshot.empty() ? "a screenshot run" : "the autoplayer")
+              << " keeps its progress in memory (give --data-dir DIR to load and store it)\n";
   } else if (dataFolder.empty()) {
     std::cerr << "throwrun: no data folder (set HOME or give --data-dir DIR); progress is kept in memory only\n";
   } else if (int code = tr::openGameSettings(engine.settings(), dataFolder, std::cerr)) {
