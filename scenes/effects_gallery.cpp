@@ -220,7 +220,8 @@ class EffectsGallery final : public Behaviour<EffectsGallery> {
     if (in.keyDown(Key::N)) step();
     if (in.keyDown(Key::R)) reset();
 
-    // One frame of scaled time per step; the scale goes back to 0 the frame after.
+    // A step (asked this frame, by key or button) leaves the scale at 1 for the next frame's
+    // clock; that frame's update, paused, puts it back to 0: one frame of time per step.
     if (stepping_) {
       stepping_ = false;
     } else if (paused_) {
