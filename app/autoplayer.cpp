@@ -8,6 +8,7 @@
 #include "game/game_manager.h"
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
+#include "platform/physics/rigidbody.h"
 #include "platform/ui/button.h"
 
 namespace tr {
@@ -49,10 +50,20 @@ bool Autoplayer::beforeFrame(Engine& engine) {
                   static_cast<int>(finished_.size()) + 1, static_cast<double>(options_.levelTimeLimit),
                   gm ? phaseName(static_cast<int>(phase_)) : "a scene without the game");
     error_ = buf;
+    // Where the thrown copy is and how it moves says why it never came to rest.
+    if (const Rigidbody* body = gm && gm->MainObject ? gm->MainObject->getComponent<Rigidbody>() : nullptr) {
+      const vec3 p = body->worldCenterOfMass(), v = body->velocity(), w = body->angularVelocity();
+      std::snprintf(buf, sizeof buf, "; %s at (%.2f, %.2f, %.2f), velocity (%.2f, %.2f, %.2f), spin (%.2f, %.2f, %.2f)",
+                    gm->MainObject->name.c_str(), p.x, p.y, p.z, v.x, v.y, v.z, w.x, w.y, w.z);
+      error_ += buf;
+    }
     if (finger_.down) finger_.release(engine);
     return false;
   }
   if (!gm) return true;
+  // The pause panel is the player's: no press of the autoplayer may land on its buttons (a
+  // windowed autoplay pauses when the window loses the focus). The game waits, and so does it.
+  if (engine.gamePaused()) return true;
 
   switch (phase_) {
     case Phase::Loading:

@@ -2,7 +2,7 @@
 // What the four throwable kinds share: the impact particles and sound, the bounce numbers taken
 // at the throw, the multiplier zone check, rest detection and the level finish it starts, parts
 // set loose, the bounce push and the damage texture sequence. Each kind keeps its own fields and
-// its own impact step; this base holds no state, only the machinery the steps call.
+// its own impact step; this base holds only what rest detection needs to know of the flight.
 
 #include <vector>
 
@@ -26,6 +26,9 @@ class Throwable : public Component {
   static constexpr float kSoundImpact = 2;
   // Waits of the impact step and the cracked-version swap, in real seconds.
   static constexpr float kImpactDelay = 0.1f;
+  // Past these an object can no longer come to rest on the field (see detectRest).
+  static constexpr float kFallenBelow = 5;     // units under its height at the throw
+  static constexpr float kLongestFlight = 60;  // scaled seconds of live rest detection
 
   // A particle effect at the contact, facing along its normal, or riding at `parent`'s origin;
   // gone 3 s later.
@@ -49,6 +52,9 @@ class Throwable : public Component {
   // A trigger volume tagged "Xx" is a multiplier zone: report it to the controller.
   void checkZone(Collider& other);
   // Each frame once live: nearly still makes the material dead, still finishes the level once.
+  // An object that can never come to rest on the field finishes the level all the same, so no
+  // level is left without its finish panel: one fallen well below the height it was thrown
+  // from (through or off the ground), or one still moving long after every throw has settled.
   void detectRest(Rigidbody* rb, PhysicsMaterial* material, bool& IsFinished);
   static void setSurface(PhysicsMaterial* material, float bounciness, float friction);
 
@@ -67,6 +73,10 @@ class Throwable : public Component {
   static void advanceDamage(Material* material, const std::vector<Ref<Texture>>& textures,
                             int& bouncecounter, int& CurrentTextureIndex, int& texturechangecounter);
   static void showIntact(Material* material, const std::vector<Ref<Texture>>& textures);
+
+ private:
+  float thrownFrom_ = 0;   // world height of the object at its last activation (the throw)
+  float liveSeconds_ = 0;  // scaled seconds rest detection has watched the flight
 };
 
 }  // namespace tr
