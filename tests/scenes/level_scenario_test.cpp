@@ -17,11 +17,11 @@
 #include "platform/core/camera.h"
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
+#include "platform/device/publisher_sdk.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/ui/image.h"
 #include "platform/ui/ui_rect.h"
-#include "platform/device/publisher_sdk.h"
 #include "scenes/game_scene.h"
 #include "tests/support/engine_fixture.h"
 
@@ -53,7 +53,7 @@ class LevelScenario : public EngineFixture {
     if (!proto) return nullptr;
     return engine.scene()->instantiate(*proto, vec3(x, 0, z), quat(1, 0, 0, 0))->getComponent<ObstacleManager>();
   }
-  // Starts the run with the runner held at steering x (a tap on the touch pad, the finger lifted).
+  // Starts the run with the runner held at steering x (the finger lifted).
   void runAt(float x) {
     const vec2 finger{270, 300};
     engine.input().pointerPressed(finger);
@@ -104,21 +104,21 @@ class LevelScenario : public EngineFixture {
     o.choice = choice;
     o.skill = 1;
     Autoplayer player(o, nullptr);
-    bool forced = false, finishShown = false, overTopBar = false;
+    bool forced = false, overTopBar = false, finishSeen = false;
     for (int f = 0; f < o.frameBound() && player.beforeFrame(engine); ++f) {
       engine.runFrame(kFrame);
-      if (GameManager* gm = GameManager::Instance.get(); gm && gm->RunEnd && !finishShown) {
+      if (GameManager* gm = GameManager::Instance.get(); gm && gm->RunEnd && !gm->IsLevelComplete) {
         // After the run the energy panel slides to its dock, never over the top bar.
+        vec2 barLo, barHi, lo, hi;
+        gm->UIBG->getComponent<UIRect>()->screenRect(barLo, barHi);
         if (gm->EnergyPanel->activeInHierarchy()) {
-          vec2 barLo, barHi, lo, hi;
-          gm->UIBG->getComponent<UIRect>()->screenRect(barLo, barHi);
           gm->EnergyPanel->getComponent<UIRect>()->screenRect(lo, hi);
           overTopBar = overTopBar || (hi.y > barLo.y && lo.x < barHi.x && hi.x > barLo.x);
         }
-        if (gm->FinishPanel->activeSelf()) {
-          finishShown = true;
-          expectBodyOnTheField();
-        }
+      }
+      if (GameManager* gm = GameManager::Instance.get(); gm && !finishSeen && gm->FinishPanel->activeSelf()) {
+        finishSeen = true;
+        expectBodyOnTheField();
       }
       if (GameManager* gm = GameManager::Instance.get(); gm && gm->RunEnd && energy >= 0 && !forced) {
         gm->energyvalue = energy;  // the release comes 0.6 s after the run end
@@ -128,9 +128,9 @@ class LevelScenario : public EngineFixture {
       player.afterFrame(engine);
     }
     EXPECT_EQ(player.error(), "");
-    EXPECT_FALSE(overTopBar) << "the energy panel crossed the top bar";
-    EXPECT_TRUE(finishShown) << "the finish panel never showed";
     EXPECT_EQ(player.finished().size(), 1u) << "the level did not finish";
+    EXPECT_TRUE(finishSeen);
+    EXPECT_FALSE(overTopBar) << "the energy panel crossed the top bar";
     if (player.finished().empty()) return out;
     const LevelRecord& r = player.finished().front();
     engine.runFrame(kFrame);  // the reload the payout asked for
