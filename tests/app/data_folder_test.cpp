@@ -39,7 +39,7 @@ std::map<std::string, std::string> snapshot(const fs::path& dir) {
 }
 
 struct DataFolder : ::testing::Test {
-  TempDir tmp{"tr_folder"};
+  TempDir tmp{"tr_folder"};  // its own folder: suites running side by side never share one
   fs::path root = tmp.path();
   fs::path data = root / "data";
   pid_t game = -1;

@@ -288,5 +288,25 @@ TEST_F(Cli, WindowedRunStartsAndQuitsCleanlyWithoutDisplayOrSoundCard) {
   EXPECT_NE(read("err.txt").find("Called"), std::string::npos) << read("err.txt");
 }
 
+TEST_F(Cli, EffectsListsEveryEffectAndRefusesBadOptions) {
+  ASSERT_EQ(run("effects --list"), 0) << read("err.txt");
+  const std::string out = read("out.txt");
+  EXPECT_NE(out.find("BreakingGlassFull_Custom  (Breaking glass, full)"), std::string::npos) << out;
+  EXPECT_NE(out.find("  WaveDirection  direction, default UP"), std::string::npos) << out;
+  for (const char* args : {"effects --effect Nope --frames 1 --screenshot x.png",
+                           "effects --effect Pinch --set Size=wide --frames 1 --screenshot x.png"}) {
+    EXPECT_EQ(run(args), 2) << args;
+    EXPECT_NE(read("err.txt").find("throwrun effects: "), std::string::npos) << read("err.txt");
+  }
+}
+
+TEST_F(Cli, EffectsRendersOneEffectLargeOffscreen) {
+  const fs::path png = dir / "pinch.png";
+  ASSERT_EQ(run("effects --effect Pinch_Custom --set Size=1.2 --set Fade=1 --frames 2 --screenshot '" +
+                png.string() + "'", "LSAN_OPTIONS=\"${LSAN_OPTIONS:+$LSAN_OPTIONS:}detect_leaks=0\""),
+            0) << read("err.txt");
+  EXPECT_GT(fs::file_size(png), 1000u);
+}
+
 }  // namespace
 }  // namespace tr::test
