@@ -1,5 +1,7 @@
 # The two commands of the README. Both install what is missing first.
-.PHONY: setup build play sim test sanitize bench clean
+.PHONY: setup build play sim test test-o3 sanitize bench install package clean
+
+PREFIX ?= /usr/local
 
 setup:
 	@scripts/setup.sh
@@ -17,6 +19,13 @@ sim: build
 test: build
 	ctest --preset release
 
+# The plain Release build packagers make (-O3, no debug info): faults that only optimisation
+# shows up in.
+test-o3: setup
+	@cmake --preset release-o3 >/dev/null
+	@cmake --build --preset release-o3
+	ctest --preset release-o3
+
 sanitize: setup
 	@cmake --preset sanitize >/dev/null
 	@cmake --build --preset sanitize
@@ -24,6 +33,13 @@ sanitize: setup
 
 bench: build
 	./build/release/bench/throwrun_bench
+
+install: build
+	cmake --install build/release --prefix $(PREFIX)
+
+package: build
+	cd build/release && cpack
+	@ls build/release/*.deb
 
 clean:
 	rm -rf build

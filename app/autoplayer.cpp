@@ -1,6 +1,7 @@
 #include "app/autoplayer.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <ostream>
@@ -12,6 +13,7 @@
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
 #include "platform/physics/collider.h"
+#include "platform/physics/rigidbody.h"
 #include "platform/ui/button.h"
 #include "platform/ui/ui_rect.h"
 
@@ -70,6 +72,11 @@ const char* phaseName(int phase) {
 
 }  // namespace
 
+int AutoplayOptions::frameBound() const {
+  const double seconds = (static_cast<double>(levelTimeLimit) + 1) * std::max(1, levels);
+  return static_cast<int>(std::min(seconds * 60, static_cast<double>(INT_MAX)));
+}
+
 Autoplayer::Autoplayer(const AutoplayOptions& options, std::ostream* out)
     : options_(options), out_(out), rng_(options.seed ^ kSeedSalt) {}
 
@@ -86,10 +93,20 @@ bool Autoplayer::beforeFrame(Engine& engine) {
                   static_cast<int>(finished_.size()) + 1, static_cast<double>(options_.levelTimeLimit),
                   gm ? phaseName(static_cast<int>(phase_)) : "a scene without the game");
     error_ = buf;
+    // Where the thrown copy is and how it moves says why it never came to rest.
+    if (const Rigidbody* body = gm && gm->MainObject ? gm->MainObject->getComponent<Rigidbody>() : nullptr) {
+      const vec3 p = body->worldCenterOfMass(), v = body->velocity(), w = body->angularVelocity();
+      std::snprintf(buf, sizeof buf, "; %s at (%.2f, %.2f, %.2f), velocity (%.2f, %.2f, %.2f), spin (%.2f, %.2f, %.2f)",
+                    gm->MainObject->name.c_str(), p.x, p.y, p.z, v.x, v.y, v.z, w.x, w.y, w.z);
+      error_ += buf;
+    }
     if (pointerDown_) release(engine);
     return false;
   }
   if (!gm) return true;
+  // The pause panel is the player's: no press of the autoplayer may land on its buttons (a
+  // windowed autoplay pauses when the window loses the focus). The game waits, and so does it.
+  if (engine.gamePaused()) return true;
 
   switch (phase_) {
     case Phase::Loading:
@@ -143,7 +160,13 @@ void Autoplayer::startLevel(Engine& engine) {
   GameManager& gm = *GameManager::Instance;
   controller_ = gm.id();
   phase_ = Phase::Loading;
-  levelStart_ = now(engine);
+  // A reload with no level finished since (a level that restarts itself) is the same level
+  // still under way: its time runs on, so it cannot dodge the limit by reloading.
+  const int levels = static_cast<int>(finished_.size());
+  if (levels != levelsAtStart_) {
+    levelStart_ = now(engine);
+    levelsAtStart_ = levels;
+  }
   waitUntil_ = -1;
   decideAt_ = 0;
   waryUntil_ = -1;

@@ -12,73 +12,143 @@
 #include <vector>
 
 #include "app/autoplayer.h"
+#include "app/cli_numbers.h"
 #include "app/headless_runner.h"
 #include "app/level_observer.h"
 #include "app/settings_command.h"
 #include "app/window_runner.h"
+#include "game/options.h"
 #include "platform/core/engine.h"
 #include "scenes/scene_registry.h"
 
 namespace {
 
+// Usage errors (a wrong flag, a bad value) end the program with this code, as shells expect.
+constexpr int kUsageError = 2;
+
 int run(int argc, char** argv) {
-  CLI::App app{"Throwrun: a 3D throwing game", "throwrun"};
-  app.fallthrough();  // the shared options may follow the command
+  CLI::App app{"Throwrun: a 3D throwing game. Without a command it plays the game in a window.", "throwrun"};
+  app.set_version_flag("--version", std::string("throwrun ") + THROWRUN_VERSION, "Print the version and exit");
 
   std::string dataDir;
   std::optional<uint64_t> seed;
-  std::string tracePath, screenshot;
+  std::string tracePath, screenshot, windowSize;
   std::optional<int> frames;
   int levels = 0;
-  app.add_option("--data-dir", dataDir, "Where stored settings live")
-      ->default_str(tr::defaultDataFolder().string());
-  app.add_option("--seed", seed, "Seed of the shared random generator");
-  app.add_option("--trace", tracePath, "Write the event trace (JSON lines) to this file");
-  app.add_option("--frames", frames, "How many frames to run (sim: default 600)")
-      ->check(CLI::Range(1, 100'000'000));
-  app.add_option("--screenshot", screenshot, "Render offscreen, save a PNG after --frames frames, exit");
-  bool autoplayWindow = false;
+  bool verbose = false, fullscreen = false, windowed = false, autoplayWindow = false;
 
   auto* play = app.add_subcommand("play", "The game in a window (the default)");
-  play->add_flag("--autoplay", autoplayWindow,
-                 "Let the autoplayer play the game (with --screenshot: see any stage of a level)");
   auto* sim = app.add_subcommand("sim", "Run headless at a fixed 1/60 s a frame, print a summary");
-  sim->add_option("--levels", levels, "Autoplay this many levels")->check(CLI::Range(1, 1'000'000));
+  auto* sandbox = app.add_subcommand("sandbox", "The vehicle sandbox scene in a window");
+  auto* effects = app.add_subcommand("effects", "A gallery of the screen effects in a window");
+  auto* settings = app.add_subcommand("settings", "See, edit and reset stored progress: list, get KEY, set KEY VALUE, reset");
+  app.require_subcommand(0, 1);
+
+  // Every command lists the options that apply to it, the shared ones included; the top level
+  // takes play's, so `throwrun --seed 3` plays.
+  auto dataDirOption = [&](CLI::App* cmd) {
+    cmd->add_option("--data-dir", dataDir, "Where stored settings live")
+        ->default_str(tr::defaultDataFolder().string());
+  };
+  auto runOptions = [&](CLI::App* cmd) {
+    dataDirOption(cmd);
+    cmd->add_option("--seed", seed, "Seed of the shared random generator")
+        ->check(tr::wholeNumberOption<uint64_t>(0, UINT64_MAX));
+    cmd->add_option("--trace", tracePath, "Write the event trace (JSON lines) to this file");
+    cmd->add_option("--frames", frames, "How many frames to run (sim: default 600)")
+        ->check(tr::wholeNumberOption(1, 100'000'000));
+    cmd->add_flag("--verbose", verbose, "Echo the debug log to standard error");
+  };
+  auto windowOptions = [&](CLI::App* cmd) {
+    runOptions(cmd);
+    cmd->add_option("--screenshot", screenshot, "Render offscreen, save a PNG after --frames frames, exit");
+    auto* full = cmd->add_flag("--fullscreen", fullscreen, "Start fullscreen (F11 toggles; remembered)");
+    auto* win = cmd->add_flag("--windowed", windowed, "Start in a window (remembered)");
+    full->excludes(win);
+    cmd->add_option("--window", windowSize, "Window size in points, WIDTHxHEIGHT (remembered)")
+        ->check([](const std::string& v) {
+          return tr::parseWindowSize(v) ? std::string()
+                                        : "WIDTHxHEIGHT, each side " + std::to_string(tr::kMinWindowSide) + " to " +
+                                              std::to_string(tr::kMaxWindowSide);
+        });
+  };
+  auto playOptions = [&](CLI::App* cmd) {
+    windowOptions(cmd);
+    cmd->add_flag("--autoplay", autoplayWindow,
+                  "Let the autoplayer play the game (with --screenshot: see any stage of a level)");
+  };
+  playOptions(&app);
+  playOptions(play);
+  windowOptions(sandbox);
+  windowOptions(effects);
+  runOptions(sim);
+  sim->add_option("--screenshot", screenshot, "Render the run offscreen instead, save a PNG after --frames frames");
+  sim->add_option("--levels", levels, "Autoplay this many levels")->check(tr::wholeNumberOption(1, 1'000'000));
   std::string choice = "mixed";
   std::optional<float> skill;
   sim->add_option("--choice", choice, "Finish button the autoplayer presses: reward, nothanks or mixed")
       ->check(CLI::IsMember({"reward", "nothanks", "mixed"}));
   sim->add_option("--skill", skill, "How well the autoplayer steers, 0 to 1 (default: drawn per level)")
-      ->check(CLI::Range(0.0, 1.0));
-  auto* sandbox = app.add_subcommand("sandbox", "The vehicle sandbox scene in a window");
-  auto* effects = app.add_subcommand("effects", "A gallery of the screen effects in a window");
-  auto* settings = app.add_subcommand("settings", "See, edit and reset stored progress: list, get KEY, set KEY VALUE, reset");
+      ->check(tr::decimalOption(0.0, 1.0));
+  std::string effectName, effectPicture;
+  std::vector<std::string> effectSettings;
+  bool listEffects = false, effectsPaused = false;
+  effects->add_option("--effect", effectName, "Open this effect large (its class name, \"_Custom\" optional)");
+  effects->add_option("--set", effectSettings, "FIELD=VALUE for the effect (repeatable)")->take_all();
+  effects->add_option("--picture", effectPicture, "What the effect is shown over: scene, panel or sprite");
+  effects->add_flag("--paused", effectsPaused, "Start with time stopped");
+  effects->add_flag("--list", listEffects, "Print every effect with its fields, ranges and defaults");
+  dataDirOption(settings);
   std::vector<std::string> settingsArgs;
   settings->add_option("words", settingsArgs, "list | get KEY | set KEY VALUE | reset");
-  app.require_subcommand(0, 1);
+  tr::SettingsCommandOptions settingsOptions;
+  settings->add_flag("--new-key", settingsOptions.newKey, "Let set store a key the game does not use");
 
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
-    return app.exit(e);
+    int code = app.exit(e);  // help and version print to standard output and succeed
+    return code == 0 ? 0 : kUsageError;
   }
 
-  std::filesystem::path dataFolder = dataDir.empty() ? tr::defaultDataFolder() : std::filesystem::path(dataDir);
+  // A headless run is a tool, not the player's game: it never touches the player's save unless
+  // it is given a folder.
+  const bool simInMemory = *sim && dataDir.empty();
+  std::filesystem::path dataFolder = simInMemory     ? std::filesystem::path()
+                                     : dataDir.empty() ? tr::defaultDataFolder()
+                                                       : std::filesystem::path(dataDir);
 
   if (*settings) {
-    return tr::runSettingsCommand(settingsArgs, dataFolder, std::cout, std::cerr);
+    return tr::runSettingsCommand(settingsArgs, dataFolder, std::cout, std::cerr, settingsOptions);
   }
 
   tr::Engine engine;
   if (!tracePath.empty() && !engine.trace().open(tracePath)) {
-    std::cerr << "throwrun: cannot write the trace file " << tracePath << "\n";
+    std::cerr << "throwrun: cannot write the trace file " << tracePath << ": "
+              << engine.trace().error() << "\n";
     return 1;
   }
-  if (dataFolder.empty()) {
-    engine.log().write("No data folder: progress is kept in memory only");
-  } else if (!engine.settings().open(dataFolder)) {
-    std::cerr << "throwrun: cannot use the data folder " << dataFolder.string()
-              << "; progress is kept in memory only\n";
+  // A trace with lines missing is not the run's trace: the run fails.
+  auto finish = [&](int code) {
+    if (tracePath.empty() || engine.trace().flush()) return code;
+    std::cerr << "throwrun: could not write the trace file " << tracePath << ": "
+              << engine.trace().error() << "\n";
+    return code ? code : 1;
+  };
+  // The store has said why as it happened; the run's end says what it means.
+  auto savedAll = [&] {
+    if (engine.settings().save() && !engine.settings().unsaved()) return true;
+    std::cerr << "throwrun: the progress of this run could not be saved to "
+              << dataFolder.string() << "\n";
+    return false;
+  };
+  engine.log().setEcho(verbose);
+  if (simInMemory) {
+    std::cerr << "throwrun: sim keeps its progress in memory (give --data-dir DIR to load and store it)\n";
+  } else if (dataFolder.empty()) {
+    std::cerr << "throwrun: no data folder (set HOME or give --data-dir DIR); progress is kept in memory only\n";
+  } else if (int code = tr::openGameSettings(engine.settings(), dataFolder, std::cerr)) {
+    return finish(code);
   }
   // Headless runs are reproducible; a played game differs from run to run unless seeded.
   if (seed) {
@@ -87,7 +157,23 @@ int run(int argc, char** argv) {
     engine.random().setSeed(static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
   }
 
-  tr::registerGameScenes(engine);
+  tr::options::apply(engine);
+  tr::GalleryStart galleryStart;
+  if (*effects) {
+    if (listEffects) {
+      std::cout << tr::effectsListing();
+      return 0;
+    }
+    std::string error;
+    auto start = tr::galleryStartFrom(effectName, effectSettings, effectPicture, error);
+    if (!start) {
+      std::cerr << "throwrun effects: " << error << "\n";
+      return kUsageError;
+    }
+    galleryStart = *start;
+    galleryStart.paused = galleryStart.paused || effectsPaused;
+  }
+  tr::registerGameScenes(engine, galleryStart);
   int scene = 0;
   if (*sandbox) scene = tr::sandboxSceneIndex();
   if (*effects) scene = tr::effectsSceneIndex();
@@ -109,18 +195,19 @@ int run(int argc, char** argv) {
     }
     tr::HeadlessResult result =
         tr::runHeadless(engine, frames.value_or(autoplay ? INT_MAX : 600), autoplay.get());
-    engine.settings().flush();
+    const bool saved = savedAll();
     std::cout << tr::headlessSummary(engine, result, autoplay.get()) << std::endl;
+    if (!saved) return finish(1);
     if (autoplay && !autoplay->error().empty()) {
       std::cerr << "throwrun: " << autoplay->error() << "\n";
-      return 1;
+      return finish(1);
     }
     if (autoplay && !autoplay->done()) {
       std::cerr << "throwrun: the run ended after " << result.frames << " frames, before "
                 << levels << " levels were played\n";
-      return 1;
+      return finish(1);
     }
-    return 0;
+    return finish(0);
   }
 
   tr::WindowOptions window;
@@ -128,12 +215,13 @@ int run(int argc, char** argv) {
   window.screenshot = screenshot;
   if (*sandbox) window.title = "Throwrun sandbox";
   if (*effects) window.title = "Throwrun effects";
-  if (!*sim) engine.log().setEcho(screenshot.empty());
+  if (!windowSize.empty()) window.size = tr::parseWindowSize(windowSize);
+  if (fullscreen || windowed) window.fullscreen = fullscreen;
   // The trace's level lines, as in sim.
   tr::LevelObserver observer;
   window.afterFrame = [&observer](tr::Engine& e) { observer.afterFrame(e); };
   std::unique_ptr<tr::Autoplayer> autoplay;
-  if (*play && autoplayWindow) {
+  if (autoplayWindow) {
     // The autoplayer writes the level lines itself. Its input for the next frame goes in right
     // after this one, as in a headless run; once it has played its levels the game just runs on.
     tr::AutoplayOptions options;
@@ -148,7 +236,8 @@ int run(int argc, char** argv) {
   }
   int code = tr::runWindow(engine, window);
   if (autoplay && !autoplay->error().empty()) std::cerr << "throwrun: " << autoplay->error() << "\n";
-  return code;
+  if (!savedAll() && code == 0) code = 1;
+  return finish(code);
 }
 
 }  // namespace

@@ -3,9 +3,16 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <charconv>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
+#include <thread>
 
+#include "app/app_icon.h"
+#include "app/frame_pacer.h"
 #include "platform/audio/openal/openal_audio.h"
 #include "platform/core/camera.h"
 #include "platform/core/engine.h"
@@ -21,6 +28,39 @@ namespace tr {
 namespace {
 
 constexpr float kMaxFrameSeconds = 0.1f;
+constexpr double kFramesPerSecond = 60;  // the run's step per frame is tuned for it
+constexpr glm::ivec2 kDefaultWindow{540, 960};
+
+constexpr const char* kNoDisplay =
+    "throwrun: no display to show the game on (set DISPLAY or WAYLAND_DISPLAY to a running one; "
+    "without a display use `throwrun sim` or `--screenshot FILE`)";
+
+bool hiddenAllowed() {
+  const char* v = std::getenv(kHiddenWindowVariable);
+  return v && std::strcmp(v, "1") == 0;
+}
+
+// The remembered window, checked: a damaged value falls back to the default.
+glm::ivec2 rememberedSize(Engine& engine) {
+  int w = engine.settings().getInt("Window Width", kDefaultWindow.x);
+  int h = engine.settings().getInt("Window Height", kDefaultWindow.y);
+  auto ok = [](int v) { return v >= kMinWindowSide && v <= kMaxWindowSide; };
+  return ok(w) && ok(h) ? glm::ivec2(w, h) : kDefaultWindow;
+}
+
+void setIcon(SDL_Window* window) {
+  Texture icon = paintAppIcon(64);
+  std::vector<uint8_t> rows(icon.pixels().size());
+  const size_t row = static_cast<size_t>(icon.width()) * 4;
+  for (int y = 0; y < icon.height(); ++y)  // SDL wants the top row first
+    std::memcpy(rows.data() + row * static_cast<size_t>(y),
+                icon.pixels().data() + row * static_cast<size_t>(icon.height() - 1 - y), row);
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(rows.data(), icon.width(), icon.height(), 32,
+                                                            static_cast<int>(row), SDL_PIXELFORMAT_RGBA32);
+  if (!surface) return;
+  SDL_SetWindowIcon(window, surface);
+  SDL_FreeSurface(surface);
+}
 
 struct SdlSession {
   SDL_Window* window = nullptr;
@@ -34,16 +74,57 @@ struct SdlSession {
 
 }  // namespace
 
+std::optional<glm::ivec2> parseWindowSize(std::string_view text) {
+  size_t x = text.find('x');
+  if (x == std::string_view::npos) return std::nullopt;
+  auto side = [](std::string_view t) -> std::optional<int> {
+    int v = 0;
+    auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
+    if (t.empty() || ec != std::errc() || end != t.data() + t.size()) return std::nullopt;
+    if (v < kMinWindowSide || v > kMaxWindowSide) return std::nullopt;
+    return v;
+  };
+  auto w = side(text.substr(0, x)), h = side(text.substr(x + 1));
+  if (!w || !h) return std::nullopt;
+  return glm::ivec2(*w, *h);
+}
+
 int runWindow(Engine& engine, const WindowOptions& options) {
   const bool offscreen = !options.screenshot.empty();
   // Screenshots need no display: SDL's offscreen driver draws through EGL into a pbuffer.
   if (offscreen) SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
+  if (!offscreen && !std::getenv("SDL_VIDEODRIVER")) {
+    const bool x11 = std::getenv("DISPLAY"), wayland = std::getenv("WAYLAND_DISPLAY");
+    if (!x11 && !wayland && !hiddenAllowed()) {
+      std::fprintf(stderr, "%s\n", kNoDisplay);
+      return 1;
+    }
+    // Probing a Wayland that is not there prints a line of its own before failing.
+    if (!wayland) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+  }
+  // The desktop entry's id, so docks match the window to the installed entry and its icon.
+  SDL_SetHint("SDL_VIDEO_X11_WMCLASS", "net.throwrun.Throwrun");
+  SDL_SetHint("SDL_VIDEO_WAYLAND_WMCLASS", "net.throwrun.Throwrun");
   Uint32 subsystems = SDL_INIT_VIDEO | (offscreen ? 0 : SDL_INIT_GAMECONTROLLER);
   if (SDL_Init(subsystems) != 0) {
-    std::fprintf(stderr, "throwrun: cannot start SDL video: %s\n", SDL_GetError());
+    if (offscreen)
+      std::fprintf(stderr, "throwrun: cannot start SDL video: %s\n", SDL_GetError());
+    else
+      std::fprintf(stderr, "%s: %s\n", kNoDisplay, SDL_GetError());
     return 1;
   }
   SdlSession sdl;
+  // Without a display SDL falls back to drivers that show nothing; the game would run unseen
+  // for ever.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const bool hiddenDriver = driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
+  if (!offscreen && hiddenDriver && !hiddenAllowed()) {
+    std::fprintf(stderr, "%s\n", kNoDisplay);
+    return 1;
+  }
+  const bool remember = !offscreen;
+  const glm::ivec2 size = options.size.value_or(offscreen ? kDefaultWindow : rememberedSize(engine));
+  const bool fullscreen = !offscreen && options.fullscreen.value_or(engine.settings().getInt("Window Fullscreen", 0) == 1);
 
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
@@ -52,12 +133,13 @@ int runWindow(Engine& engine, const WindowOptions& options) {
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
   Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   if (offscreen) flags |= SDL_WINDOW_HIDDEN;
+  if (fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   // Smooth edges where the driver offers multisampling; plain pixels where it does not.
   for (int samples : {4, 0}) {
     SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples > 0 ? 1 : 0);
     SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples);
     sdl.window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                  options.width, options.height, flags);
+                                  size.x, size.y, flags);
     if (!sdl.window) continue;
     sdl.context = SDL_GL_CreateContext(sdl.window);
     if (sdl.context) break;
@@ -72,7 +154,16 @@ int runWindow(Engine& engine, const WindowOptions& options) {
     std::fprintf(stderr, "throwrun: cannot make an OpenGL 3.3 core context: %s\n", SDL_GetError());
     return 1;
   }
-  SDL_GL_SetSwapInterval(offscreen ? 0 : 1);
+  setIcon(sdl.window);
+  const bool vsync = !offscreen && SDL_GL_SetSwapInterval(1) == 0;
+  if (offscreen) SDL_GL_SetSwapInterval(0);
+  // At 60 Hz the swap itself paces the frames; at any other rate (or without vsync) the pacer.
+  SDL_DisplayMode mode{};
+  const bool sixtyHz = vsync && SDL_GetWindowDisplayMode(sdl.window, &mode) == 0 && mode.refresh_rate >= 59 &&
+                       mode.refresh_rate <= 61;
+  FramePacer pacer(kFramesPerSecond);
+  using Clock = std::chrono::steady_clock;
+  auto seconds = [] { return std::chrono::duration<double>(Clock::now().time_since_epoch()).count(); };
   std::unique_ptr<FrameDrawer> drawer = makeGlDrawer();
   if (!drawer) {
     std::fprintf(stderr, "throwrun: the OpenGL context is not current: %s\n", SDL_GetError());
@@ -89,6 +180,27 @@ int runWindow(Engine& engine, const WindowOptions& options) {
   if (!offscreen) {
     engine.installService(std::make_unique<OpenAlAudio>(engine));
     engine.service<VibrationDevice>().setMotor(std::make_unique<SdlRumbleMotor>());
+  }
+
+  // The windowed size and the fullscreen state, as the player left them.
+  auto rememberWindow = [&] {
+    if (!remember) return;
+    Uint32 f = SDL_GetWindowFlags(sdl.window);
+    const bool full = f & SDL_WINDOW_FULLSCREEN_DESKTOP;
+    engine.settings().setInt("Window Fullscreen", full ? 1 : 0);
+    if (full || (f & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_MAXIMIZED))) return;
+    int w = 0, h = 0;
+    SDL_GetWindowSize(sdl.window, &w, &h);
+    if (w >= kMinWindowSide && h >= kMinWindowSide && w <= kMaxWindowSide && h <= kMaxWindowSide) {
+      engine.settings().setInt("Window Width", w);
+      engine.settings().setInt("Window Height", h);
+    }
+  };
+
+  // A size given for this run is the windowed size from now on, even when it starts fullscreen.
+  if (remember && options.size) {
+    engine.settings().setInt("Window Width", options.size->x);
+    engine.settings().setInt("Window Height", options.size->y);
   }
 
   PointerSpace space;
@@ -126,10 +238,12 @@ int runWindow(Engine& engine, const WindowOptions& options) {
         case WindowCommand::Resized: measure(); break;
         case WindowCommand::ToggleFullscreen: {
           bool full = SDL_GetWindowFlags(sdl.window) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+          if (!full) rememberWindow();  // the windowed size, before it goes
           SDL_SetWindowFullscreen(sdl.window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
           measure();
           break;
         }
+        case WindowCommand::Back: engine.input().backRequested(); break;
         case WindowCommand::None: translateEvent(e, space, engine.input()); break;
       }
     }
@@ -139,6 +253,7 @@ int runWindow(Engine& engine, const WindowOptions& options) {
     if (engine.applicationPaused() && !offscreen) {
       SDL_WaitEventTimeout(nullptr, minimised ? 250 : 50);
       last = SDL_GetPerformanceCounter();
+      pacer.restart();
       continue;
     }
 
@@ -148,6 +263,9 @@ int runWindow(Engine& engine, const WindowOptions& options) {
     last = now;
     engine.runFrame(dt);
     if (options.afterFrame) options.afterFrame(engine);
+    // A back action no screen took (no menu to open) leaves, as on a phone.
+    if (engine.input().back() && !engine.input().backTaken()) quit = true;
+    if (engine.quitRequested()) quit = true;
     cursor.apply(engine.input());
     ++frames;
 
@@ -156,13 +274,17 @@ int runWindow(Engine& engine, const WindowOptions& options) {
     if (offscreen && frames >= std::max(1, options.frames)) {
       bool saved = drawer->saveScreenshot(options.screenshot, w, h);
       if (!saved) std::fprintf(stderr, "throwrun: could not save the screenshot %s\n", options.screenshot.c_str());
-      engine.settings().flush();
+      engine.settings().save();
       return saved ? 0 : 1;
     }
     SDL_GL_SwapWindow(sdl.window);
-    if (options.frames > 0 && frames >= options.frames) break;
+    if (quit || (options.frames > 0 && frames >= options.frames)) break;
+    if (!offscreen && !sixtyHz)
+      if (double wait = pacer.waitAfterFrame(seconds()); wait > 0)
+        std::this_thread::sleep_for(std::chrono::duration<double>(wait));
   }
-  engine.settings().flush();
+  rememberWindow();
+  engine.settings().save();
   return 0;
 }
 

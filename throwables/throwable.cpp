@@ -3,6 +3,7 @@
 #include "game/game_manager.h"
 #include "platform/audio/audio_source.h"
 #include "platform/core/game_object.h"
+#include "platform/core/log.h"
 #include "platform/core/random.h"
 #include "platform/core/scene.h"
 #include "platform/physics/collider.h"
@@ -65,6 +66,8 @@ void Throwable::PlayCollisionSound(const Collision& collision, float HitImpactva
 }
 
 void Throwable::takeBounceNumbers() {
+  thrownFrom_ = transform().position().y;
+  liveSeconds_ = 0;
   GameManager* gm = controller();
   if (!gm) return;
   gm->SetApproxBounce_BasedOnThrowForce();
@@ -81,9 +84,13 @@ void Throwable::detectRest() {
   GameManager* gm = controller();
   Rigidbody* body = rb.get();
   if (IsFinished || !gm || !gm->IsOutforCrack || !body) return;
-  if (glm::length(body->velocity()) > kRestSpeed) return;
+  liveSeconds_ += time().deltaTime;
+  const bool fallen = body->worldCenterOfMass().y < thrownFrom_ - kFallenBelow;
+  const bool lost = fallen || liveSeconds_ > kLongestFlight;
+  if (!lost && glm::length(body->velocity()) > kRestSpeed) return;
   setSurface(physicsmaterial.get(), 0, 0);
-  if (glm::length(body->velocity()) <= kStillSpeed) {
+  if (lost) log().write(fallen ? "Fell off the field: finished anyway" : "Never came to rest: finished anyway");
+  if (lost || glm::length(body->velocity()) <= kStillSpeed) {
     IsFinished = true;
     startRoutine(gm->OnFinishLevel());
   }

@@ -26,6 +26,9 @@ class Throwable : public Component {
   static constexpr float kSoundImpact = 2;
   // Waits of the impact step and the cracked-version swap, in real seconds.
   static constexpr float kImpactDelay = 0.1f;
+  // Past these an object can no longer come to rest on the field (see detectRest).
+  static constexpr float kFallenBelow = 5;     // units under its height at the throw
+  static constexpr float kLongestFlight = 60;  // scaled seconds of live rest detection
 
   // The state every kind carries, under the scene data's names.
   Ref<Rigidbody> rb;                     // own body, looked up at creation
@@ -67,6 +70,9 @@ class Throwable : public Component {
   // A trigger volume tagged "Xx" is a multiplier zone: report it to the controller.
   void checkZone(Collider& other);
   // Each frame once live: nearly still makes the material dead, still finishes the level once.
+  // An object that can never come to rest on the field finishes the level all the same, so no
+  // level is left without its finish panel: one fallen well below the height it was thrown
+  // from (through or off the ground), or one still moving long after every throw has settled.
   void detectRest();
   static void setSurface(PhysicsMaterial* material, float bounciness, float friction);
 
@@ -84,6 +90,10 @@ class Throwable : public Component {
   // shows the next entry until the array runs out.
   void advanceDamage(const std::vector<Ref<Texture>>& textures);
   void showIntact(const std::vector<Ref<Texture>>& textures) const;
+
+ private:
+  float thrownFrom_ = 0;   // world height of the object at its last activation (the throw)
+  float liveSeconds_ = 0;  // scaled seconds rest detection has watched the flight
 };
 
 }  // namespace tr

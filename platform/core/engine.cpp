@@ -9,7 +9,7 @@ namespace tr {
 Engine::Engine() = default;
 
 Engine::~Engine() {
-  settings_.flush();
+  settings_.save();
   if (scene_) {
     for (EngineService* s : serviceOrder_) s->beforeSceneUnload();
     routines_.clear();
@@ -36,6 +36,8 @@ void Engine::loadScene(int buildIndex) {
 void Engine::performLoad() {
   int index = pendingLoad_;
   pendingLoad_ = -1;
+  // A level's progress is on the disk before the next one is built.
+  settings_.save();
   if (scene_) {
     for (EngineService* s : serviceOrder_) s->beforeSceneUnload();
     scene_.reset();
@@ -43,6 +45,7 @@ void Engine::performLoad() {
     tweens_.clear();
   }
   physicsAccumulator_ = 0;
+  gamePaused_ = false;  // the pause belonged to the old scene's menu
   if (trace_.on()) trace_.event("scene_load").integer("index", index).end();
   scene_ = std::make_unique<Scene>(*this, index, sceneTable_[static_cast<size_t>(index)].name);
   scene_->build(sceneTable_[static_cast<size_t>(index)].builder);
@@ -61,6 +64,7 @@ void Engine::forEachHook(F&& f) {
 void Engine::runFrame(float realSeconds) {
   realSeconds = std::max(0.f, realSeconds);
   ++time_.frameCount;
+  if (gamePaused_) realSeconds = 0;  // the game's clocks stand still
   time_.unscaledDeltaTime = realSeconds;
   time_.unscaledTime += realSeconds;
   time_.deltaTime = std::min(realSeconds, time_.maximumDeltaTime) * time_.timeScale;
@@ -74,6 +78,11 @@ void Engine::runFrame(float realSeconds) {
   // 2. input
   input_.beginFrame(realSeconds);
   forEachHook([](FrameHooks& h) { h.afterInput(); });
+  if (gamePaused_) {
+    settings_.flush();
+    forEachHook([](FrameHooks& h) { h.endOfFrame(); });
+    return;
+  }
 
   // 3. physics steps
   physicsAccumulator_ += time_.deltaTime;
@@ -130,11 +139,18 @@ Camera* Engine::mainCamera() const {
   return any;
 }
 
+void Engine::setGamePaused(bool paused) {
+  if (paused == gamePaused_) return;
+  gamePaused_ = paused;
+  if (trace_.on()) trace_.event("pause").boolean("on", paused).end();
+  if (paused) settings_.flush();
+}
+
 void Engine::setApplicationPaused(bool paused) {
   if (paused == paused_) return;
   paused_ = paused;
   if (scene_) scene_->broadcastPause(paused);
-  if (paused) settings_.flush();
+  if (paused) settings_.save();
 }
 
 }  // namespace tr

@@ -66,6 +66,9 @@ void Input::beginFrame(float dt) {
   pointerHeld_ = rawPointerDown_ || pendingPress_;
   pointerPos_ = rawPointerPos_;
   pendingPress_ = pendingRelease_ = false;
+  back_ = pendingBack_;
+  backTaken_ = false;
+  pendingBack_ = false;
 
   down_ = pendingDown_;
   up_ = pendingUp_;

@@ -2,13 +2,18 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
+
+#include "tests/support/temp_dir.h"
 
 // Runs the built executable, as a player or a script would.
 namespace tr::test {
@@ -17,18 +22,17 @@ namespace {
 namespace fs = std::filesystem;
 
 struct Cli : ::testing::Test {
-  fs::path dir = fs::temp_directory_path() /
-                 (std::string("tr_cli_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+  tr::test::TempDir tmp{"tr_cli"};
+  fs::path dir = tmp.path();
   void SetUp() override {
-    fs::remove_all(dir);
-    fs::create_directories(dir);
     // No display and no sound card, as in CI.
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     setenv("ALSOFT_DRIVERS", "null", 1);
   }
-  void TearDown() override { fs::remove_all(dir); }
+  // `env`: a command prefix such as "A=1 B=2" or "env -u A".
   int run(const std::string& args, const std::string& env = "") {
-    std::string cmd = env + " '" + THROWRUN_EXE + "' " + args + " > '" + (dir / "out.txt").string() +
+    // A run without --data-dir stores under XDG_DATA_HOME: this test's folder, never the home's.
+    std::string cmd = "XDG_DATA_HOME='" + (dir / "xdg").string() + "' " + env + " '" + THROWRUN_EXE + "' " + args + " > '" + (dir / "out.txt").string() +
                       "' 2> '" + (dir / "err.txt").string() + "'";
     int status = std::system(cmd.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -71,31 +75,237 @@ TEST_F(Cli, SameSeedGivesTheSameTrace) {
   EXPECT_EQ(traceOf("a.jsonl"), traceOf("b.jsonl"));
 }
 
-TEST_F(Cli, BadFlagsFailWithAMessage) {
-  for (const char* args : {"--no-such-flag", "sim --frames 0", "sim --frames ten", "sim --levels 0",
-                           "dance"}) {
-    EXPECT_NE(run(args), 0) << args;
+TEST_F(Cli, UsageErrorsExitWithTwoAndAMessage) {
+  // One rule for numbers: plain decimal in range, nothing around it, never clamped.
+  for (const char* args :
+       {"--no-such-flag", "sim --frames 0", "sim --frames ten", "sim --levels 0", "dance",
+        "sim --seed 18446744073709551616", "sim --seed 100000000000000000000000", "sim --seed -1",
+        "sim --seed 0x10", "sim --levels ' 3'", "sim --levels '3 '", "sim --levels +3",
+        "sim --levels 0x10", "sim --levels 3.0", "sim --skill nan", "sim --skill inf",
+        "sim --skill 1e-1", "sim --skill -0.5", "sim --skill ''", "play --window 10x10",
+        "play --window big", "play --window 800x", "sim --window 600x800",
+        "play --fullscreen --windowed", "settings --seed 3 list", "sim --autoplay"}) {
+    EXPECT_EQ(run(std::string(args) + " --data-dir '" + (dir / "data").string() + "'"), 2) << args;
     EXPECT_FALSE(read("err.txt").empty()) << args;
+    EXPECT_EQ(read("out.txt"), "") << args;
   }
+  EXPECT_EQ(run("sim --frames 1 --seed 18446744073709551615 --data-dir '" + (dir / "data").string() + "'"), 0)
+      << read("err.txt");
   fs::path blocked = dir / "file";
   std::ofstream(blocked) << "x";
   EXPECT_EQ(run("sim --frames 1 --trace '" + (blocked / "t.jsonl").string() + "'"), 1);
   EXPECT_NE(read("err.txt").find("cannot write the trace"), std::string::npos);
+  // A trace that fails on the way is an error too.
+  EXPECT_EQ(run("sim --frames 30 --data-dir '" + (dir / "data").string() + "' --trace /dev/full"), 1);
+  EXPECT_NE(read("err.txt").find("could not write the trace file /dev/full"), std::string::npos)
+      << read("err.txt");
+}
+
+// Windowed runs under LeakSanitizer (see WindowedRunStartsAndQuitsCleanlyWithoutDisplayOrSoundCard).
+const char* const kNoLeakCheck = "LSAN_OPTIONS=\"${LSAN_OPTIONS:+$LSAN_OPTIONS:}detect_leaks=0\"";
+
+size_t occurrences(const std::string& text, const std::string& word) {
+  size_t n = 0;
+  for (size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1)) ++n;
+  return n;
+}
+
+// What goes wrong with the data folder reaches the player once, in every mode, and a run that
+// could not save what it played fails.
+TEST_F(Cli, DataFolderTroubleIsToldOnceAndFailsTheRunThatCannotSave) {
+  const fs::path data = dir / "data";
+  const std::string dataArg = " --data-dir '" + data.string() + "'";
+  ASSERT_EQ(run("settings set Coins 300" + dataArg), 0) << read("err.txt");
+  ASSERT_EQ(run("settings set Coins 400" + dataArg), 0) << read("err.txt");
+  const std::string modes[] = {"sim --frames 3",
+                               "play --frames 3 --screenshot '" + (dir / "shot.png").string() + "'"};
+  for (const std::string& mode : modes) {
+    SCOPED_TRACE(mode);
+    std::ofstream(data / "settings.dat", std::ios::trunc) << "throwrun-settings 1\nCoins=9";
+    EXPECT_EQ(run(mode + dataArg, mode.starts_with("play") ? kNoLeakCheck : ""), 0) << read("err.txt");
+    EXPECT_EQ(occurrences(read("err.txt"), "is damaged"), 1u) << read("err.txt");
+    EXPECT_EQ(occurrences(read("err.txt"), "last good copy"), 1u) << read("err.txt");
+  }
+  ASSERT_EQ(run("settings get Coins" + dataArg), 0);
+  EXPECT_EQ(read("out.txt"), "300\n");
+
+  // Saving fails (a full folder where the backup goes): told once, and the run fails.
+  fs::remove(data / "settings.dat.bak");
+  fs::create_directories(data / "settings.dat.bak" / "x");
+  EXPECT_EQ(run("sim --levels 1 --seed 2" + dataArg), 1);
+  EXPECT_EQ(occurrences(read("err.txt"), "could not save"), 1u) << read("err.txt");
+  EXPECT_NE(read("err.txt").find("the progress of this run could not be saved"), std::string::npos);
+  fs::remove_all(data / "settings.dat.bak");
+
+  // A FIFO at the file's name neither blocks the game nor the reader.
+  fs::remove(data / "settings.dat");
+  ASSERT_EQ(::mkfifo((data / "settings.dat").c_str(), 0600), 0);
+  EXPECT_EQ(run("sim --frames 3" + dataArg, "timeout 60"), 1);
+  EXPECT_EQ(occurrences(read("err.txt"), "not a regular file"), 1u) << read("err.txt");
+  EXPECT_NE(read("err.txt").find("kept in memory only"), std::string::npos) << read("err.txt");
+  EXPECT_EQ(run("settings list" + dataArg, "timeout 60"), 1);
+  EXPECT_NE(read("err.txt").find("not a regular file"), std::string::npos) << read("err.txt");
+
+  // A folder that cannot be made stops sim and play before they start, leaving nothing behind.
+  std::string deep = (dir / "deep").string();
+  while (deep.size() < 5000) deep += "/abcdefghijklmnopqrstuvwxyz";
+  for (const std::string& bad : {(dir / "out.txt" / "data").string(), deep}) {
+    for (const std::string& mode : modes) {
+      EXPECT_EQ(run(mode + " --data-dir '" + bad + "'", mode.starts_with("play") ? kNoLeakCheck : ""), 1)
+          << mode;
+      EXPECT_NE(read("err.txt").find("cannot use the data folder"), std::string::npos);
+    }
+  }
+  EXPECT_FALSE(fs::exists(dir / "deep"));
+}
+
+// A folder the game may read but not write: the stored progress is played on in memory, the
+// player is told at the start, and the run fails at its end.
+TEST_F(Cli, AFolderThatCannotBeWrittenKeepsProgressInMemoryAndFailsTheRun) {
+  const fs::path data = dir / "data";
+  ASSERT_EQ(run("settings set Coins 250 --data-dir '" + data.string() + "'"), 0);
+  std::string as;
+  if (::getuid() == 0) {
+    // Root writes anywhere: run the game as an unprivileged user instead.
+    if (std::system("command -v setpriv > /dev/null") != 0) GTEST_SKIP() << "no setpriv";
+    as = "setpriv --reuid=65534 --regid=65534 --clear-groups";
+    fs::permissions(dir, fs::perms(0755));
+    fs::permissions(data, fs::perms(0755));
+    fs::permissions(data / "settings.dat", fs::perms(0644));
+  } else {
+    fs::permissions(data, fs::perms(0555));
+  }
+  const std::string before = read("data/settings.dat");
+  EXPECT_EQ(run("sim --levels 1 --seed 3 --data-dir '" + data.string() + "'", as), 1);
+  const std::string err = read("err.txt");
+  fs::permissions(data, fs::perms(0700));
+  EXPECT_EQ(occurrences(err, "cannot write to " + data.string()), 1u) << err;
+  EXPECT_EQ(occurrences(err, "kept in memory only"), 1u) << err;
+  EXPECT_NE(err.find("could not be saved"), std::string::npos) << err;
+  // It played on from the stored balance.
+  std::smatch m;
+  const std::string out = read("out.txt");
+  ASSERT_TRUE(std::regex_search(out, m, std::regex("credited ([0-9]+), balance ([0-9]+)"))) << out;
+  EXPECT_EQ(std::stoi(m[2]), 250 + std::stoi(m[1])) << out;
+  EXPECT_EQ(read("data/settings.dat"), before);
+}
+
+TEST_F(Cli, SettingsReadingCreatesNothingAndSetKnowsTheKeys) {
+  const fs::path data = dir / "fresh" / "throwrun";
+  const std::string dataArg = " --data-dir '" + data.string() + "'";
+  EXPECT_EQ(run("settings list" + dataArg), 0);
+  EXPECT_EQ(read("out.txt"), "");
+  EXPECT_EQ(run("settings get Coins" + dataArg), 0);
+  EXPECT_EQ(read("out.txt"), "100\n");
+  EXPECT_NE(read("err.txt").find("default"), std::string::npos) << read("err.txt");
+  EXPECT_FALSE(fs::exists(dir / "fresh"));
+
+  EXPECT_EQ(run("settings set Cions 500" + dataArg), 2);
+  EXPECT_NE(read("err.txt").find("\"Coins\""), std::string::npos) << read("err.txt");
+  EXPECT_NE(read("err.txt").find("--new-key"), std::string::npos) << read("err.txt");
+  EXPECT_FALSE(fs::exists(dir / "fresh"));
+  for (const char* bad : {"' 5'", "+5", "0x10", "5.0", "99999999999"})
+    EXPECT_EQ(run(std::string("settings set Coins ") + bad + dataArg), 2) << bad;
+  EXPECT_EQ(run("settings set --new-key Cions 500" + dataArg), 0) << read("err.txt");
+  EXPECT_EQ(run("settings set Coins -5" + dataArg), 0) << read("err.txt");
+  EXPECT_EQ(run("settings list" + dataArg), 0);
+  EXPECT_EQ(read("out.txt"), "Cions=500\nCoins=-5\n");
+}
+
+TEST_F(Cli, VersionAndEachCommandsHelpListItsOptions) {
+  ASSERT_EQ(run("--version"), 0);
+  EXPECT_EQ(read("out.txt"), std::string("throwrun ") + THROWRUN_VERSION + "\n");
+  struct Case {
+    const char* command;
+    std::vector<std::string> listed, notListed;
+  };
+  const std::vector<std::string> shared = {"--data-dir", "--seed", "--trace", "--frames", "--verbose"};
+  for (const Case& c : {Case{"play", {"--screenshot", "--fullscreen", "--windowed", "--window", "--autoplay"}, {"--levels"}},
+                        Case{"sim", {"--levels", "--choice", "--skill"}, {"--fullscreen", "--window", "--autoplay"}},
+                        Case{"sandbox", {"--screenshot", "--fullscreen", "--window"}, {"--levels", "--autoplay"}}}) {
+    ASSERT_EQ(run(std::string(c.command) + " --help"), 0) << c.command;
+    std::string out = read("out.txt");
+    std::vector<std::string> listed = c.listed;
+    listed.insert(listed.end(), shared.begin(), shared.end());
+    for (const std::string& o : listed) EXPECT_NE(out.find(o + " "), std::string::npos) << c.command << " " << o;
+    for (const std::string& o : c.notListed) EXPECT_EQ(out.find(o + " "), std::string::npos) << c.command << " " << o;
+  }
+}
+
+TEST_F(Cli, SimLeavesThePlayersSaveAloneUnlessGivenAFolder) {
+  // The player's save where the game looks for it.
+  const std::string env = "HOME='" + (dir / "home").string() + "' XDG_DATA_HOME='" + (dir / "xdg").string() + "'";
+  fs::create_directories(dir / "xdg" / "throwrun");
+  std::ofstream(dir / "xdg" / "throwrun" / "keep") << "x";
+  ASSERT_EQ(run("sim --levels 2 --seed 3", env), 0) << read("err.txt");
+  EXPECT_NE(read("err.txt").find("in memory"), std::string::npos) << read("err.txt");
+  std::vector<std::string> files;
+  for (auto& e : fs::recursive_directory_iterator(dir)) files.push_back(e.path().filename().string());
+  EXPECT_EQ(std::count(files.begin(), files.end(), "settings.dat"), 0);
+  EXPECT_FALSE(fs::exists(dir / "home"));
+  // Given a folder, it plays on that save and keeps it.
+  ASSERT_EQ(run("sim --levels 2 --seed 3 --data-dir '" + (dir / "data").string() + "'", env), 0);
+  EXPECT_TRUE(fs::exists(dir / "data" / "settings.dat"));
+  EXPECT_EQ(read("err.txt").find("in memory"), std::string::npos) << read("err.txt");
+}
+
+TEST_F(Cli, WindowedRunWithoutADisplayRefusesInOneLine) {
+  for (const char* env : {"", "env -u SDL_VIDEODRIVER -u DISPLAY -u WAYLAND_DISPLAY",
+                          "env -u SDL_VIDEODRIVER -u WAYLAND_DISPLAY DISPLAY=:97"}) {
+    EXPECT_EQ(run("play --data-dir '" + (dir / "data").string() + "'", env), 1) << env;
+    std::string err = read("err.txt");
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << env << ": " << err;
+    EXPECT_NE(err.find("no display"), std::string::npos) << env << ": " << err;
+    EXPECT_NE(err.find("--screenshot"), std::string::npos) << err;
+  }
 }
 
 TEST_F(Cli, WindowedRunStartsAndQuitsCleanlyWithoutDisplayOrSoundCard) {
   // Mesa unloads its driver modules when SDL quits, so LeakSanitizer sees their few exit-time
   // allocations with no module name to suppress them by: the leak check of this one run is off
-  // (under sanitizers only; the other tests keep it).
-  ASSERT_EQ(run("play --frames 5 --data-dir '" + (dir / "data").string() + "'",
-                "LSAN_OPTIONS=\"${LSAN_OPTIONS:+$LSAN_OPTIONS:}detect_leaks=0\""),
-            0) << read("err.txt");
-  // With no sound card the loopback device takes over, and the log says so once.
+  // (under sanitizers only; the other tests keep it). The window loop runs on SDL's offscreen
+  // driver by the tests' own opt-in.
+  const std::string env = "THROWRUN_HIDDEN_WINDOW=1 LSAN_OPTIONS=\"${LSAN_OPTIONS:+$LSAN_OPTIONS:}detect_leaks=0\"";
+  const std::string data = " --data-dir '" + (dir / "data").string() + "'";
+  ASSERT_EQ(run("play --frames 5 --window 600x800" + data, env), 0) << read("err.txt");
+  // A quiet terminal: the one line that says sound is off when there is no sound card, none of
+  // the sound libraries' own and none of the debug log's.
   std::string err = read("err.txt");
-  size_t at = err.find("Sound is off");
-  if (at != std::string::npos) {
-    EXPECT_EQ(err.find("Sound is off", at + 1), std::string::npos);
+  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), err.find("Sound is off") == std::string::npos ? 0 : 1) << err;
+  // Without OpenAL's null back-end it tries the machine's sound devices: still that one line at most.
+  ASSERT_EQ(run("play --frames 2" + data, "env -u ALSOFT_DRIVERS " + env), 0) << read("err.txt");
+  err = read("err.txt");
+  EXPECT_LE(std::count(err.begin(), err.end(), '\n'), 1) << err;
+  // The window's size is remembered for the next start; a run's own size wins over it.
+  ASSERT_EQ(run("settings list" + data), 0);
+  EXPECT_NE(read("out.txt").find("Window Width=600"), std::string::npos) << read("out.txt");
+  EXPECT_NE(read("out.txt").find("Window Height=800"), std::string::npos) << read("out.txt");
+  ASSERT_EQ(run("play --frames 2" + data, env), 0) << read("err.txt");
+  ASSERT_EQ(run("settings list" + data), 0);
+  EXPECT_NE(read("out.txt").find("Window Width=600"), std::string::npos) << read("out.txt");
+  // --verbose brings the debug log back.
+  ASSERT_EQ(run("play --frames 2 --verbose" + data, env), 0);
+  EXPECT_NE(read("err.txt").find("Called"), std::string::npos) << read("err.txt");
+}
+
+TEST_F(Cli, EffectsListsEveryEffectAndRefusesBadOptions) {
+  ASSERT_EQ(run("effects --list"), 0) << read("err.txt");
+  const std::string out = read("out.txt");
+  EXPECT_NE(out.find("BreakingGlassFull_Custom  (Breaking glass, full)"), std::string::npos) << out;
+  EXPECT_NE(out.find("  WaveDirection  direction, default UP"), std::string::npos) << out;
+  for (const char* args : {"effects --effect Nope --frames 1 --screenshot x.png",
+                           "effects --effect Pinch --set Size=wide --frames 1 --screenshot x.png"}) {
+    EXPECT_EQ(run(args), 2) << args;
+    EXPECT_NE(read("err.txt").find("throwrun effects: "), std::string::npos) << read("err.txt");
   }
+}
+
+TEST_F(Cli, EffectsRendersOneEffectLargeOffscreen) {
+  const fs::path png = dir / "pinch.png";
+  ASSERT_EQ(run("effects --effect Pinch_Custom --set Size=1.2 --set Fade=1 --frames 2 --screenshot '" +
+                png.string() + "'", "LSAN_OPTIONS=\"${LSAN_OPTIONS:+$LSAN_OPTIONS:}detect_leaks=0\""),
+            0) << read("err.txt");
+  EXPECT_GT(fs::file_size(png), 1000u);
 }
 
 }  // namespace

@@ -62,6 +62,12 @@ TEST_P(RoutineHost, RoutinesEndWithTheirHost) {
     EXPECT_EQ(probe.resumes, 4);
     EXPECT_EQ(probe.framesReleased, 0);
   }
+  // What still runs ends with its scene, here, while the probe its frame writes to still lives:
+  // released later, by the engine's teardown, it wrote into this test's stack after it returned.
+  engine.loadScene(0);
+  engine.runFrame(kFrame);
+  EXPECT_EQ(probe.framesReleased, 1);
+  EXPECT_EQ(engine.routines().count(), 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(

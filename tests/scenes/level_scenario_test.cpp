@@ -7,13 +7,17 @@
 #include <cmath>
 #include <cstdio>
 
+#include "course/obstacle_formation.h"
 #include "course/obstacle_manager.h"
 #include "game/game_manager.h"
 #include "game/player_movement.h"
 #include "game/vibration.h"
+#include "platform/core/camera.h"
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
 #include "platform/physics/rigidbody.h"
+#include "platform/render/mesh_renderer.h"
+#include "platform/ui/image.h"
 #include "platform/ui/ui_rect.h"
 #include "scenes/game_scene.h"
 
@@ -79,6 +83,50 @@ class LevelScenario : public ::testing::Test {
     float energy;
     bool reloaded;
   };
+
+  // A fresh level with its loading screen gone.
+  void loadLevel() {
+    engine.loadScene(0);
+    engine.runFrame(kFrame);
+    while (gm().LoadingPanel->gameObject().activeInHierarchy()) engine.runFrame(kFrame);
+  }
+  // A copy of the formation's template `code` (1 to 4 raise the energy, 5 to 8 lower it) at x, z.
+  ObstacleManager* placeGate(int code, float x, float z) {
+    const GameObject* proto = ObstacleFormation::Instance->PrefabObstacles.at(static_cast<size_t>(code)).get();
+    if (!proto) return nullptr;
+    return engine.scene()->instantiate(*proto, vec3(x, 0, z), quat(1, 0, 0, 0))->getComponent<ObstacleManager>();
+  }
+  // Starts the run with the runner held at steering x (the finger lifted).
+  void runAt(float x) {
+    press(finger);
+    release(finger);
+    PlayerMovement::Instance->transform().setLocalPosition({x, 0, 0});
+  }
+
+  // When the finish panel shows, the thrown copy's main body (what the player followed) lies on
+  // the landing area, inside the rails and above the ground, whole, and inside the camera's view.
+  void expectBodyOnTheField() {
+    GameObject* thrown = gm().MainObject.get();
+    ASSERT_TRUE(thrown);
+    const Rigidbody* body = thrown->getComponent<Rigidbody>();
+    ASSERT_TRUE(body);
+    const vec3 at = body->worldCenterOfMass();
+    SCOPED_TRACE(testing::Message() << thrown->name << " at " << at.x << ", " << at.y << ", " << at.z);
+    EXPECT_GT(at.y, 0.05f) << "sunk into the ground";
+    EXPECT_LT(at.y, 2.f);
+    EXPECT_LT(std::fabs(at.x), 3.7f) << "outside the rails";
+    EXPECT_GT(at.z, gm().ThrowHere->position().z);
+    // Its first child is the drawn main body: still part of the object, still drawn.
+    ASSERT_GT(thrown->transform().childCount(), 0);
+    const GameObject& main = thrown->transform().child(0)->gameObject();
+    EXPECT_TRUE(main.activeInHierarchy()) << main.name;
+    const vec3 screen = engine.mainCamera()->worldToScreenPoint(at);
+    EXPECT_GT(screen.z, 0) << "behind the camera";
+    EXPECT_GE(screen.x, 0);
+    EXPECT_LE(screen.x, engine.screenSize().x);
+    EXPECT_GE(screen.y, 0);
+    EXPECT_LE(screen.y, engine.screenSize().y);
+  }
   // One level from load to reload. `energy` >= 0 forces the energy at the run end.
   Played play(bool takeReward, float energy = -1) {
     Played out{engine.settings().getInt("Object Type", 1), 0, 0, false};
@@ -106,8 +154,21 @@ class LevelScenario : public ::testing::Test {
     if (energy >= 0) gm().energyvalue = energy;
     out.energy = gm().energyvalue;
     EXPECT_TRUE(gm().RunEnd) << "the run did not reach the run-end gate";
-    while (!gm().FinishPanel->activeSelf() && frames++ < kLevelBound) engine.runFrame(kFrame);
+    // After the run the energy panel slides to its dock, never over the top bar.
+    vec2 barLo, barHi;
+    gm().UIBG->getComponent<UIRect>()->screenRect(barLo, barHi);
+    bool overTopBar = false;
+    while (!gm().FinishPanel->activeSelf() && frames++ < kLevelBound) {
+      engine.runFrame(kFrame);
+      vec2 lo, hi;
+      if (gm().EnergyPanel->activeInHierarchy()) {
+        gm().EnergyPanel->getComponent<UIRect>()->screenRect(lo, hi);
+        overTopBar = overTopBar || (hi.y > barLo.y && lo.x < barHi.x && hi.x > barLo.x);
+      }
+    }
+    EXPECT_FALSE(overTopBar) << "the energy panel crossed the top bar";
     EXPECT_TRUE(gm().FinishPanel->activeSelf()) << "the level did not finish";
+    expectBodyOnTheField();
     out.zone = gm().Xx;
     if (takeReward) {
       engine.runFrames(20, kFrame);
@@ -165,6 +226,103 @@ TEST_F(LevelScenario, EnergyDecidesHowFarTheThrowGoes) {
     EXPECT_GE(weak, 1);
     EXPECT_LE(weak, 3);
     EXPECT_GE(strong, 9);
+  }
+}
+
+// Where two lanes meet, a runner passes through one energy gate at most: a gain and a loss side
+// by side never both fire. Two gates of one row stand in lanes 1 and 2 just ahead of the start;
+// the runner is held at each sideways place and runs through them.
+TEST_F(LevelScenario, OneEnergyGatePerPassWhereLanesMeet) {
+  struct Case {
+    float x;
+    int fired;  // -1: at most one of the two
+  };
+  for (Case c : {Case{0, 1}, Case{0.9f, 1}, Case{0.3f, -1}, Case{0.45f, -1}, Case{0.6f, -1}}) {
+    SCOPED_TRACE(c.x);
+    loadLevel();
+    std::vector<ObstacleManager*> gates{placeGate(1, 0, 2.5f), placeGate(5, 0.9f, 2.5f)};
+    ASSERT_TRUE(gates[0] && gates[1]);
+    runAt(c.x);
+    while (runnerZ() < 4) engine.runFrame(kFrame);
+    int fired = 0;
+    for (ObstacleManager* g : gates) fired += g->IsTrigered ? 1 : 0;
+    if (c.fired >= 0)
+      EXPECT_EQ(fired, c.fired);
+    else
+      EXPECT_LE(fired, 1);
+  }
+}
+
+// The loss flash lights the span of the bar that the loss took, not the part that is kept.
+TEST_F(LevelScenario, EnergyLossFlashesThePartThatIsLost) {
+  loadLevel();
+  const float before = gm().energyvalue;
+  ASSERT_TRUE(placeGate(5, 0, 2.5f));  // -0.15
+  runAt(0);
+  while (gm().energyvalue == before && runnerZ() < 4) engine.runFrame(kFrame);
+  const float after = gm().energyvalue;
+  ASSERT_LT(after, before);
+  engine.runFrames(12, kFrame);  // the flash is up, the bar still on its way down
+  GameObject* mark = engine.scene()->find("Energy Loss Mark");
+  ASSERT_TRUE(mark);
+  ASSERT_TRUE(mark->getComponent<Image>()->enabled());
+  EXPECT_GT(mark->getComponent<Image>()->alpha(), 0.3f);
+  vec2 barLo, barHi, lo, hi;
+  gm().EnergyBar->getComponent<UIRect>()->screenRect(barLo, barHi);
+  mark->getComponent<UIRect>()->screenRect(lo, hi);
+  const float width = barHi.x - barLo.x;
+  EXPECT_NEAR((lo.x - barLo.x) / width, after, 0.02f);
+  EXPECT_NEAR((hi.x - barLo.x) / width, before, 0.02f);
+  // Once the flash has faded the mark is gone.
+  engine.runFrames(120, kFrame);
+  EXPECT_FALSE(mark->getComponent<Image>()->enabled());
+}
+
+// Steered to either end of its range, the runner and the object it carries are wholly on the
+// screen, on the tests' screen and on a narrower, taller phone.
+TEST_F(LevelScenario, RunnerStaysInViewAtTheTracksEdge) {
+  for (vec2 screen : {vec2(540, 960), vec2(540, 1200)}) {
+    engine.setScreenSize(screen);
+    for (float side : {-1.f, 1.f}) {
+      SCOPED_TRACE(testing::Message() << screen.x << "x" << screen.y << " side " << side);
+      loadLevel();
+      runAt(side * PlayerMovement::Instance->clampvalue);
+      engine.runFrames(30, kFrame);
+      vec2 lo(1e9f), hi(-1e9f);
+      int drawn = 0;
+      for (auto& go : engine.scene()->objects()) {
+        if (!go || !go->activeInHierarchy() || !go->transform().isChildOf(*gm().TheBossPlayer)) continue;
+        const MeshFilter* filter = go->getComponent<MeshFilter>();
+        if (!filter || !filter->sharedMesh || !go->getComponent<MeshRenderer>()) continue;
+        const Bounds& b = filter->sharedMesh->bounds();
+        for (int corner = 0; corner < 8; ++corner) {
+          const vec3 local = b.center + b.extents * vec3(corner & 1 ? 1 : -1, corner & 2 ? 1 : -1, corner & 4 ? 1 : -1);
+          const vec3 at = engine.mainCamera()->worldToScreenPoint(go->transform().transformPoint(local));
+          lo = glm::min(lo, vec2(at));
+          hi = glm::max(hi, vec2(at));
+        }
+        ++drawn;
+      }
+      ASSERT_GT(drawn, 6);  // the figure's boxes and the carried object's parts
+      EXPECT_GE(lo.x, 0);
+      EXPECT_LE(hi.x, screen.x);
+      EXPECT_GE(lo.y, 0);
+      EXPECT_LE(hi.y, screen.y);
+    }
+  }
+}
+
+// Parts come off on hard impacts, drawn at random: several levels of every kind, at low, middle
+// and full energy, all end with the body on the field (checked in play()).
+TEST_F(LevelScenario, EveryKindEndsOnTheFieldInView) {
+  for (uint64_t seed : {3u, 11u}) {
+    engine.random().setSeed(seed);
+    for (int kind = 0; kind < 4; ++kind)
+      for (float energy : {0.f, 0.5f, 1.f}) {
+        SCOPED_TRACE(testing::Message() << "seed " << seed << " kind " << kind << " energy " << energy);
+        engine.settings().setInt("Object Type", kind);
+        EXPECT_TRUE(play(false, energy).reloaded);
+      }
   }
 }
 

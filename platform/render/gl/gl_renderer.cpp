@@ -359,6 +359,11 @@ GlRenderer::~GlRenderer() = default;
 void GlRenderer::draw(Engine& engine, int w, int h) { impl_->draw(engine, w, h); }
 const GlRenderer::Stats& GlRenderer::stats() const { return impl_->stats; }
 void GlRenderer::setMeasureFinish(bool on) { impl_->measureFinish = on; }
+std::string GlRenderer::uiProgramLog(const Material& material) {
+  const Program* built = nullptr;
+  impl_->program(Kind::Ui, &material, &built);
+  return built && !built->id ? (built->log.empty() ? "did not build" : built->log) : "";
+}
 
 }  // namespace tr
 

@@ -8,10 +8,12 @@
 // Needs a current GL 3.3 core (or GLES 3.0) context for its whole life.
 
 #include <memory>
+#include <string>
 
 namespace tr {
 
 class Engine;
+class Material;
 
 class GlRenderer {
  public:
@@ -34,6 +36,9 @@ class GlRenderer {
   const Stats& stats() const;
   // Waits for the GPU after each frame to time the rasteriser (benchmarks only).
   void setMeasureFinish(bool on);
+  // Builds the program a UI image drawn with `material` uses (its shader and enabled keywords),
+  // as a draw would; the compiler's or linker's log when it does not build, else empty.
+  std::string uiProgramLog(const Material& material);
 
  private:
   struct Impl;

@@ -39,6 +39,7 @@ enum class Kind { Standard, Unlit, Ui, Effect, Text, Particle, Shadow };
 
 struct Program {
   GLuint id = 0;
+  std::string log;  // why it did not build, when id is 0
   GLint model = -1, normalMatrix = -1;  // set for every draw, so looked up once
   std::unordered_map<std::string, GLint> locations;
   GLint loc(const std::string& name) {
@@ -130,7 +131,9 @@ struct GlRenderer::Impl {
   Impl();
   ~Impl();
   void warnOnce(const std::string& message);
-  Program* program(Kind kind, const Material* material);
+  // `built`, when given, is set to the program of exactly this kind and material, also when it
+  // failed to build (the program returned is then the kind's fallback).
+  Program* program(Kind kind, const Material* material, const Program** built = nullptr);
   GLuint texture(const Texture* t);
   GpuMesh* mesh(Mesh& m);
   void sweep();

@@ -131,7 +131,7 @@ void GlRenderer::Impl::warnOnce(const std::string& message) {
 }
 
 // The program for a kind of draw and a material's shader and keywords, compiled on first use.
-Program* GlRenderer::Impl::program(Kind kind, const Material* material) {
+Program* GlRenderer::Impl::program(Kind kind, const Material* material, const Program** built) {
   const ShaderSource* effect = nullptr;
   if (material && (kind == Kind::Standard || kind == Kind::Ui)) {
     const std::string& name = material->shader;
@@ -163,6 +163,7 @@ Program* GlRenderer::Impl::program(Kind kind, const Material* material) {
   }
   auto it = programs.find(key);
   if (it != programs.end()) {
+    if (built) *built = &it->second;
     if (it->second.id) return &it->second;
     // A shader that failed to build draws as its kind's default.
     return kind == Kind::Effect ? program(Kind::Ui, nullptr) : nullptr;
@@ -205,7 +206,9 @@ Program* GlRenderer::Impl::program(Kind kind, const Material* material) {
   if (!p.id)
     warnOnce("shader " + (effect ? "\"" + effect->name + "\"" : std::to_string(int(kind))) +
              " did not build: " + log);
+  p.log = log;
   Program& stored = programs.emplace(key, std::move(p)).first->second;
+  if (built) *built = &stored;
   stored.model = stored.loc("uModel");
   stored.normalMatrix = stored.loc("uNormalMatrix");
   if (stored.id) return &stored;
