@@ -122,8 +122,8 @@ int runWindow(Engine& engine, const WindowOptions& options) {
     std::fprintf(stderr, "%s\n", kNoDisplay);
     return 1;
   }
-  const bool remember = !offscreen;
-  const glm::ivec2 size = options.size.value_or(offscreen ? kDefaultWindow : rememberedSize(engine));
+  const bool remember = !offscreen && options.remember;
+  const glm::ivec2 size = options.size.value_or(remember ? rememberedSize(engine) : kDefaultWindow);
   const bool fullscreen = !offscreen && options.fullscreen.value_or(engine.settings().getInt("Window Fullscreen", 0) == 1);
 
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
