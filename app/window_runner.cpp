@@ -3,7 +3,6 @@
 #include <SDL.h>
 
 #include <algorithm>
-#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -13,9 +12,11 @@
 
 #include "app/app_icon.h"
 #include "app/frame_pacer.h"
+#include "game/stored_progress.h"
 #include "platform/audio/openal/openal_audio.h"
 #include "platform/core/camera.h"
 #include "platform/core/engine.h"
+#include "platform/core/number_text.h"
 #include "platform/device/sdl/sdl_rumble_motor.h"
 #include "platform/device/vibration_device.h"
 #include "platform/render/frame_drawer.h"
@@ -29,7 +30,7 @@ namespace {
 
 constexpr float kMaxFrameSeconds = 0.1f;
 constexpr double kFramesPerSecond = 60;  // the run's step per frame is tuned for it
-constexpr glm::ivec2 kDefaultWindow{540, 960};
+constexpr glm::ivec2 kDefaultWindow{kWindowWidthKey.defaultValue, kWindowHeightKey.defaultValue};
 
 constexpr const char* kNoDisplay =
     "throwrun: no display to show the game on (set DISPLAY or WAYLAND_DISPLAY to a running one; "
@@ -42,8 +43,8 @@ bool hiddenAllowed() {
 
 // The remembered window, checked: a damaged value falls back to the default.
 glm::ivec2 rememberedSize(Engine& engine) {
-  int w = engine.settings().getInt("Window Width", kDefaultWindow.x);
-  int h = engine.settings().getInt("Window Height", kDefaultWindow.y);
+  int w = engine.settings().getInt(kWindowWidthKey.name, kDefaultWindow.x);
+  int h = engine.settings().getInt(kWindowHeightKey.name, kDefaultWindow.y);
   auto ok = [](int v) { return v >= kMinWindowSide && v <= kMaxWindowSide; };
   return ok(w) && ok(h) ? glm::ivec2(w, h) : kDefaultWindow;
 }
@@ -78,10 +79,8 @@ std::optional<glm::ivec2> parseWindowSize(std::string_view text) {
   size_t x = text.find('x');
   if (x == std::string_view::npos) return std::nullopt;
   auto side = [](std::string_view t) -> std::optional<int> {
-    int v = 0;
-    auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
-    if (t.empty() || ec != std::errc() || end != t.data() + t.size()) return std::nullopt;
-    if (v < kMinWindowSide || v > kMaxWindowSide) return std::nullopt;
+    std::optional<int> v = parseWholeNumber<int>(t);
+    if (!v || *v < kMinWindowSide || *v > kMaxWindowSide) return std::nullopt;
     return v;
   };
   auto w = side(text.substr(0, x)), h = side(text.substr(x + 1));
@@ -103,8 +102,9 @@ int runWindow(Engine& engine, const WindowOptions& options) {
     if (!wayland) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
   }
   // The desktop entry's id, so docks match the window to the installed entry and its icon.
-  SDL_SetHint("SDL_VIDEO_X11_WMCLASS", "net.throwrun.Throwrun");
-  SDL_SetHint("SDL_VIDEO_WAYLAND_WMCLASS", "net.throwrun.Throwrun");
+  // (SDL reads these from the environment when it makes the window.)
+  setenv("SDL_VIDEO_X11_WMCLASS", "net.throwrun.Throwrun", 0);
+  setenv("SDL_VIDEO_WAYLAND_WMCLASS", "net.throwrun.Throwrun", 0);
   Uint32 subsystems = SDL_INIT_VIDEO | (offscreen ? 0 : SDL_INIT_GAMECONTROLLER);
   if (SDL_Init(subsystems) != 0) {
     if (offscreen)
@@ -124,7 +124,8 @@ int runWindow(Engine& engine, const WindowOptions& options) {
   }
   const bool remember = !offscreen && options.remember;
   const glm::ivec2 size = options.size.value_or(remember ? rememberedSize(engine) : kDefaultWindow);
-  const bool fullscreen = !offscreen && options.fullscreen.value_or(engine.settings().getInt("Window Fullscreen", 0) == 1);
+  const bool fullscreen = !offscreen && options.fullscreen.value_or(
+      engine.settings().getInt(kWindowFullscreenKey.name, kWindowFullscreenKey.defaultValue) == 1);
 
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
@@ -187,20 +188,20 @@ int runWindow(Engine& engine, const WindowOptions& options) {
     if (!remember) return;
     Uint32 f = SDL_GetWindowFlags(sdl.window);
     const bool full = f & SDL_WINDOW_FULLSCREEN_DESKTOP;
-    engine.settings().setInt("Window Fullscreen", full ? 1 : 0);
+    engine.settings().setInt(kWindowFullscreenKey.name, full ? 1 : 0);
     if (full || (f & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_MAXIMIZED))) return;
     int w = 0, h = 0;
     SDL_GetWindowSize(sdl.window, &w, &h);
     if (w >= kMinWindowSide && h >= kMinWindowSide && w <= kMaxWindowSide && h <= kMaxWindowSide) {
-      engine.settings().setInt("Window Width", w);
-      engine.settings().setInt("Window Height", h);
+      engine.settings().setInt(kWindowWidthKey.name, w);
+      engine.settings().setInt(kWindowHeightKey.name, h);
     }
   };
 
   // A size given for this run is the windowed size from now on, even when it starts fullscreen.
   if (remember && options.size) {
-    engine.settings().setInt("Window Width", options.size->x);
-    engine.settings().setInt("Window Height", options.size->y);
+    engine.settings().setInt(kWindowWidthKey.name, options.size->x);
+    engine.settings().setInt(kWindowHeightKey.name, options.size->y);
   }
 
   PointerSpace space;

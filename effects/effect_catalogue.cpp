@@ -21,16 +21,19 @@ template <class D>
 struct Access {
   static EffectDriver* add(GameObject& go) { return go.addComponent<D>(); }
 
-  static float* floatField(D& d, std::string_view name) {
+  // The float field of that name on `d` (const or not), or null.
+  template <class Self>
+  static auto* floatField(Self& d, std::string_view name) {
+    using Result = decltype(&d.ImageOpacity);
     if (name == "ImageOpacity") return &d.ImageOpacity;
     for (const auto& p : D::kProperties)
-      if (p.name == name) return &(d.*p.field);
-    return nullptr;
+      if (p.name == name) return Result(&(d.*p.field));
+    return Result(nullptr);
   }
 
   static bool get(const EffectDriver& driver, std::string_view name, FieldValue& out) {
-    D& d = const_cast<D&>(static_cast<const D&>(driver));
-    if (float* f = floatField(d, name)) {
+    const D& d = static_cast<const D&>(driver);
+    if (const float* f = floatField(d, name)) {
       out = FieldValue(*f, 0, 0, 0);
       return true;
     }

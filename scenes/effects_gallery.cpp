@@ -17,7 +17,6 @@
 #include "platform/ui/image.h"
 #include "platform/ui/text.h"
 #include "platform/ui/ui_rect.h"
-#include "scenes/game_scene_parts.h"
 #include "scenes/scene_kit.h"
 
 namespace tr {
@@ -571,7 +570,7 @@ void buildEffectsGallery(Scene& s, const GalleryStart& start) {
     Transform* rt = &row.go->transform();
     row.name = uiText(s, "Field Name", rt, {-330, 11}, {380, 34}, 30, "");
     row.name->alignment = Text::Align::Left;
-    row.range = uiText(s, "Field Range", rt, {-330, -17}, {380, 26}, 19, "");
+    row.range = uiText(s, "Field Range", rt, {-330, -17}, {380, 26}, 22, "");
     row.range->alignment = Text::Align::Left;
     row.range->bold = false;
     row.range->color = kDim;

@@ -3,8 +3,9 @@
 // offscreen), checked as properties rather than against stored pictures: blurs lower the detail
 // along their axis and keep it across; pixelations make blocks of the given size; the wave fill
 // shows the share it is filled to and each direction fills its own way; opacity scales alpha;
-// time moves the animated effects and only them; taps neither wrap to the opposite edge, nor
-// seam where coordinates jump, nor darken a sprite's rim; every field acts across its range.
+// time moves the animated effects and only them, and wraps hourly; taps neither wrap to the
+// opposite edge, nor seam where coordinates jump, nor darken a sprite's rim; every field acts
+// across its range.
 
 #include <gtest/gtest.h>
 
@@ -262,6 +263,17 @@ TEST_F(EffectPixels, TimeMovesTheAnimatedEffectsAndOnlyThem) {
     if (animated.count(std::string(e.className))) EXPECT_GT(moved, 0.01f) << e.className;
     else EXPECT_EQ(moved, 0) << e.className;
   }
+}
+
+TEST_F(EffectPixels, EffectTimeWrapsHourlySoItStaysPrecise) {
+  show(&effect("Shake"), checker());
+  auto at = [&](double seconds) {
+    engine.time().time = seconds - 1.0 / 60;  // the next frame lands on `seconds`
+    return shoot();
+  };
+  const Shot early = at(100), later = at(200), anHourOn = at(3700);
+  EXPECT_GT(later.meanDifference(early), 0.01f);
+  EXPECT_EQ(anHourOn.meanDifference(early), 0);
 }
 
 TEST_F(EffectPixels, TapsStayInsideTheImage) {
