@@ -94,7 +94,8 @@ class LevelScenario : public EngineFixture {
   };
   // One level from load to reload. `energy` >= 0 forces the energy at the run end; `each`
   // sees every frame of the level as it ends.
-  Played play(FinishChoice choice, float energy = -1, std::function<void(GameManager&)> each = {}) {
+  Played play(FinishChoice choice, float energy = -1,
+              const std::function<void(GameManager&)>& each = {}) {
     Played out;
     out.kind = engine.settings().getInt("Object Type", 1);
     engine.loadScene(0);
