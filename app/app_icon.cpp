@@ -33,7 +33,8 @@ Texture paintAppIcon(int size) {
     vec2 p(u, v);
     vec4 c(0);
     // The tile, with a margin as desktop icons have.
-    c = over(c, glm::mix(tileBottom, tileTop, v), cover(roundedBox(p - vec2(0.5f), vec2(0.44f), 0.1f), texel));
+    c = over(c, glm::mix(tileBottom, tileTop, v),
+             cover(roundedBox(p - vec2(0.5f), vec2(0.44f), 0.1f), texel));
     // The arc: dots from the bottom left rising to the right, smaller as they go.
     for (int i = 0; i < 5; ++i) {
       float s = static_cast<float>(i) / 4.f;
@@ -47,9 +48,11 @@ Texture paintAppIcon(int size) {
     const float a = 0.35f, ca = std::cos(a), sa = std::sin(a);
     q = vec2(ca * q.x + sa * q.y, -sa * q.x + ca * q.y);
     c = over(c, boxEdge, cover(roundedBox(q, vec2(0.15f), 0.035f), texel));
-    c = over(c, box, cover(roundedBox(q, vec2(0.15f - std::max(0.03f, 1.5f * texel)), 0.025f), texel));
+    c = over(c, box,
+             cover(roundedBox(q, vec2(0.15f - std::max(0.03f, 1.5f * texel)), 0.025f), texel));
     // Its screen's glint.
-    c = over(c, vec4(0.7f, 0.88f, 1, 1), cover(roundedBox(q - vec2(-0.04f, 0.04f), vec2(0.04f), 0.02f), texel));
+    c = over(c, vec4(0.7f, 0.88f, 1, 1),
+             cover(roundedBox(q - vec2(-0.04f, 0.04f), vec2(0.04f), 0.02f), texel));
     return c;
   });
   return t;

@@ -14,12 +14,14 @@ int main(int argc, char** argv) {
     return 2;
   }
   for (int size : {16, 24, 32, 48, 64, 128, 256, 512}) {
-    std::filesystem::path dir = std::filesystem::path(argv[1]) / (std::to_string(size) + "x" + std::to_string(size)) / "apps";
+    std::filesystem::path dir = std::filesystem::path(argv[1]) /
+                                (std::to_string(size) + "x" + std::to_string(size)) / "apps";
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
     tr::Texture icon = tr::paintAppIcon(size);
     std::string error;
-    if (!tr::writePng((dir / (std::string(argv[2]) + ".png")).string(), size, size, icon.pixels(), error)) {
+    if (!tr::writePng((dir / (std::string(argv[2]) + ".png")).string(), size, size, icon.pixels(),
+                      error)) {
       std::fprintf(stderr, "throwrun_icon: %s\n", error.c_str());
       return 1;
     }

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <climits>
 #include <cstdio>
+#include <fstream>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -15,6 +16,7 @@
 #include "app/cli_numbers.h"
 #include "app/headless_runner.h"
 #include "app/level_observer.h"
+#include "app/sandbox_script.h"
 #include "app/settings_command.h"
 #include "app/window_runner.h"
 #include "game/options.h"
@@ -25,6 +27,48 @@ namespace {
 
 // Usage errors (a wrong flag, a bad value) end the program with this code, as shells expect.
 constexpr int kUsageError = 2;
+
+// The sandbox opens landscape.
+[[maybe_unused]] constexpr glm::ivec2 kToolWindow{960, 540};  // unused without a window
+
+// `throwrun sandbox --script`: headless frames, and the last one drawn offscreen for a screenshot.
+int runSandboxScript(tr::Engine& engine, const std::string& path, int telemetry,
+                     std::optional<int> frames, const std::string& screenshot) {
+  std::ifstream in(path);
+  std::vector<tr::ScriptEvent> events;
+  std::string error;
+  if (!in || !tr::parseSandboxScript(in, events, error)) {
+    std::cerr << "throwrun: " << path << ": " << (error.empty() ? "cannot read the script" : error) << "\n";
+    return kUsageError;
+  }
+  // By default the drive lasts one second past the script's last event.
+  const int total = frames.value_or((events.empty() ? 0 : events.back().frame) + 60);
+  tr::SandboxScriptDriver driver(std::move(events), telemetry);
+  tr::HeadlessResult result = tr::runHeadless(engine, screenshot.empty() ? total : total - 1, &driver);
+  int code = 0;
+  if (!screenshot.empty() && driver.error().empty()) {
+#if !THROWRUN_HAS_WINDOW
+    std::cerr << "throwrun: this build has no renderer, so it cannot save screenshots\n";
+    code = kUsageError;
+#else
+    tr::WindowOptions window;
+    window.frames = 1;
+    window.screenshot = screenshot;
+    window.size = kToolWindow;
+    window.remember = false;
+    driver.beforeFrame(engine);
+    window.afterFrame = [&driver](tr::Engine& e) { driver.afterFrame(e); };
+    code = tr::runWindow(engine, window);
+    ++result.frames;
+#endif
+  }
+  std::cout << tr::headlessSummary(engine, result, &driver) << std::endl;
+  if (!driver.error().empty()) {
+    std::cerr << "throwrun: " << path << ": " << driver.error() << "\n";
+    return 1;
+  }
+  return code;
+}
 
 int run(int argc, char** argv) {
   CLI::App app{"Throwrun: a 3D throwing game. Without a command it plays the game in a window.", "throwrun"};
@@ -47,8 +91,12 @@ int run(int argc, char** argv) {
   // Every command lists the options that apply to it, the shared ones included; the top level
   // takes play's, so `throwrun --seed 3` plays.
   auto dataDirOption = [&](CLI::App* cmd) {
-    cmd->add_option("--data-dir", dataDir, "Where stored settings live")
-        ->default_str(tr::defaultDataFolder().string());
+    if (cmd->get_name() == "sim")  // a tool run: the player's save only when asked for
+      cmd->add_option("--data-dir", dataDir,
+                      "Load and store progress in this folder (default: in memory only)");
+    else
+      cmd->add_option("--data-dir", dataDir, "Where stored settings live")
+          ->default_str(tr::defaultDataFolder().string());
   };
   auto runOptions = [&](CLI::App* cmd) {
     dataDirOption(cmd);
@@ -99,6 +147,13 @@ int run(int argc, char** argv) {
   effects->add_flag("--paused", effectsPaused, "Start with time stopped");
   effects->add_flag("--list", listEffects, "Print every effect with its fields, ranges and defaults");
   dataDirOption(settings);
+  std::string script;
+  int telemetry = 0;
+  sandbox->add_option("--script", script,
+                      "Drive headless at 1/60 s a frame from this timeline of FRAME ACTION ARGS lines")
+      ->check(CLI::ExistingFile);
+  sandbox->add_option("--telemetry", telemetry, "With --script: a car event in the trace every N frames")
+      ->check(tr::wholeNumberOption(1, 100'000'000));
   std::vector<std::string> settingsArgs;
   settings->add_option("words", settingsArgs, "list | get KEY | set KEY VALUE | reset");
   tr::SettingsCommandOptions settingsOptions;
@@ -113,7 +168,10 @@ int run(int argc, char** argv) {
 
   // A headless run is a tool, not the player's game: it never touches the player's save unless
   // it is given a folder.
-  const bool simInMemory = *sim && dataDir.empty();
+  // The same holds for the tools' offscreen and autoplayed runs: a picture of level 5 or an
+  // autoplayer playing on must not move the player's save on.
+  const bool toolRun = *sim || !screenshot.empty() || autoplayWindow;
+  const bool simInMemory = toolRun && dataDir.empty();
   std::filesystem::path dataFolder = simInMemory     ? std::filesystem::path()
                                      : dataDir.empty() ? tr::defaultDataFolder()
                                                        : std::filesystem::path(dataDir);
@@ -146,7 +204,8 @@ int run(int argc, char** argv) {
   };
   engine.log().setEcho(verbose);
   if (simInMemory) {
-    std::cerr << "throwrun: sim keeps its progress in memory (give --data-dir DIR to load and store it)\n";
+    std::cerr << "throwrun: " << (*sim ? "sim" : !screenshot.empty() ? "a screenshot run" : "the autoplayer")
+              << " keeps its progress in memory (give --data-dir DIR to load and store it)\n";
   } else if (dataFolder.empty()) {
     std::cerr << "throwrun: no data folder (set HOME or give --data-dir DIR); progress is kept in memory only\n";
   } else if (int code = tr::openGameSettings(engine.settings(), dataFolder, std::cerr)) {
@@ -155,7 +214,7 @@ int run(int argc, char** argv) {
   // Headless runs are reproducible; a played game differs from run to run unless seeded.
   if (seed) {
     engine.random().setSeed(*seed);
-  } else if (!*sim && screenshot.empty()) {
+  } else if (!*sim && screenshot.empty() && script.empty()) {
     engine.random().setSeed(static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
   }
 
@@ -180,6 +239,8 @@ int run(int argc, char** argv) {
   if (*sandbox) scene = tr::sandboxSceneIndex();
   if (*effects) scene = tr::effectsSceneIndex();
   engine.loadScene(scene);
+
+  if (!script.empty()) return runSandboxScript(engine, script, telemetry, frames, screenshot);
 
   if (*sim && screenshot.empty()) {
     // With --levels the autoplayer plays until they are done (each level has its own time bound);
@@ -224,6 +285,13 @@ int run(int argc, char** argv) {
   if (*effects) window.title = "Throwrun effects";
   if (!windowSize.empty()) window.size = tr::parseWindowSize(windowSize);
   if (fullscreen || windowed) window.fullscreen = fullscreen;
+  // The tools leave the game's remembered window alone. The sandbox drives landscape; the
+  // gallery keeps a tall window, its field panel under the large picture.
+  if (*sandbox || *effects) window.remember = false;
+  if (!window.size) {
+    if (*sandbox) window.size = kToolWindow;
+    if (*effects) window.size = glm::ivec2(720, 1280);
+  }
   // The trace's level lines, as in sim.
   auto observer = std::make_shared<tr::LevelObserver>();
   window.afterFrame = [observer](tr::Engine& e) { observer->afterFrame(e); };

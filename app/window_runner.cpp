@@ -3,7 +3,6 @@
 #include <SDL.h>
 
 #include <algorithm>
-#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +12,7 @@
 
 #include "app/app_icon.h"
 #include "app/frame_pacer.h"
+#include "game/stored_progress.h"
 #include "platform/audio/openal/openal_audio.h"
 #include "platform/core/camera.h"
 #include "platform/core/engine.h"
@@ -36,7 +36,7 @@ namespace {
 
 constexpr float kMaxFrameSeconds = 0.1f;
 constexpr double kFramesPerSecond = 60;  // the run's step per frame is tuned for it
-constexpr glm::ivec2 kDefaultWindow{540, 960};
+constexpr glm::ivec2 kDefaultWindow{kWindowWidthKey.defaultValue, kWindowHeightKey.defaultValue};
 
 constexpr const char* kNoDisplay =
     "throwrun: no display to show the game on (set DISPLAY or WAYLAND_DISPLAY to a running one; "
@@ -49,8 +49,8 @@ bool hiddenAllowed() {
 
 // The remembered window, checked: a damaged value falls back to the default.
 glm::ivec2 rememberedSize(Engine& engine) {
-  int w = engine.settings().getInt("Window Width", kDefaultWindow.x);
-  int h = engine.settings().getInt("Window Height", kDefaultWindow.y);
+  int w = engine.settings().getInt(kWindowWidthKey.name, kDefaultWindow.x);
+  int h = engine.settings().getInt(kWindowHeightKey.name, kDefaultWindow.y);
   auto ok = [](int v) { return v >= kMinWindowSide && v <= kMaxWindowSide; };
   return ok(w) && ok(h) ? glm::ivec2(w, h) : kDefaultWindow;
 }
@@ -112,13 +112,13 @@ struct WindowLoop {
     if (!remember) return;
     Uint32 f = SDL_GetWindowFlags(sdl.window);
     const bool full = f & SDL_WINDOW_FULLSCREEN_DESKTOP;
-    engine.settings().setInt("Window Fullscreen", full ? 1 : 0);
+    engine.settings().setInt(kWindowFullscreenKey.name, full ? 1 : 0);
     if (full || (f & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_MAXIMIZED))) return;
     int w = 0, h = 0;
     SDL_GetWindowSize(sdl.window, &w, &h);
     if (w >= kMinWindowSide && h >= kMinWindowSide && w <= kMaxWindowSide && h <= kMaxWindowSide) {
-      engine.settings().setInt("Window Width", w);
-      engine.settings().setInt("Window Height", h);
+      engine.settings().setInt(kWindowWidthKey.name, w);
+      engine.settings().setInt(kWindowHeightKey.name, h);
     }
   }
 
@@ -246,8 +246,9 @@ int runWindow(Engine& engine, const WindowOptions& options) {
     if (!wayland) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
   }
   // The desktop entry's id, so docks match the window to the installed entry and its icon.
-  SDL_SetHint("SDL_VIDEO_X11_WMCLASS", "net.throwrun.Throwrun");
-  SDL_SetHint("SDL_VIDEO_WAYLAND_WMCLASS", "net.throwrun.Throwrun");
+  // (SDL reads these from the environment when it makes the window.)
+  setenv("SDL_VIDEO_X11_WMCLASS", "net.throwrun.Throwrun", 0);
+  setenv("SDL_VIDEO_WAYLAND_WMCLASS", "net.throwrun.Throwrun", 0);
 #endif
   Uint32 subsystems = SDL_INIT_VIDEO | (offscreen ? 0 : SDL_INIT_GAMECONTROLLER);
   if (SDL_Init(subsystems) != 0) {
@@ -272,11 +273,12 @@ int runWindow(Engine& engine, const WindowOptions& options) {
 #if defined(__EMSCRIPTEN__)
   const bool remember = false;  // the page, not the player, sizes the canvas
 #else
-  const bool remember = !offscreen;
+  const bool remember = !offscreen && options.remember;
 #endif
   loop.remember = remember;
-  const glm::ivec2 size = options.size.value_or(offscreen ? kDefaultWindow : rememberedSize(engine));
-  const bool fullscreen = !offscreen && options.fullscreen.value_or(engine.settings().getInt("Window Fullscreen", 0) == 1);
+  const glm::ivec2 size = options.size.value_or(remember ? rememberedSize(engine) : kDefaultWindow);
+  const bool fullscreen = !offscreen && options.fullscreen.value_or(
+      engine.settings().getInt(kWindowFullscreenKey.name, kWindowFullscreenKey.defaultValue) == 1);
 
 #if defined(__EMSCRIPTEN__)
   // WebGL 2 is GLES 3.0; the page sizes the canvas, so the window is not resizable.
@@ -352,8 +354,8 @@ int runWindow(Engine& engine, const WindowOptions& options) {
 
   // A size given for this run is the windowed size from now on, even when it starts fullscreen.
   if (remember && options.size) {
-    engine.settings().setInt("Window Width", options.size->x);
-    engine.settings().setInt("Window Height", options.size->y);
+    engine.settings().setInt(kWindowWidthKey.name, options.size->x);
+    engine.settings().setInt(kWindowHeightKey.name, options.size->y);
   }
 
   loop.measure();

@@ -24,6 +24,7 @@ struct WindowOptions {
   std::string title = "Throwrun";
   std::optional<glm::ivec2> size;        // points; else the remembered size, else portrait 540 x 960
   std::optional<bool> fullscreen;   // else the remembered state
+  bool remember = true;             // keep the size and state for the next start (the game's window)
   int frames = 0;                 // stop after this many frames; 0: until the player quits
   std::string screenshot;         // offscreen: save a PNG here after `frames` frames, then exit
   std::function<void(Engine&)> afterFrame;  // watches each frame's outcome (the level trace)

@@ -1,6 +1,5 @@
-#include <charconv>
-
 #include "app/window_runner.h"
+#include "platform/core/number_text.h"
 
 namespace tr {
 
@@ -9,10 +8,8 @@ std::optional<glm::ivec2> parseWindowSize(std::string_view text) {
   size_t x = text.find('x');
   if (x == std::string_view::npos) return std::nullopt;
   auto side = [](std::string_view t) -> std::optional<int> {
-    int v = 0;
-    auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
-    if (t.empty() || ec != std::errc() || end != t.data() + t.size()) return std::nullopt;
-    if (v < kMinWindowSide || v > kMaxWindowSide) return std::nullopt;
+    std::optional<int> v = parseWholeNumber<int>(t);
+    if (!v || *v < kMinWindowSide || *v > kMaxWindowSide) return std::nullopt;
     return v;
   };
   auto w = side(text.substr(0, x)), h = side(text.substr(x + 1));

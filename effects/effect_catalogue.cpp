@@ -1,12 +1,12 @@
 #include "effects/effect_catalogue.h"
 
-#include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
-#include <string>
+#include <limits>
+#include <optional>
 
 #include "effects/effect_drivers.h"
+#include "platform/core/number_text.h"
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
 #include "platform/render/texture.h"
@@ -23,16 +23,19 @@ template <class D>
 struct Access {
   static EffectDriver* add(GameObject& go) { return go.addComponent<D>(); }
 
-  static float* floatField(D& d, std::string_view name) {
+  // The float field of that name on `d` (const or not), or null.
+  template <class Self>
+  static auto* floatField(Self& d, std::string_view name) {
+    using Result = decltype(&d.ImageOpacity);
     if (name == "ImageOpacity") return &d.ImageOpacity;
     for (const auto& p : D::kProperties)
-      if (p.name == name) return &(d.*p.field);
-    return nullptr;
+      if (p.name == name) return Result(&(d.*p.field));
+    return Result(nullptr);
   }
 
   static bool get(const EffectDriver& driver, std::string_view name, FieldValue& out) {
-    D& d = const_cast<D&>(static_cast<const D&>(driver));
-    if (float* f = floatField(d, name)) {
+    const D& d = static_cast<const D&>(driver);
+    if (const float* f = floatField(d, name)) {
       out = FieldValue(*f, 0, 0, 0);
       return true;
     }
@@ -153,23 +156,12 @@ std::vector<EffectInfo> makeCatalogue() {
   };
 }
 
+// The project's one rule for numbers people type: plain decimal, nothing around it.
 bool parseFloat(std::string_view text, float& out) {
-  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
-  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
-  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-#if defined(_LIBCPP_VERSION) && _LIBCPP_VERSION < 170000
-  // This libc++ (the WebAssembly toolchain's) reads no floating point with from_chars; strtof
-  // reads the same texts in the "C" locale, the only one there, and hex besides, refused here.
-  const std::string copy(text);
-  char* end = nullptr;
-  out = std::strtof(copy.c_str(), &end);
-  return !text.empty() && copy.find_first_of("xX") == std::string::npos && end == copy.c_str() + copy.size() &&
-         std::isfinite(out);
-#else
-  const char* end = text.data() + text.size();
-  auto [ptr, ec] = std::from_chars(text.data(), end, out);
-  return !text.empty() && ec == std::errc() && ptr == end && std::isfinite(out);
-#endif
+  const std::optional<double> value = parseDecimal(text);
+  if (!value || std::abs(*value) > std::numeric_limits<float>::max()) return false;
+  out = static_cast<float>(*value);
+  return true;
 }
 
 std::string number(float v) {

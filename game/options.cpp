@@ -1,22 +1,10 @@
 #include "game/options.h"
 
-#include <algorithm>
-#include <string>
-#include <vector>
-
 #include "platform/audio/audio_source.h"
 #include "platform/core/engine.h"
 #include "platform/device/vibration_device.h"
 
 namespace tr::options {
-
-namespace {
-// Kept by a reset: the player's choices, not progress.
-bool isPreference(std::string_view key) {
-  if (std::find(std::begin(kAll), std::end(kAll), key) != std::end(kAll)) return true;
-  return key.starts_with("Window ");
-}
-}  // namespace
 
 bool isOn(Engine& engine, std::string_view key) { return engine.settings().getInt(key, 1) != 0; }
 
@@ -33,11 +21,7 @@ void apply(Engine& engine) {
 }
 
 void resetProgress(Engine& engine) {
-  SettingsStore& store = engine.settings();
-  std::vector<std::string> progress;
-  for (const auto& [key, value] : store.all())
-    if (!isPreference(key)) progress.push_back(key);
-  for (const std::string& key : progress) store.deleteKey(key);
+  for (const StoredKey& key : kProgressKeys) engine.settings().deleteKey(key.name);
   engine.log().write("Progress reset");
 }
 

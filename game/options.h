@@ -6,24 +6,25 @@
 
 #include <string_view>
 
+#include "game/stored_progress.h"
+
 namespace tr {
 
 class Engine;
 
 namespace options {
 
-inline constexpr std::string_view kSound = "Sound";
-inline constexpr std::string_view kMusic = "Music";
-inline constexpr std::string_view kVibration = "Vibration";
-inline constexpr std::string_view kAll[] = {kSound, kMusic, kVibration};
+inline constexpr std::string_view kSound = kSoundKey.name;
+inline constexpr std::string_view kMusic = kMusicKey.name;
+inline constexpr std::string_view kVibration = kVibrationKey.name;
 
 // Any stored value but 0 reads as on, so a hand-edited 2 does not silence the game.
 bool isOn(Engine& engine, std::string_view key);
 void set(Engine& engine, std::string_view key, bool on);
 void apply(Engine& engine);
 
-// Forgets the progress (level, object kind, coins, recent layouts: every stored key but the
-// switches and the window's place), so the next level load starts a new game.
+// Forgets the progress (kProgressKeys: level, object kind, coins, recent layouts), so the next
+// level load starts a new game; the switches, the window's place and any other key stay.
 void resetProgress(Engine& engine);
 
 }  // namespace options

@@ -22,9 +22,27 @@ inline constexpr StoredKey kRecentLayoutKeys[3] = {
     {"3rd", -1, "the course layout used before those"},
 };
 
+// The player's choices, stored beside the progress (the options panel, the desktop window); a
+// reset of the progress keeps them.
+inline constexpr StoredKey kSoundKey{"Sound", 1, "sound effects on (1) or off (0)"};
+inline constexpr StoredKey kMusicKey{"Music", 1, "music on (1) or off (0)"};
+inline constexpr StoredKey kVibrationKey{"Vibration", 1, "vibration on (1) or off (0)"};
+inline constexpr StoredKey kWindowWidthKey{"Window Width", 540, "the desktop window's width in points"};
+inline constexpr StoredKey kWindowHeightKey{"Window Height", 960, "the desktop window's height in points"};
+inline constexpr StoredKey kWindowFullscreenKey{"Window Fullscreen", 0, "the desktop window fills the screen (1) or not (0)"};
+
+// What a reset of the progress forgets.
+inline constexpr StoredKey kProgressKeys[] = {
+    kLevelKey, kObjectTypeKey, kCoinsKey,
+    kRecentLayoutKeys[0], kRecentLayoutKeys[1], kRecentLayoutKeys[2],
+};
+
+// Every key the game uses.
 inline constexpr StoredKey kStoredProgress[] = {
     kLevelKey, kObjectTypeKey, kCoinsKey,
     kRecentLayoutKeys[0], kRecentLayoutKeys[1], kRecentLayoutKeys[2],
+    kSoundKey, kMusicKey, kVibrationKey,
+    kWindowWidthKey, kWindowHeightKey, kWindowFullscreenKey,
 };
 
 inline const StoredKey* findStoredKey(std::string_view name) {

@@ -205,7 +205,7 @@ GameObject* addCameraAndLight(Scene& s) {
   camera->clearColor = {0.55f, 0.78f, 0.95f, 1};
   cam->addComponent<AudioListener>();
   cam->transform().setPosition({0, 6.2f, -4.4f});
-  cam->transform().lookAt({0, 0.4f, 6.5f});
+  cam->transform().lookAt({0, 0.4f, 5.6f});
 
   GameObject* sun = s.createObject("Sun");
   sun->addComponent<DirectionalLight>();

@@ -93,7 +93,7 @@ constexpr vec4 kGrey{0.4f, 0.4f, 0.45f, 1};
 constexpr vec4 kRed{0.85f, 0.3f, 0.25f, 1};
 
 template <class F>
-void bind(Button* b, Ref<PausePanel> panel, F f) {
+void bind(Button* b, const Ref<PausePanel>& panel, F f) {
   b->onClick.push_back([panel, f] {
     if (panel) f(*panel);
   });
@@ -102,8 +102,10 @@ void bind(Button* b, Ref<PausePanel> panel, F f) {
 }  // namespace
 
 PausePanel& addPausePanel(Scene& s) {
-  Texture& rounded = kit::texture(s, "UI Rounded", 64, 64, [](Texture& t) { paintRoundedRect(t, 20, vec4(1)); });
-  Texture& pill = kit::texture(s, "UI Pill", 128, 64, [](Texture& t) { paintRoundedRect(t, 31, vec4(1)); });
+  Texture& rounded =
+      kit::texture(s, "UI Rounded", 64, 64, [](Texture& t) { paintRoundedRect(t, 20, vec4(1)); });
+  Texture& pill =
+      kit::texture(s, "UI Pill", 128, 64, [](Texture& t) { paintRoundedRect(t, 31, vec4(1)); });
   Texture& dot = kit::texture(s, "UI Dot", 64, 64, [](Texture& t) { paintCircle(t, vec4(1)); });
 
   // Above the game's canvas: drawn over everything and asked first for presses, the loading
@@ -115,9 +117,11 @@ PausePanel& addPausePanel(Scene& s) {
   Ref<PausePanel> ref(pp);
 
   // The top bar's pause button, at its left end; the back action presses it too.
-  pp.BtnPause = uiButton(s, "Pause Button", ui, {90, 1840}, {112, 112}, {0.05f, 0.1f, 0.2f, 0.55f}, &rounded, "");
+  pp.BtnPause = uiButton(s, "Pause Button", ui, {90, 1840}, {112, 112}, {0.05f, 0.1f, 0.2f, 0.55f},
+                         &rounded, "");
   pp.BtnPause->back = true;
-  for (float x : {-17.f, 17.f}) uiImage(s, "Pause Bar", &pp.BtnPause->transform(), {x, 0}, {20, 56}, vec4(1), &rounded);
+  for (float x : {-17.f, 17.f})
+    uiImage(s, "Pause Bar", &pp.BtnPause->transform(), {x, 0}, {20, 56}, vec4(1), &rounded);
   bind(pp.BtnPause.get(), ref, [](PausePanel& p) { p.Open(); });
 
   // The panel: a backdrop that takes every press, and the card.
@@ -138,7 +142,8 @@ PausePanel& addPausePanel(Scene& s) {
     const char* label;
   };
   float y = 170;
-  for (Row row : {Row{options::kSound, "Sound"}, Row{options::kMusic, "Music"}, Row{options::kVibration, "Vibration"}}) {
+  for (Row row : {Row{options::kSound, "Sound"}, Row{options::kMusic, "Music"},
+                  Row{options::kVibration, "Vibration"}}) {
     std::string name(row.label);
     GameObject* go = uiObject(s, name + " Switch", p, {0, y}, {700, 130});
     auto* back = go->addComponent<Image>();
@@ -150,7 +155,8 @@ PausePanel& addPausePanel(Scene& s) {
     sw.key = row.key;
     sw.state = uiText(s, name + " State", &go->transform(), {95, 0}, {130, 100}, 48, "On");
     sw.state->alignment = Text::Align::Right;
-    Image* track = uiImage(s, name + " Track", &go->transform(), {245, 0}, {170, 80}, kGreen, &pill);
+    Image* track =
+        uiImage(s, name + " Track", &go->transform(), {245, 0}, {170, 80}, kGreen, &pill);
     sw.track = track;
     sw.knob = uiImage(s, name + " Knob", &track->transform(), {45, 0}, {66, 66}, vec4(1), &dot);
     sw.button = go->addComponent<Button>();
@@ -160,7 +166,8 @@ PausePanel& addPausePanel(Scene& s) {
     y -= 150;
   }
 
-  pp.BtnReset = uiButton(s, "Reset Progress", p, {0, -330}, {620, 130}, kRed, &rounded, "Reset Progress");
+  pp.BtnReset =
+      uiButton(s, "Reset Progress", p, {0, -330}, {620, 130}, kRed, &rounded, "Reset Progress");
   bind(pp.BtnReset.get(), ref, [](PausePanel& x) { x.AskReset(); });
   pp.BtnQuit = uiButton(s, "Quit", p, {0, -490}, {420, 120}, kGrey, &rounded, "Quit");
   bind(pp.BtnQuit.get(), ref, [](PausePanel& x) { x.Quit(); });
@@ -173,9 +180,11 @@ PausePanel& addPausePanel(Scene& s) {
   uiText(s, "Reset Title", c, {0, 210}, {840, 110}, 76, "Reset progress?");
   uiText(s, "Reset Detail", c, {0, 95}, {860, 64}, 40, "Level, coins and object start over.");
   uiText(s, "Reset Detail 2", c, {0, 35}, {860, 64}, 40, "Sound, music and vibration stay.");
-  pp.BtnConfirmReset = uiButton(s, "Confirm Reset", c, {-175, -160}, {320, 130}, kRed, &rounded, "Reset");
+  pp.BtnConfirmReset =
+      uiButton(s, "Confirm Reset", c, {-175, -160}, {320, 130}, kRed, &rounded, "Reset");
   bind(pp.BtnConfirmReset.get(), ref, [](PausePanel& x) { x.ConfirmReset(); });
-  pp.BtnCancelReset = uiButton(s, "Cancel Reset", c, {175, -160}, {320, 130}, kGrey, &rounded, "Cancel");
+  pp.BtnCancelReset =
+      uiButton(s, "Cancel Reset", c, {175, -160}, {320, 130}, kGrey, &rounded, "Cancel");
   pp.BtnCancelReset->back = true;
   bind(pp.BtnCancelReset.get(), ref, [](PausePanel& x) { x.CancelReset(); });
 

@@ -24,6 +24,7 @@ struct Look {
 std::vector<Ref<Texture>> damageTextures(Scene& s, const std::string& name, vec4 base, vec4 grain,
                                          uint32_t seed) {
   std::vector<Ref<Texture>> out;
+  out.reserve(kDamageSteps);
   for (int i = 0; i < kDamageSteps; ++i) {
     out.push_back(&kit::texture(s, name + " Damage " + std::to_string(i), 128, 128, [&](Texture& t) {
       paintNoise(t, seed, 6, base, grain, 3);

@@ -14,10 +14,17 @@ trap 'rm -rf "$tmp"' EXIT
 fail=0
 for s in "${seeds[@]}"; do
   "$desktop" sim --levels "$levels" --seed "$s" --data-dir "$tmp/d$s" --trace "$tmp/d$s.jsonl" >/dev/null &
+  desktopRun=$!
+  wasmCode=0
   node --no-experimental-fetch "$wasm" sim --levels "$levels" --seed "$s" --data-dir "$tmp/w$s" \
-    --trace "$tmp/w$s.jsonl" >/dev/null
-  wait $!
-  if cmp -s "$tmp/d$s.jsonl" "$tmp/w$s.jsonl"; then
+    --trace "$tmp/w$s.jsonl" >/dev/null 2>"$tmp/w$s.err" || wasmCode=$?
+  desktopCode=0
+  wait $desktopRun || desktopCode=$?
+  if [ $desktopCode -ne 0 ] || [ $wasmCode -ne 0 ]; then
+    fail=1
+    echo "seed $s: the desktop sim exited with $desktopCode, the wasm sim with $wasmCode"
+    tail -3 "$tmp/w$s.err" | cut -c1-300
+  elif cmp -s "$tmp/d$s.jsonl" "$tmp/w$s.jsonl"; then
     echo "seed $s: $(wc -l <"$tmp/d$s.jsonl") trace lines, identical"
   else
     fail=1

@@ -112,12 +112,10 @@ double atan2Double(double y, double x) {
   double a;
   if (ay == 0) {
     a = xNegative ? kPi : 0;
-  } else if (ax == 0) {
+  } else if (ax == 0 || (ay - ay != 0 && ax - ax == 0)) {  // x zero, or only y infinite
     a = kHalfPi;
   } else if (ax - ax != 0) {  // x infinite
     a = ay - ay != 0 ? (xNegative ? 3 * kPi / 4 : kPi / 4) : (xNegative ? kPi : 0);
-  } else if (ay - ay != 0) {  // y infinite
-    a = kHalfPi;
   } else {
     a = atanNonNegative(ay / ax);
     if (xNegative) a = kPi - a;

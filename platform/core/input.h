@@ -23,6 +23,11 @@ enum class Key : uint8_t {
   Count
 };
 
+// The keys' names as scripts and help texts write them: "Left", "Space", "A", "0", "F1",
+// "LeftShift", "End". None for a name that is no key.
+Key keyFromName(std::string_view name);
+std::string_view keyName(Key key);
+
 class Input {
  public:
   // --- Back-end side: events since the previous frame. ---

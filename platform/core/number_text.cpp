@@ -1,8 +1,8 @@
 #include "platform/core/number_text.h"
 
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
-#include <string>
 
 namespace tr {
 
@@ -22,26 +22,20 @@ std::optional<double> parseDecimal(std::string_view text) {
   std::string_view digits = text.starts_with('-') ? text.substr(1) : text;
   size_t dot = digits.find('.');
   std::string_view whole = digits.substr(0, dot);
-  std::string_view fraction = dot == std::string_view::npos ? std::string_view() : digits.substr(dot + 1);
+  std::string_view fraction =
+      dot == std::string_view::npos ? std::string_view() : digits.substr(dot + 1);
   if (whole.empty() && fraction.empty()) return std::nullopt;
   for (std::string_view part : {whole, fraction})
     for (char c : part)
       if (c < '0' || c > '9') return std::nullopt;
-  double value = 0;
-#if defined(_LIBCPP_VERSION) && _LIBCPP_VERSION < 170000
-  // This libc++ (the WebAssembly toolchain's) reads no floating point with from_chars. The text
-  // is checked above to be plain digits and one '.', which strtod reads the same way in the
-  // "C" locale, the only one there.
+  // strtod, not from_chars: some standard libraries (the web build's) have no floating-point
+  // from_chars. The text is checked above, so strtod reads all of it; the "C" locale's point.
   const std::string copy(text);
   char* end = nullptr;
-  value = std::strtod(copy.c_str(), &end);
-  if (end != copy.c_str() + copy.size() || !std::isfinite(value)) return std::nullopt;
-#else
-  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value,
-                                   std::chars_format::fixed);
-  if (ec != std::errc() || end != text.data() + text.size() || !std::isfinite(value))
+  errno = 0;
+  double value = std::strtod(copy.c_str(), &end);
+  if (end != copy.c_str() + copy.size() || errno == ERANGE || !std::isfinite(value))
     return std::nullopt;
-#endif
   return value;
 }
 

@@ -17,6 +17,8 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/temp_dir.h"
+
 extern char** environ;
 
 namespace tr::test {
@@ -37,15 +39,12 @@ std::map<std::string, std::string> snapshot(const fs::path& dir) {
 }
 
 struct DataFolder : ::testing::Test {
-  fs::path root = fs::temp_directory_path() /
-                  (std::string("tr_folder_") +
-                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
+  TempDir tmp{"tr_folder"};  // its own folder: suites running side by side never share one
+  fs::path root = tmp.path();
   fs::path data = root / "data";
   pid_t game = -1;
 
   void SetUp() override {
-    fs::remove_all(root);
-    fs::create_directories(root);
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     setenv("ALSOFT_DRIVERS", "null", 1);
     setenv("THROWRUN_HIDDEN_WINDOW", "1", 1);  // the window loop on SDL's offscreen driver
@@ -55,7 +54,6 @@ struct DataFolder : ::testing::Test {
       ::kill(game, SIGKILL);
       ::waitpid(game, nullptr, 0);
     }
-    fs::remove_all(root);
   }
 
   // Runs throwrun to its end; the exit code, with what it printed in out and err.
@@ -75,6 +73,7 @@ struct DataFolder : ::testing::Test {
     std::vector<std::string> words = {THROWRUN_EXE};
     words.insert(words.end(), args.begin(), args.end());
     std::vector<char*> argv;
+    argv.reserve(words.size() + 1);
     for (std::string& w : words) argv.push_back(w.data());
     argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;

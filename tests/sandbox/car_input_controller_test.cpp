@@ -2,6 +2,7 @@
 // wheels it leaves alone.
 
 #include <cmath>
+#include <string_view>
 #include <vector>
 
 #include "platform/audio/audio_clip.h"
@@ -43,6 +44,14 @@ TEST_F(ThrottleTest, RampsAHundredthPerFrameOvershootsOnceThenHoldsOne) {
   EXPECT_FALSE(car->IsForward);
   frames(5);
   EXPECT_EQ(car->SpeedUpOffset, 0);
+}
+
+TEST_F(ThrottleTest, RampsPerFrameWhateverTheFrameTime) {
+  CarInputController* car = nullptr;
+  load([&](Scene& s) { car = s.createObject("Car")->addComponent<CarInputController>(); });
+  car->OnAcceleratorDown("Forward");
+  engine.runFrames(50, 1.f / 30.f);  // half as many frames a second: the same 0.01 a frame
+  EXPECT_NEAR(car->SpeedUpOffset, 0.5f, 1e-4f);
 }
 
 struct RampCase {
@@ -194,9 +203,19 @@ class TorqueProbe : public Behaviour<TorqueProbe> {
   }
 };
 
-using ReverseTest = SandboxTest;
+struct TurnCase {
+  const char* name;
+  const char* first;  // the button held until the car rolls that way
+  const char* then;   // the button pressed while it still rolls
+};
 
-TEST_F(ReverseTest, ReverseWhileRollingForwardBrakesUntilTheWheelStopsThenDrivesBack) {
+class ReverseTest : public SandboxTest, public ::testing::WithParamInterface<TurnCase> {};
+
+// Pressing the other direction while rolling brakes each wheel with brakePower (no motor) for as
+// long as it still turns the old way, then drives it the new way (no brake).
+TEST_P(ReverseTest, TheOtherWayWhileRollingBrakesUntilTheWheelStopsThenDrives) {
+  const TurnCase& c = GetParam();
+  const float way = std::string_view(c.then) == "Forward" ? 1.f : -1.f;  // the new direction
   TestCar t;
   TorqueProbe* probe = nullptr;
   load([&](Scene& s) {
@@ -206,31 +225,38 @@ TEST_F(ReverseTest, ReverseWhileRollingForwardBrakesUntilTheWheelStopsThenDrives
     probe->car = t.car;
     probe->wheel = t.wheels[2];
   });
-  t.car->OnAcceleratorDown("Forward");
+  auto along = [&] { return way * glm::dot(t.body->velocity(), t.object->transform().forward()); };
+  t.car->OnAcceleratorDown(c.first);
   frames(180);
-  ASSERT_GT(glm::dot(t.body->velocity(), t.object->transform().forward()), 1.f);
-  t.car->OnAcceleratorUp("Forward");
-  t.car->OnAcceleratorDown("Backward");
+  ASSERT_LT(along(), -1.f);
+  t.car->OnAcceleratorUp(c.first);
+  t.car->OnAcceleratorDown(c.then);
   probe->samples.clear();
   frames(600);
 
-  int braking = 0, reversing = 0;
+  int braking = 0, driving = 0;
   for (const auto& s : probe->samples) {
-    if (s.throttle >= 0) continue;
-    if (s.rpm >= 0.01f) {
+    if (way * s.throttle <= 0) continue;  // the ramp's first frame may still read 0
+    const bool turnsTheOldWay = way > 0 ? s.rpm < -0.01f : s.rpm >= 0.01f;
+    if (turnsTheOldWay) {
       ++braking;
       EXPECT_EQ(s.motor, 0);
       EXPECT_EQ(s.brake, 1500);
     } else {
-      ++reversing;
+      ++driving;
       EXPECT_FLOAT_EQ(s.motor, s.throttle * 400);
       EXPECT_EQ(s.brake, 0);
     }
   }
   EXPECT_GT(braking, 0);
-  EXPECT_GT(reversing, 0);
-  EXPECT_LT(glm::dot(t.body->velocity(), t.object->transform().forward()), -0.5f);
+  EXPECT_GT(driving, 0);
+  EXPECT_GT(along(), 0.5f);
 }
+
+INSTANTIATE_TEST_SUITE_P(Directions, ReverseTest,
+                         ::testing::Values(TurnCase{"ReverseWhileRollingForward", "Forward", "Backward"},
+                                           TurnCase{"ForwardWhileRollingBackwards", "Backward", "Forward"}),
+                         [](const auto& testCase) { return std::string(testCase.param.name); });
 
 // ---------------------------------------------------------------- wheels left alone
 
@@ -275,6 +301,35 @@ TEST_F(WheelModelTest, FollowTheirWheelsAndTheEnginePitchFollowsSpeed) {
   // The pose of the step just taken, less the centre offset (0 here).
   EXPECT_NEAR(glm::distance(t.models[1]->transform().position(), pos), 0, 0.05f);
   EXPECT_NEAR(t.audio->pitch, 1 + 0.03f * glm::length(t.body->velocity()), 0.01f);
+
+  // At speed the pitch rises 0.03 per m/s.
+  t.car->OnAcceleratorDown("Forward");
+  frames(240);
+  const float speed = glm::length(t.body->velocity());
+  ASSERT_GT(speed, 5.f);
+  EXPECT_NEAR(t.audio->pitch, 1 + 0.03f * speed, 0.01f);
+}
+
+TEST_F(WheelModelTest, OutOfFocusAndRollingTheModelsFollowAndTheSteeringStays) {
+  TestCar t;
+  load([&](Scene& s) {
+    ground(s);
+    t = car(s, "Car", vec3(0, 0.2f, 0));
+  });
+  t.car->OnAcceleratorDown("Forward");
+  axis("Horizontal", 0.5f);
+  frames(120);
+  t.car->OnAcceleratorUp("Forward");  // focus goes with the button
+  axis("Horizontal", -1);             // ignored out of focus
+  frames(30);
+  ASSERT_GT(t.car->CarSpeed, 0.5f);
+  EXPECT_EQ(t.wheels[0]->steerAngle, 15);  // the last steering angle, kept
+  EXPECT_EQ(t.wheels[2]->motorTorque, 0);
+  vec3 pos;
+  quat rot;
+  t.wheels[0]->getWorldPose(pos, rot);
+  EXPECT_LT(glm::distance(t.models[0]->transform().position(), pos), 0.05f);
+  EXPECT_GT(std::abs(glm::dot(t.models[0]->transform().rotation(), rot)), 0.99f);  // a step behind at most
 }
 
 TEST_F(WheelModelTest, ACarAtRestOutOfFocusKeepsItsModelsWhereTheyAre) {

@@ -1,94 +1,51 @@
-// Whole levels of the game scene, from load to reload, played through pointer input only: press
-// the touch pad once loading is over, steer around knock-back obstacles to the run-end gate, wait
-// for the finish panel and press one of its buttons. The kinds come in turn with the progress.
+// Whole levels of the game scene, from load to reload, played by the autoplayer (pointer input
+// only, the skilled steering): it presses the touch pad once loading is over, steers to the
+// run-end gate, waits for the finish panel and presses one of its buttons. The kinds come in
+// turn with the progress, and the energy at the release decides how far the throw goes.
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdio>
+#include <functional>
 
+#include "app/autoplayer.h"
 #include "course/obstacle_formation.h"
 #include "course/obstacle_manager.h"
 #include "game/game_manager.h"
 #include "game/player_movement.h"
-#include "game/vibration.h"
 #include "platform/core/camera.h"
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
+#include "platform/device/publisher_sdk.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/ui/image.h"
 #include "platform/ui/ui_rect.h"
 #include "scenes/game_scene.h"
+#include "tests/support/engine_fixture.h"
 
 namespace tr::test {
 namespace {
 
-constexpr float kFrame = 1.f / 60.f;
-constexpr int kLevelBound = 60 * 90;  // frames of simulated time a level may take
-
-class LevelScenario : public ::testing::Test {
+class LevelScenario : public EngineFixture {
  protected:
-  Engine engine;
-  vec2 finger{270, 300};
+  uint64_t plays = 0;
 
   void SetUp() override {
     engine.setScreenSize({540, 960});
     engine.random().setSeed(11);
     ASSERT_EQ(registerGameScene(engine), 0);
   }
-  void TearDown() override { Vibration::unbind(); }
 
   GameManager& gm() { return *GameManager::Instance; }
-  float steerX() { return PlayerMovement::Instance->transform().localPosition().x; }
   float runnerZ() { return gm().TheBossPlayer->position().z; }
-
-  // The lane to steer for: knock-back obstacles cost the more the nearer they are, and one still
-  // alongside the runner costs most, so the runner passes it before changing lanes.
-  float freeLane() {
-    constexpr float kReach = 0.4f + 0.25f + 0.1f;  // obstacle and runner half-widths, a margin
-    float bestX = 0, bestCost = 1e9f;
-    for (float x : {-0.9f, 0.f, 0.9f}) {
-      float cost = std::fabs(x - steerX());
-      for (auto& go : engine.scene()->objects()) {
-        if (!go || !go->activeInHierarchy() || !go->getComponent<ObstacleManager>()) continue;
-        if (go->tag != "Obstacle 3" && go->tag != "Obstacle 4") continue;
-        const vec3 p = go->transform().position();
-        const float ahead = p.z - runnerZ();
-        if (std::fabs(p.x - x) < kReach && ahead > -0.8f && ahead < 3.f)
-          cost += 100.f / (1.f + std::max(ahead, 0.f));
-      }
-      if (cost < bestCost) bestCost = cost, bestX = x;
-    }
-    return bestX;
-  }
-  void press(vec2 at) {
-    engine.input().pointerPressed(at);
-    engine.runFrame(kFrame);
-  }
-  void release(vec2 at) {
-    engine.input().pointerReleased(at);
-    engine.runFrame(kFrame);
-  }
-  void tap(Button& button) {
-    vec2 lo, hi;
-    button.getComponent<UIRect>()->screenRect(lo, hi);
-    const vec2 at = (lo + hi) * 0.5f;
-    press(at);
-    release(at);
-  }
-
-  struct Played {
-    int kind, zone;
-    float energy;
-    bool reloaded;
-  };
 
   // A fresh level with its loading screen gone.
   void loadLevel() {
     engine.loadScene(0);
     engine.runFrame(kFrame);
-    while (gm().LoadingPanel->gameObject().activeInHierarchy()) engine.runFrame(kFrame);
+    runUntil([&] { return !gm().LoadingPanel->gameObject().activeInHierarchy(); }, 10);
   }
   // A copy of the formation's template `code` (1 to 4 raise the energy, 5 to 8 lower it) at x, z.
   ObstacleManager* placeGate(int code, float x, float z) {
@@ -98,8 +55,11 @@ class LevelScenario : public ::testing::Test {
   }
   // Starts the run with the runner held at steering x (the finger lifted).
   void runAt(float x) {
-    press(finger);
-    release(finger);
+    const vec2 finger{270, 300};
+    engine.input().pointerPressed(finger);
+    engine.runFrame(kFrame);
+    engine.input().pointerReleased(finger);
+    engine.runFrame(kFrame);
     PlayerMovement::Instance->transform().setLocalPosition({x, 0, 0});
   }
 
@@ -127,64 +87,65 @@ class LevelScenario : public ::testing::Test {
     EXPECT_GE(screen.y, 0);
     EXPECT_LE(screen.y, engine.screenSize().y);
   }
-  // One level from load to reload. `energy` >= 0 forces the energy at the run end.
-  Played play(bool takeReward, float energy = -1) {
-    Played out{engine.settings().getInt("Object Type", 1), 0, 0, false};
+  struct Played {
+    int kind = 0, zone = 0, credited = 0;
+    float energy = 0;
+    bool reloaded = false;
+  };
+  // One level from load to reload. `energy` >= 0 forces the energy at the run end; `each`
+  // sees every frame of the level as it ends.
+  Played play(FinishChoice choice, float energy = -1,
+              const std::function<void(GameManager&)>& each = {}) {
+    Played out;
+    out.kind = engine.settings().getInt("Object Type", 1);
     engine.loadScene(0);
-    engine.runFrame(kFrame);
-    Ref<GameManager> level(&gm());  // reads empty once the reload has destroyed it
-    int frames = 0;
-    while (gm().LoadingPanel->gameObject().activeInHierarchy() && frames++ < kLevelBound) engine.runFrame(kFrame);
-    finger = {270, 300};  // a fresh press on the touch pad
-    press(finger);
-    while (!gm().RunEnd && frames++ < kLevelBound) {
-      const float perPixel = 20.f / engine.screenSize().x * PlayerMovement::Instance->speed * kFrame;
-      finger.x += std::clamp((freeLane() - steerX()) / perPixel, -30.f, 30.f);
-      if (finger.x < 5 || finger.x > engine.screenSize().x - 5) {
-        // At the edge of the screen the finger lifts and comes down again in the middle.
-        release(finger);
-        finger.x = engine.screenSize().x * 0.5f;
-        press(finger);
-        continue;
-      }
-      engine.input().pointerMoved(finger);
+    AutoplayOptions o;
+    o.levels = 1;
+    o.seed = ++plays;
+    o.choice = choice;
+    o.skill = 1;
+    Autoplayer player(o, nullptr);
+    bool forced = false, overTopBar = false, finishSeen = false;
+    for (int f = 0; f < o.frameBound() && player.beforeFrame(engine); ++f) {
       engine.runFrame(kFrame);
-    }
-    release(finger);
-    if (energy >= 0) gm().energyvalue = energy;
-    out.energy = gm().energyvalue;
-    EXPECT_TRUE(gm().RunEnd) << "the run did not reach the run-end gate";
-    // After the run the energy panel slides to its dock, never over the top bar.
-    vec2 barLo, barHi;
-    gm().UIBG->getComponent<UIRect>()->screenRect(barLo, barHi);
-    bool overTopBar = false;
-    while (!gm().FinishPanel->activeSelf() && frames++ < kLevelBound) {
-      engine.runFrame(kFrame);
-      vec2 lo, hi;
-      if (gm().EnergyPanel->activeInHierarchy()) {
-        gm().EnergyPanel->getComponent<UIRect>()->screenRect(lo, hi);
-        overTopBar = overTopBar || (hi.y > barLo.y && lo.x < barHi.x && hi.x > barLo.x);
+      if (GameManager* gm = GameManager::Instance.get(); gm && gm->RunEnd && !gm->IsLevelComplete) {
+        // After the run the energy panel slides to its dock, never over the top bar.
+        vec2 barLo, barHi, lo, hi;
+        gm->UIBG->getComponent<UIRect>()->screenRect(barLo, barHi);
+        if (gm->EnergyPanel->activeInHierarchy()) {
+          gm->EnergyPanel->getComponent<UIRect>()->screenRect(lo, hi);
+          overTopBar = overTopBar || (hi.y > barLo.y && lo.x < barHi.x && hi.x > barLo.x);
+        }
       }
+      if (GameManager* gm = GameManager::Instance.get(); gm && !finishSeen && gm->FinishPanel->activeSelf()) {
+        finishSeen = true;
+        expectBodyOnTheField();
+      }
+      if (GameManager* gm = GameManager::Instance.get(); gm && gm->RunEnd && energy >= 0 && !forced) {
+        gm->energyvalue = energy;  // the release comes 0.6 s after the run end
+        forced = true;
+      }
+      if (GameManager* gm = GameManager::Instance.get(); gm && each) each(*gm);
+      player.afterFrame(engine);
     }
+    EXPECT_EQ(player.error(), "");
+    EXPECT_EQ(player.finished().size(), 1u) << "the level did not finish";
+    EXPECT_TRUE(finishSeen);
     EXPECT_FALSE(overTopBar) << "the energy panel crossed the top bar";
-    EXPECT_TRUE(gm().FinishPanel->activeSelf()) << "the level did not finish";
-    expectBodyOnTheField();
-    out.zone = gm().Xx;
-    if (takeReward) {
-      engine.runFrames(20, kFrame);
-      tap(*gm().BtnGetReward);
-    } else {
-      while (!gm().BtnNothanks->gameObject().activeSelf() && frames++ < kLevelBound) engine.runFrame(kFrame);
-      tap(*gm().BtnNothanks);
-    }
-    while (level && frames++ < kLevelBound) engine.runFrame(kFrame);
-    out.reloaded = !level;
+    if (player.finished().empty()) return out;
+    const LevelRecord& r = player.finished().front();
+    engine.runFrame(kFrame);  // the reload the payout asked for
+    out.reloaded = GameManager::Instance && !GameManager::Instance->IsLevelComplete;
+    out.zone = r.zone;
+    out.energy = r.energy;
+    out.credited = r.credited;
+    EXPECT_EQ(r.kind, out.kind);
     return out;
   }
 };
 
 TEST_F(LevelScenario, WholeLevelFromLoadToReload) {
-  Played p = play(false);
+  Played p = play(FinishChoice::NoThanks);
   EXPECT_EQ(p.kind, 1);
   EXPECT_TRUE(p.reloaded);
   EXPECT_GE(p.zone, 1);
@@ -199,12 +160,13 @@ TEST_F(LevelScenario, WholeLevelsInTurnWithTheProgressAdvancing) {
     SCOPED_TRACE(level);
     const int coinsBefore = engine.settings().getInt("Coins", 100);
     const bool reward = level % 2 == 0;
-    Played p = play(reward);
+    Played p = play(reward ? FinishChoice::Reward : FinishChoice::NoThanks);
     EXPECT_EQ(p.kind, kinds[level - 1]);
     EXPECT_TRUE(p.reloaded);
     EXPECT_GE(p.zone, 1);
     EXPECT_EQ(engine.settings().getInt("Level", 1), level + 1);
     const int credited = engine.settings().getInt("Coins", 100) - coinsBefore;
+    EXPECT_EQ(credited, p.credited);
     if (reward)
       EXPECT_EQ(credited % (10 * p.zone), 0);  // 10 x zone x the tracker's multiplier
     else
@@ -215,17 +177,40 @@ TEST_F(LevelScenario, WholeLevelsInTurnWithTheProgressAdvancing) {
   EXPECT_EQ(engine.settings().getInt("Object Type", 1), 2);
 }
 
+// On the second level (the SDK keeps the callbacks the first level's controller registered),
+// the SDK hides the game for 2 s in the middle of the run and again during the flight: scaled
+// time stops meanwhile, and the level still plays to its end once the game is shown again.
+TEST_F(LevelScenario, HidingTheGameMidRunAndMidFlightStillFinishesTheLevel) {
+  PublisherSdk& sdk = engine.service<PublisherSdk>();
+  play(FinishChoice::NoThanks);
+  int runFrames = 0, flightFrames = 0, hiddenFrames = 0;
+  Played p = play(FinishChoice::NoThanks, -1, [&](GameManager& gm) {
+    int& phase = gm.RunEnd ? flightFrames : runFrames;
+    if (!gm.CanRun && !gm.RunEnd) return;  // before the run, or knocked back
+    ++phase;
+    if (phase == 60) sdk.simulateHideOrShow(false);
+    if (engine.time().timeScale == 0) ++hiddenFrames;
+    if (phase == 180) sdk.simulateHideOrShow(true);
+  });
+  EXPECT_TRUE(p.reloaded);
+  EXPECT_GE(p.zone, 1);
+  EXPECT_GE(hiddenFrames, 2 * 120);
+  EXPECT_EQ(engine.time().timeScale, 1.f);
+}
+
 TEST_F(LevelScenario, EnergyDecidesHowFarTheThrowGoes) {
   for (int kind = 0; kind < 4; ++kind) {
     SCOPED_TRACE(kind);
     engine.settings().setInt("Object Type", kind);
-    const int weak = play(false, 0).zone;
+    const Played weak = play(FinishChoice::NoThanks, 0);
     engine.settings().setInt("Object Type", kind);
-    const int strong = play(false, 1).zone;
-    std::printf("kind %d: energy 0 -> zone %d, energy 1 -> zone %d\n", kind, weak, strong);
-    EXPECT_GE(weak, 1);
-    EXPECT_LE(weak, 3);
-    EXPECT_GE(strong, 9);
+    const Played strong = play(FinishChoice::NoThanks, 1);
+    std::printf("kind %d: energy 0 -> zone %d, energy 1 -> zone %d\n", kind, weak.zone, strong.zone);
+    EXPECT_EQ(weak.energy, 0.f);
+    EXPECT_EQ(strong.energy, 1.f);
+    EXPECT_GE(weak.zone, 1);
+    EXPECT_LE(weak.zone, 3);
+    EXPECT_GE(strong.zone, 9);
   }
 }
 
@@ -243,7 +228,7 @@ TEST_F(LevelScenario, OneEnergyGatePerPassWhereLanesMeet) {
     std::vector<ObstacleManager*> gates{placeGate(1, 0, 2.5f), placeGate(5, 0.9f, 2.5f)};
     ASSERT_TRUE(gates[0] && gates[1]);
     runAt(c.x);
-    while (runnerZ() < 4) engine.runFrame(kFrame);
+    runUntil([&] { return runnerZ() >= 4; }, 5);
     int fired = 0;
     for (ObstacleManager* g : gates) fired += g->IsTrigered ? 1 : 0;
     if (c.fired >= 0)
@@ -259,7 +244,7 @@ TEST_F(LevelScenario, EnergyLossFlashesThePartThatIsLost) {
   const float before = gm().energyvalue;
   ASSERT_TRUE(placeGate(5, 0, 2.5f));  // -0.15
   runAt(0);
-  while (gm().energyvalue == before && runnerZ() < 4) engine.runFrame(kFrame);
+  runUntil([&] { return gm().energyvalue != before || runnerZ() >= 4; }, 5);
   const float after = gm().energyvalue;
   ASSERT_LT(after, before);
   engine.runFrames(12, kFrame);  // the flash is up, the bar still on its way down
@@ -321,7 +306,7 @@ TEST_F(LevelScenario, EveryKindEndsOnTheFieldInView) {
       for (float energy : {0.f, 0.5f, 1.f}) {
         SCOPED_TRACE(testing::Message() << "seed " << seed << " kind " << kind << " energy " << energy);
         engine.settings().setInt("Object Type", kind);
-        EXPECT_TRUE(play(false, energy).reloaded);
+        EXPECT_TRUE(play(FinishChoice::NoThanks, energy).reloaded);
       }
   }
 }

@@ -28,7 +28,8 @@ class PausePanelDrawing : public test::GlFixture {
       for (int y = 0; y < kHeight; ++y)
         for (int x = 0; x < kWidth; ++x) {
           vec4 c = pixel(x, y);
-          for (int k = 0; k < 4; ++k) px[(size_t(y) * kWidth + size_t(x)) * 4 + size_t(k)] = uint8_t(c[k] * 255.f + 0.5f);
+          for (int k = 0; k < 4; ++k)
+            px[(size_t(y) * kWidth + size_t(x)) * 4 + size_t(k)] = uint8_t(c[k] * 255.f + 0.5f);
         }
       writePng(std::string(dir) + "/" + name + ".png", kWidth, kHeight, px, error);
     }
@@ -39,7 +40,8 @@ TEST_F(PausePanelDrawing, PanelAndConfirmationCoverTheGame) {
   ASSERT_EQ(registerGameScene(engine), 0);
   engine.loadScene(0);
   engine.runFrames(1);
-  for (int i = 0; i < 200 && GameManager::Instance->LoadingPanel->gameObject().activeSelf(); ++i) engine.runFrames(1);
+  for (int i = 0; i < 200 && GameManager::Instance->LoadingPanel->gameObject().activeSelf(); ++i)
+    engine.runFrames(1);
   engine.settings().setInt("Music", 0);
   auto& panel = *engine.scene()->findComponent<PausePanel>();
   panel.Open();
@@ -51,18 +53,21 @@ TEST_F(PausePanelDrawing, PanelAndConfirmationCoverTheGame) {
   EXPECT_LT(card.r, 0.25f);
   EXPECT_GT(card.b, 0.25f);
   const float scale = float(kWidth) / 1080.f;
-  const vec4 resume = pixel(kWidth / 2 + 200 * scale, int((960 + 350) * scale));
+  const vec4 resume = pixel(int(kWidth / 2 + 200 * scale), int((960 + 350) * scale));
   EXPECT_GT(resume.g, 0.6f);
   EXPECT_LT(resume.r, 0.4f);
   // The music switch is off: its track is grey, the sound switch's green.
-  auto trackAt = [&](float rowY) { return pixel(int((540 + 245 - 60) * scale), int((960 + rowY) * scale)); };
+  auto trackAt = [&](float rowY) {
+    return pixel(int((540 + 245 - 60) * scale), int((960 + rowY) * scale));
+  };
   EXPECT_GT(trackAt(170).g, trackAt(170).r + 0.3f);
   EXPECT_LT(std::abs(trackAt(20).g - trackAt(20).r), 0.15f);
 
   panel.AskReset();
   engine.runFrames(1);
   shot("pause_confirm");
-  const vec4 confirm = pixel(int((540 - 300) * scale), int((960 - 160) * scale));  // beside its label
+  const vec4 confirm =
+      pixel(int((540 - 300) * scale), int((960 - 160) * scale));  // beside its label
   EXPECT_GT(confirm.r, 0.6f);
   EXPECT_LT(confirm.g, 0.45f);
 }

@@ -42,7 +42,8 @@ class PausePanelTest : public ::testing::Test {
   void load() {
     engine.loadScene(0);
     engine.runFrame(kFrame);
-    for (int i = 0; i < 600 && gm().LoadingPanel->gameObject().activeSelf(); ++i) engine.runFrame(kFrame);
+    for (int i = 0; i < 600 && gm().LoadingPanel->gameObject().activeSelf(); ++i)
+      engine.runFrame(kFrame);
     ASSERT_FALSE(gm().LoadingPanel->gameObject().activeSelf());
   }
   GameManager& gm() { return *GameManager::Instance; }
@@ -151,6 +152,7 @@ TEST_F(PausePanelTest, ResetAsksFirstThenStartsOverKeepingTheSwitches) {
   engine.settings().setInt("Coins", 900);
   engine.settings().setInt("Object Type", 2);
   engine.settings().setInt("Sound", 0);
+  engine.settings().setInt("Window Width", 700);
   back();
   press(*panel().BtnReset);
   EXPECT_EQ(engine.settings().getInt("Level", 1), 7);  // only asked
@@ -160,6 +162,7 @@ TEST_F(PausePanelTest, ResetAsksFirstThenStartsOverKeepingTheSwitches) {
   EXPECT_FALSE(engine.settings().hasKey("Coins"));
   EXPECT_FALSE(engine.settings().hasKey("Object Type"));
   EXPECT_EQ(engine.settings().getInt("Sound", 1), 0);
+  EXPECT_EQ(engine.settings().getInt("Window Width", 0), 700);
   EXPECT_FALSE(engine.gamePaused());
   EXPECT_FALSE(panel().isOpen());
   EXPECT_EQ(gm().TxtLevel->text(), "Level 1");
