@@ -4,7 +4,8 @@
 // Checks: the page loads without a page error; the loading screen gives way to the track; a
 // touch press and drag starts the run and steers, and a gate calls navigator.vibrate; with
 // ?autoplay=1&trace=1 a whole level plays to its level line; a reload shows the stored level
-// as Level 2; the canvas is not blank where the camera shows the track. Prints the measurements
+// as Level 2; the canvas is not blank where the camera shows the track; a damaged stored file
+// falls back to the last good copy. Prints the measurements
 // (sizes, time to first frame and to the track, frame time, memory) as JSON at the end.
 import fs from 'node:fs';
 import http from 'node:http';
@@ -21,6 +22,8 @@ const chromium = process.env.CHROMIUM || '/usr/bin/chromium';
 const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm', '.data': 'application/octet-stream' };
 const server = http.createServer((req, res) => {
   const name = decodeURIComponent(new URL(req.url, 'http://x').pathname);
+  // A page of the site's origin without the game, to reach its IndexedDB while no game runs.
+  if (name === '/blank.html') { res.writeHead(200, { 'Content-Type': 'text/html' }); res.end('<!doctype html><title>blank</title>'); return; }
   const file = path.join(site, path.normalize(name === '/' ? '/index.html' : name));
   if (!file.startsWith(site + path.sep) || !fs.existsSync(file)) { res.writeHead(404); res.end(); return; }
   res.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream' });
@@ -75,6 +78,10 @@ async function canvasPixels(page) {
 async function openPage(query, deviceScaleFactor = 2) {
   const page = await browser.newPage();
   await page.setViewport({ width: 540, height: 960, deviceScaleFactor, isMobile: true, hasTouch: true });
+  // Headless pages lose the focus to one another, and a game that loses the focus pauses behind
+  // its pause panel, as on the desktop: this page keeps it.
+  await page.bringToFront();
+  await (await page.createCDPSession()).send('Emulation.setFocusEmulationEnabled', { enabled: true });
   const log = [];
   const errors = [];
   page.on('console', (m) => { log.push(m.text()); consoleTail.push(m.text()); if (consoleTail.length > 30) consoleTail.shift(); });
@@ -211,6 +218,36 @@ try {
     check(track.ms >= 0 && track.px.colours > 40, `the canvas is not blank where the camera shows the track (${track.px.colours} colours)`);
     await (await page.$('#canvas')).screenshot({ path: path.join(os.tmpdir(), 'throwrun-web-track.png') });
     check(errors.length === 0, `no page error after the reload (${errors.join('; ')})`);
+
+    // 4. A damaged settings file in IndexedDB is set aside and the last good copy is used, as on
+    // the desktop. The game is left first (same origin, no game), so it cannot store over it.
+    await page.goto(base + 'blank.html', { waitUntil: 'load' });
+    await page.evaluate(() => new Promise((resolve, reject) => {
+      const open = indexedDB.open('/data');
+      open.onerror = () => reject(open.error);
+      open.onsuccess = () => {
+        const db = open.result;
+        const tx = db.transaction('FILE_DATA', 'readwrite');
+        const files = tx.objectStore('FILE_DATA');
+        const get = files.get('/data/settings.dat');
+        get.onsuccess = () => {
+          const entry = get.result;
+          entry.contents = new TextEncoder().encode('throwrun-settings 1\nLevel=9\ncrc32 00000000\n');
+          entry.timestamp = new Date();
+          files.put(entry, '/data/settings.dat');
+        };
+        tx.oncomplete = () => { db.close(); resolve(); };
+        tx.onerror = () => reject(tx.error);
+      };
+    }));
+    log.length = 0;
+    await page.goto(base + 'index.html?trace=1', { waitUntil: 'load' });
+    await page.waitForFunction(() => window.throwrunFirstFrameAt !== undefined, { timeout: 60000 });
+    const t2 = Date.now();
+    while (Date.now() - t2 < 20000 && !log.some((l) => l.includes('"text":"Level 2"'))) await new Promise((r) => setTimeout(r, 200));
+    check(log.some((l) => l.includes('"text":"Level 2"')) && log.some((l) => l.includes('is damaged')),
+      'a damaged stored file is set aside and the last good copy keeps Level 2');
+    check(errors.length === 0, `no page error with a damaged file (${errors.join('; ')})`);
     await page.close();
   }
 } catch (e) {
