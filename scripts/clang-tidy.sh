@@ -9,20 +9,13 @@ command -v run-clang-tidy >/dev/null || { echo "clang-tidy.sh: clang-tidy is not
 # The build writes generated sources the compile commands name; make sure they exist.
 cmake --build --preset release --target tr_scenes >/dev/null
 
-# clang 14 cannot parse float template arguments (C++20, which GCC builds): the sources that
-# include the wave fill drivers are left out, and said so.
-unparsed='#include "effects/(wave_fill_drivers|effect_drivers)\.h"'
 if [ $# -gt 0 ]; then
   mapfile -t candidates < <(printf '%s\n' "$@")
 else
   mapfile -t candidates < <(git ls-files '*.cpp' | grep -E '^(platform|game|throwables|course|effects|sandbox|scenes|app|tests|bench)/')
 fi
 files=()
-skipped=()
-for f in "${candidates[@]}"; do
-  if grep -Eq "$unparsed" "$f"; then skipped+=("$f"); else files+=("^$PWD/$f\$"); fi
-done
-[ ${#skipped[@]} -eq 0 ] || echo "clang-tidy.sh: left out (float template arguments): ${skipped[*]}"
+for f in "${candidates[@]}"; do files+=("^$PWD/$f\$"); done
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT
 [ ${#files[@]} -gt 0 ] || { echo "clang-tidy.sh: nothing to check"; exit 0; }
