@@ -45,7 +45,7 @@ class LevelScenario : public EngineFixture {
   void loadLevel() {
     engine.loadScene(0);
     engine.runFrame(kFrame);
-    while (gm().LoadingPanel->gameObject().activeInHierarchy()) engine.runFrame(kFrame);
+    runUntil([&] { return !gm().LoadingPanel->gameObject().activeInHierarchy(); }, 10);
   }
   // A copy of the formation's template `code` (1 to 4 raise the energy, 5 to 8 lower it) at x, z.
   ObstacleManager* placeGate(int code, float x, float z) {
@@ -228,7 +228,7 @@ TEST_F(LevelScenario, OneEnergyGatePerPassWhereLanesMeet) {
     std::vector<ObstacleManager*> gates{placeGate(1, 0, 2.5f), placeGate(5, 0.9f, 2.5f)};
     ASSERT_TRUE(gates[0] && gates[1]);
     runAt(c.x);
-    while (runnerZ() < 4) engine.runFrame(kFrame);
+    runUntil([&] { return runnerZ() >= 4; }, 5);
     int fired = 0;
     for (ObstacleManager* g : gates) fired += g->IsTrigered ? 1 : 0;
     if (c.fired >= 0)
@@ -244,7 +244,7 @@ TEST_F(LevelScenario, EnergyLossFlashesThePartThatIsLost) {
   const float before = gm().energyvalue;
   ASSERT_TRUE(placeGate(5, 0, 2.5f));  // -0.15
   runAt(0);
-  while (gm().energyvalue == before && runnerZ() < 4) engine.runFrame(kFrame);
+  runUntil([&] { return gm().energyvalue != before || runnerZ() >= 4; }, 5);
   const float after = gm().energyvalue;
   ASSERT_LT(after, before);
   engine.runFrames(12, kFrame);  // the flash is up, the bar still on its way down
