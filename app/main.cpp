@@ -85,13 +85,19 @@ int run(int argc, char** argv) {
 
   // Every command lists the options that apply to it, the shared ones included; the top level
   // takes play's, so `throwrun --seed 3` plays.
+  // An empty --data-dir would silently mean the default folder (the player's save) or none.
+  const CLI::Validator aFolder(
+      [](std::string& path) { return path.empty() ? std::string("must name a folder") : std::string(); },
+      "", "folder");
   auto dataDirOption = [&](CLI::App* cmd) {
     if (cmd->get_name() == "sim")  // a tool run: the player's save only when asked for
       cmd->add_option("--data-dir", dataDir,
-                      "Load and store progress in this folder (default: in memory only)");
+                      "Load and store progress in this folder (default: in memory only)")
+          ->check(aFolder);
     else
       cmd->add_option("--data-dir", dataDir, "Where stored settings live")
-          ->default_str(tr::defaultDataFolder().string());
+          ->default_str(tr::defaultDataFolder().string())
+          ->check(aFolder);
   };
   auto runOptions = [&](CLI::App* cmd) {
     dataDirOption(cmd);

@@ -91,6 +91,12 @@ TEST_F(Cli, UsageErrorsExitWithTwoAndAMessage) {
   }
   EXPECT_EQ(run("sim --frames 1 --seed 18446744073709551615 --data-dir '" + (dir / "data").string() + "'"), 0)
       << read("err.txt");
+  // An empty --data-dir names no folder; it must not fall back on the player's save.
+  for (const char* args : {"sim --frames 1", "play --frames 1", "settings list", "settings set Coins 5"}) {
+    EXPECT_EQ(run(std::string(args) + " --data-dir ''"), 2) << args;
+    EXPECT_NE(read("err.txt").find("--data-dir: must name a folder"), std::string::npos) << args;
+  }
+  EXPECT_FALSE(fs::exists(dir / "xdg"));
   fs::path blocked = dir / "file";
   std::ofstream(blocked) << "x";
   EXPECT_EQ(run("sim --frames 1 --trace '" + (blocked / "t.jsonl").string() + "'"), 1);
