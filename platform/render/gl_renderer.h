@@ -34,6 +34,10 @@ class GlRenderer {
   const Stats& stats() const;
   // Waits for the GPU after each frame to time the rasteriser (benchmarks only).
   void setMeasureFinish(bool on);
+  // The lighter shading path (lighting per vertex, one shadow tap): on by itself on software
+  // rasterisers; tests and benchmarks compare both.
+  void setLightShading(bool on);
+  bool lightShading() const;
 
  private:
   struct Impl;

@@ -81,6 +81,7 @@ struct GlRenderer::Impl {
     float distance;  // from the camera; negative: out of view, drawn into the shadow map only
     bool castShadows;
     float scale;  // the largest axis scale, for bounding spheres
+    float radius;  // of the bounding sphere in the world
   };
   // What the scene's draws share in one frame.
   struct FrameView {
@@ -119,18 +120,23 @@ struct GlRenderer::Impl {
   GLuint dynVao = 0, dynVbo = 0;
   GLuint uiVao = 0, uiVbo = 0;
   std::vector<Item> items;
+  vec3 receiversLo{0}, receiversHi{0};  // box around the meshes in view, for shadow culling
   std::vector<float> particleData;
   std::vector<const ParticleSystem::Particle*> sortedParticles;
   std::vector<UiVertex> uiVerts;
   std::vector<UiBatch> uiBatches;
   Stats stats;
   bool measureFinish = false;
+  bool lightShading = false;  // per-vertex lighting and one shadow tap (software rasterisers)
+  bool frameShadows = true;   // this frame draws a shadow map: picks the lighter path's variant
+  bool frameFog = true;       // and this frame fogs the distance
   uint64_t frames = 0;
 
   Impl();
   ~Impl();
   void warnOnce(const std::string& message);
-  Program* program(Kind kind, const Material* material);
+  // `large`: a mesh whose faces span metres, lit per pixel where the light path would show it.
+  Program* program(Kind kind, const Material* material, bool large = false);
   GLuint texture(const Texture* t);
   GpuMesh* mesh(Mesh& m);
   void sweep();

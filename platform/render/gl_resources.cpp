@@ -65,6 +65,12 @@ GlRenderer::Impl::Impl() : softDot(64, 64) {
                 "precision highp sampler2DShadow;\n"
               : "#version 330 core\n";
   paintSoftDot(softDot, vec4(1), 0.15f);
+  // A software rasteriser spends most of its frame shading pixels: light per vertex there.
+  const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+  const std::string rendererName = name ? name : "";
+  for (const char* soft : {"llvmpipe", "softpipe", "SwiftShader", "swrast"})
+    if (rendererName.find(soft) != std::string::npos) lightShading = true;
+  if (lightShading) warnOnce("software rasteriser (" + rendererName + "): lighter shading path");
   fallbackMaterial.setColor(vec4(0.8f, 0.8f, 0.82f, 1));
 
   const uint8_t px[4] = {255, 255, 255, 255};
@@ -131,7 +137,7 @@ void GlRenderer::Impl::warnOnce(const std::string& message) {
 }
 
 // The program for a kind of draw and a material's shader and keywords, compiled on first use.
-Program* GlRenderer::Impl::program(Kind kind, const Material* material) {
+Program* GlRenderer::Impl::program(Kind kind, const Material* material, bool large) {
   const ShaderSource* effect = nullptr;
   if (material && (kind == Kind::Standard || kind == Kind::Ui)) {
     const std::string& name = material->shader;
@@ -159,6 +165,31 @@ Program* GlRenderer::Impl::program(Kind kind, const Material* material) {
       if (!identifier) continue;  // a keyword no shader can test
       key += "|" + k;
       defines += "#define " + k + " 1\n";
+    }
+  }
+  if (kind == Kind::Standard && lightShading) {
+    // Variants of the lighter path; their names cannot clash with keywords (no '~' in those).
+    key += "|~light";
+    defines += "#define LIGHT_SHADING 1\n";
+    if (material && !material->mainTexture()) {
+      key += "|~notex";
+      defines += "#define NO_MAIN_TEX 1\n";
+    }
+    if (large) {  // a highlight across faces metres wide must be found per pixel
+      key += "|~large";
+      defines += "#define PIXEL_SPECULAR 1\n";
+    }
+    if (!frameFog) {
+      key += "|~nofog";
+      defines += "#define NO_FOG 1\n";
+    }
+    if (!frameShadows) {  // no shadow map this frame: not even a branch on a uniform
+      key += "|~noshadow";
+      defines += "#define NO_SHADOWS 1\n";
+    }
+    if (material && material->getFloat("_Cull", 1) == 0) {
+      key += "|~two";
+      defines += "#define TWO_SIDED 1\n";
     }
   }
   auto it = programs.find(key);
