@@ -1,5 +1,5 @@
 # The two commands of the README. Both install what is missing first.
-.PHONY: setup build play sim test sanitize bench clean
+.PHONY: setup build play sim test test-o3 sanitize bench clean
 
 setup:
 	@scripts/setup.sh
@@ -16,6 +16,13 @@ sim: build
 
 test: build
 	ctest --preset release
+
+# The plain Release build packagers make (-O3, no debug info): faults that only optimisation
+# shows up in.
+test-o3: setup
+	@cmake --preset release-o3 >/dev/null
+	@cmake --build --preset release-o3
+	ctest --preset release-o3
 
 sanitize: setup
 	@cmake --preset sanitize >/dev/null

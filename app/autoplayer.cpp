@@ -1,6 +1,7 @@
 #include "app/autoplayer.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <ostream>
@@ -69,6 +70,11 @@ const char* phaseName(int phase) {
 }
 
 }  // namespace
+
+int AutoplayOptions::frameBound() const {
+  const double seconds = (static_cast<double>(levelTimeLimit) + 1) * std::max(1, levels);
+  return static_cast<int>(std::min(seconds * 60, static_cast<double>(INT_MAX)));
+}
 
 Autoplayer::Autoplayer(const AutoplayOptions& options, std::ostream* out)
     : options_(options), out_(out), rng_(options.seed ^ kSeedSalt) {}
@@ -143,7 +149,13 @@ void Autoplayer::startLevel(Engine& engine) {
   GameManager& gm = *GameManager::Instance;
   controller_ = gm.id();
   phase_ = Phase::Loading;
-  levelStart_ = now(engine);
+  // A reload with no level finished since (a level that restarts itself) is the same level
+  // still under way: its time runs on, so it cannot dodge the limit by reloading.
+  const int levels = static_cast<int>(finished_.size());
+  if (levels != levelsAtStart_) {
+    levelStart_ = now(engine);
+    levelsAtStart_ = levels;
+  }
   waitUntil_ = -1;
   decideAt_ = 0;
   waryUntil_ = -1;

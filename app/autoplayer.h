@@ -29,6 +29,10 @@ struct AutoplayOptions {
   FinishChoice choice = FinishChoice::Mixed;
   std::optional<float> skill;        // 0..1; empty: drawn anew for each level
   float levelTimeLimit = 120;        // simulated seconds a level may take
+
+  // The most frames a run of these options takes at 60 frames a second: every level's limit and
+  // a second more. A run that plays that long without an error is stuck outside the levels.
+  int frameBound() const;
 };
 
 class Autoplayer final : public SimDriver {
@@ -78,6 +82,7 @@ class Autoplayer final : public SimDriver {
   ObjectId controller_;  // its GameManager
   Phase phase_ = Phase::Loading;
   float levelStart_ = 0;
+  int levelsAtStart_ = -1;  // levels finished when the timer last started
   float skill_ = 0;
   bool wantReward_ = true;
   std::vector<Ref<ObstacleManager>> gates_;  // the course, as seen once the loading has gone

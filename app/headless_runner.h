@@ -24,6 +24,9 @@ class SimDriver {
 struct HeadlessResult {
   int frames = 0;
   double wallSeconds = 0;
+  // The mean wall time of the slowest 1% of frames that load no scene (a load builds the whole
+  // scene and is slow by design): how much a player feels the frames that stall.
+  double worstPercentMs = 0;
 };
 
 // Runs up to `frames` frames (a driver may end sooner).

@@ -12,15 +12,13 @@
 #include <vector>
 
 #include "app/autoplayer.h"
+#include "app/cli_numbers.h"
 #include "app/headless_runner.h"
 #include "app/level_observer.h"
+#include "app/settings_command.h"
 #include "app/window_runner.h"
 #include "platform/core/engine.h"
 #include "scenes/scene_registry.h"
-
-#if THROWRUN_HAS_SETTINGS_COMMAND
-#include "app/settings_command.h"
-#endif
 
 namespace {
 
@@ -35,10 +33,11 @@ int run(int argc, char** argv) {
   int levels = 0;
   app.add_option("--data-dir", dataDir, "Where stored settings live")
       ->default_str(tr::defaultDataFolder().string());
-  app.add_option("--seed", seed, "Seed of the shared random generator");
+  app.add_option("--seed", seed, "Seed of the shared random generator")
+      ->check(tr::wholeNumberOption<uint64_t>(0, UINT64_MAX));
   app.add_option("--trace", tracePath, "Write the event trace (JSON lines) to this file");
   app.add_option("--frames", frames, "How many frames to run (sim: default 600)")
-      ->check(CLI::Range(1, 100'000'000));
+      ->check(tr::wholeNumberOption(1, 100'000'000));
   app.add_option("--screenshot", screenshot, "Render offscreen, save a PNG after --frames frames, exit");
   bool autoplayWindow = false;
 
@@ -46,18 +45,20 @@ int run(int argc, char** argv) {
   play->add_flag("--autoplay", autoplayWindow,
                  "Let the autoplayer play the game (with --screenshot: see any stage of a level)");
   auto* sim = app.add_subcommand("sim", "Run headless at a fixed 1/60 s a frame, print a summary");
-  sim->add_option("--levels", levels, "Autoplay this many levels")->check(CLI::Range(1, 1'000'000));
+  sim->add_option("--levels", levels, "Autoplay this many levels")->check(tr::wholeNumberOption(1, 1'000'000));
   std::string choice = "mixed";
   std::optional<float> skill;
   sim->add_option("--choice", choice, "Finish button the autoplayer presses: reward, nothanks or mixed")
       ->check(CLI::IsMember({"reward", "nothanks", "mixed"}));
   sim->add_option("--skill", skill, "How well the autoplayer steers, 0 to 1 (default: drawn per level)")
-      ->check(CLI::Range(0.0, 1.0));
+      ->check(tr::decimalOption(0.0, 1.0));
   auto* sandbox = app.add_subcommand("sandbox", "The vehicle sandbox scene in a window");
   auto* effects = app.add_subcommand("effects", "A gallery of the screen effects in a window");
   auto* settings = app.add_subcommand("settings", "See, edit and reset stored progress: list, get KEY, set KEY VALUE, reset");
   std::vector<std::string> settingsArgs;
   settings->add_option("words", settingsArgs, "list | get KEY | set KEY VALUE | reset");
+  tr::SettingsCommandOptions settingsOptions;
+  settings->add_flag("--new-key", settingsOptions.newKey, "Let set store a key the game does not use");
   app.require_subcommand(0, 1);
 
   try {
@@ -69,24 +70,33 @@ int run(int argc, char** argv) {
   std::filesystem::path dataFolder = dataDir.empty() ? tr::defaultDataFolder() : std::filesystem::path(dataDir);
 
   if (*settings) {
-#if THROWRUN_HAS_SETTINGS_COMMAND
-    return tr::runSettingsCommand(settingsArgs, dataFolder, std::cout, std::cerr);
-#else
-    std::cerr << "throwrun: this build has no settings command\n";
-    return 2;
-#endif
+    return tr::runSettingsCommand(settingsArgs, dataFolder, std::cout, std::cerr, settingsOptions);
   }
 
   tr::Engine engine;
   if (!tracePath.empty() && !engine.trace().open(tracePath)) {
-    std::cerr << "throwrun: cannot write the trace file " << tracePath << "\n";
+    std::cerr << "throwrun: cannot write the trace file " << tracePath << ": "
+              << engine.trace().error() << "\n";
     return 1;
   }
+  // A trace with lines missing is not the run's trace: the run fails.
+  auto finish = [&](int code) {
+    if (tracePath.empty() || engine.trace().flush()) return code;
+    std::cerr << "throwrun: could not write the trace file " << tracePath << ": "
+              << engine.trace().error() << "\n";
+    return code ? code : 1;
+  };
+  // The store has said why as it happened; the run's end says what it means.
+  auto savedAll = [&] {
+    if (engine.settings().save() && !engine.settings().unsaved()) return true;
+    std::cerr << "throwrun: the progress of this run could not be saved to "
+              << dataFolder.string() << "\n";
+    return false;
+  };
   if (dataFolder.empty()) {
     engine.log().write("No data folder: progress is kept in memory only");
-  } else if (!engine.settings().open(dataFolder)) {
-    std::cerr << "throwrun: cannot use the data folder " << dataFolder.string()
-              << "; progress is kept in memory only\n";
+  } else if (int code = tr::openGameSettings(engine.settings(), dataFolder, std::cerr)) {
+    return finish(code);
   }
   // Headless runs are reproducible; a played game differs from run to run unless seeded.
   if (seed) {
@@ -117,18 +127,19 @@ int run(int argc, char** argv) {
     }
     tr::HeadlessResult result =
         tr::runHeadless(engine, frames.value_or(autoplay ? INT_MAX : 600), autoplay.get());
-    engine.settings().flush();
+    const bool saved = savedAll();
     std::cout << tr::headlessSummary(engine, result, autoplay.get()) << std::endl;
+    if (!saved) return finish(1);
     if (autoplay && !autoplay->error().empty()) {
       std::cerr << "throwrun: " << autoplay->error() << "\n";
-      return 1;
+      return finish(1);
     }
     if (autoplay && !autoplay->done()) {
       std::cerr << "throwrun: the run ended after " << result.frames << " frames, before "
                 << levels << " levels were played\n";
-      return 1;
+      return finish(1);
     }
-    return 0;
+    return finish(0);
   }
 
   tr::WindowOptions window;
@@ -156,7 +167,8 @@ int run(int argc, char** argv) {
   }
   int code = tr::runWindow(engine, window);
   if (autoplay && !autoplay->error().empty()) std::cerr << "throwrun: " << autoplay->error() << "\n";
-  return code;
+  if (!savedAll() && code == 0) code = 1;
+  return finish(code);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "game/stored_progress.h"
 #include "platform/core/log.h"
 #include "platform/core/settings.h"
 #include "platform/core/time.h"
@@ -11,7 +12,8 @@ namespace tr {
 namespace {
 
 constexpr const char* kUsage =
-    "usage: throwrun settings [--data-dir DIR] list | get KEY | set KEY VALUE | reset\n";
+    "usage: throwrun settings [--data-dir DIR] list | get KEY | set [--new-key] KEY VALUE | "
+    "reset\n";
 
 int usage(std::ostream& err, const std::string& problem) {
   err << "settings: " << problem << "\n" << kUsage;
@@ -19,15 +21,25 @@ int usage(std::ostream& err, const std::string& problem) {
 }
 
 // The store reports damage and failed saves to its log; the player reads them here.
-void showLog(const Log& log, std::ostream& err) {
+void showLog(Log& log, std::ostream& err) {
   for (const std::string& line : log.recent()) err << line << "\n";
+  log.clearRecent();
+}
+
+std::string knownKeys() {
+  std::string list;
+  for (const StoredKey& key : kStoredProgress) {
+    if (!list.empty()) list += ", ";
+    list += "\"" + std::string(key.name) + "\"";
+  }
+  return list;
 }
 
 }  // namespace
 
 int runSettingsCommand(const std::vector<std::string>& args,
                        const std::filesystem::path& dataFolder, std::ostream& out,
-                       std::ostream& err) {
+                       std::ostream& err, SettingsCommandOptions options) {
   if (args.empty()) return usage(err, "no command given");
   const std::string& verb = args[0];
   size_t wanted = verb == "list" || verb == "reset" ? 1 : verb == "get" ? 2 : verb == "set" ? 3 : 0;
@@ -41,22 +53,34 @@ int runSettingsCommand(const std::vector<std::string>& args,
     if (!newValue)
       return usage(err, "VALUE must be a whole number from -2147483648 to 2147483647, not \"" +
                             args[2] + "\"");
+    if (!findStoredKey(args[1]) && !options.newKey)
+      return usage(err, "\"" + args[1] + "\" is not a key the game uses; the keys are " +
+                            knownKeys() + " (add --new-key to store it anyway)");
   }
   if (dataFolder.empty()) {
     err << "settings: no data folder (set XDG_DATA_HOME or HOME, or pass --data-dir DIR)\n";
     return 1;
   }
 
+  const bool reading = verb == "list" || verb == "get";
   Time time;
   Trace trace(time);
   Log log(trace);
+  log.setWarningEcho(false);
   SettingsStore store(trace, log);
-  bool opened = store.open(dataFolder);
+  SettingsStore::Opened opened = store.open(
+      dataFolder, reading ? SettingsStore::Access::Read : SettingsStore::Access::Edit);
   showLog(log, err);
-  log.clearRecent();
-  if (!opened) {
-    err << "settings: cannot use the data folder " << dataFolder.string() << "\n";
-    return 1;
+  switch (opened) {
+    case SettingsStore::Opened::Ready: break;
+    case SettingsStore::Opened::Busy:
+      err << "settings: Throwrun is running with the data folder " << dataFolder.string()
+          << "; quit the game, then try again (nothing was changed)\n";
+      return 1;
+    case SettingsStore::Opened::MemoryOnly:
+    case SettingsStore::Opened::Failed:
+      err << "settings: cannot use the data folder " << dataFolder.string() << "\n";
+      return 1;
   }
 
   if (verb == "list") {
@@ -66,25 +90,47 @@ int runSettingsCommand(const std::vector<std::string>& args,
     return 0;
   }
   if (verb == "get") {
-    auto value = store.find(args[1]);
-    if (!value) {
-      err << "settings: no stored value for \"" << args[1] << "\"\n";
-      return 1;
+    if (auto value = store.find(args[1])) {
+      out << *value << '\n';
+      return 0;
     }
-    out << *value << '\n';
-    return 0;
+    if (const StoredKey* key = findStoredKey(args[1])) {
+      out << key->defaultValue << '\n';
+      err << "settings: \"" << args[1] << "\" is not stored; " << key->defaultValue
+          << " is the default the game uses (" << key->meaning << ")\n";
+      return 0;
+    }
+    err << "settings: no stored value for \"" << args[1] << "\"\n";
+    return 1;
   }
+  bool changed = true;
   if (verb == "set")
-    store.setInt(args[1], *newValue);
+    changed = store.setInt(args[1], *newValue);
   else
     store.deleteAll();
-  bool saved = store.flush();
+  bool saved = changed && store.save();
   showLog(log, err);
   if (!saved) {
     err << "settings: nothing was changed in " << store.filePath().string() << "\n";
     return 1;
   }
   return 0;
+}
+
+int openGameSettings(SettingsStore& store, const std::filesystem::path& dataFolder,
+                     std::ostream& err) {
+  switch (store.open(dataFolder, SettingsStore::Access::Play)) {
+    case SettingsStore::Opened::Ready:
+    case SettingsStore::Opened::MemoryOnly: return 0;
+    case SettingsStore::Opened::Busy:
+      err << "throwrun: Throwrun is already running with the data folder " << dataFolder.string()
+          << "\n";
+      return 1;
+    case SettingsStore::Opened::Failed:
+      err << "throwrun: cannot use the data folder " << dataFolder.string() << "\n";
+      return 1;
+  }
+  return 1;
 }
 
 }  // namespace tr

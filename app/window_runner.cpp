@@ -8,55 +8,22 @@
 #include <string>
 #include <utility>
 
-#include "platform/render/frame_drawer.h"
-#include "app/window_events.h"
-#include "platform/audio/openal_audio.h"
+#include "game/stored_progress.h"
+#include "platform/audio/openal/openal_audio.h"
 #include "platform/core/camera.h"
 #include "platform/core/engine.h"
-#include "platform/device/sdl_rumble_motor.h"
+#include "platform/device/sdl/sdl_rumble_motor.h"
 #include "platform/device/vibration_device.h"
-#include "platform/input/sdl_input.h"
-
-#if THROWRUN_HAS_GL
-#include "platform/render/gl_drawer.h"
-#endif
+#include "platform/render/frame_drawer.h"
+#include "platform/render/gl/gl_drawer.h"
+#include "platform/sdl/sdl_input.h"
+#include "platform/sdl/window_events.h"
 
 namespace tr {
 
 namespace {
 
 constexpr float kMaxFrameSeconds = 0.1f;
-
-// Until a renderer is built in: the window shows the main camera's clear colour.
-class ClearOnlyDrawer final : public FrameDrawer {
- public:
-  ClearOnlyDrawer()
-      : clearColor_(reinterpret_cast<ClearColorFn>(SDL_GL_GetProcAddress("glClearColor"))),
-        clear_(reinterpret_cast<ClearFn>(SDL_GL_GetProcAddress("glClear"))) {}
-  void draw(Engine& engine, int, int) override {
-    if (!clearColor_ || !clear_) return;
-    vec4 c = engine.mainCamera() ? engine.mainCamera()->clearColor : vec4(0, 0, 0, 1);
-    clearColor_(c.r, c.g, c.b, c.a);
-    clear_(0x00004000 | 0x00000100);  // colour and depth
-  }
-  bool saveScreenshot(const std::string&, int, int) override {
-    std::fprintf(stderr, "throwrun: this build has no renderer, so it cannot save screenshots\n");
-    return false;
-  }
-
- private:
-  using ClearColorFn = void (*)(float, float, float, float);
-  using ClearFn = void (*)(unsigned);
-  ClearColorFn clearColor_;
-  ClearFn clear_;
-};
-
-std::unique_ptr<FrameDrawer> makeDrawer() {
-#if THROWRUN_HAS_GL
-  if (auto d = makeGlDrawer()) return d;
-#endif
-  return std::make_unique<ClearOnlyDrawer>();
-}
 
 struct SdlSession {
   SDL_Window* window = nullptr;
@@ -68,8 +35,6 @@ struct SdlSession {
     if (quitSdl) SDL_Quit();
   }
 };
-
-constexpr const char* kMultisamplingKey = "Multisampling";
 
 std::string glRendererName() {
   using GetStringFn = const unsigned char* (*)(unsigned);
@@ -123,12 +88,12 @@ int runWindow(Engine& engine, const WindowOptions& options) {
   if (opened) {
     const std::string rendererName = glRendererName();
     const bool software = isSoftwareRasteriser(rendererName);
-    const int asked = engine.settings().getInt(kMultisamplingKey, -1);
+    const int asked = engine.settings().getInt(kMultisamplingKey.name, kMultisamplingKey.defaultValue);
     int samples = std::clamp(asked < 0 ? (software ? 0 : 4) : asked, 0, 16);
     if (samples < 2) samples = 0;
     if (software && samples == 0 && asked < 0)
       engine.log().write("Software rasteriser (" + rendererName + "): no multisampling; set \"" +
-                         std::string(kMultisamplingKey) + "\" to 4 to smooth edges");
+                         std::string(kMultisamplingKey.name) + "\" to 4 to smooth edges");
     if (samples > 0) {
       SdlSession plain;  // set aside; closed once the smooth window is open, else kept
       plain.quitSdl = false;
@@ -143,7 +108,11 @@ int runWindow(Engine& engine, const WindowOptions& options) {
     }
   }
   SDL_GL_SetSwapInterval(offscreen ? 0 : 1);
-  std::unique_ptr<FrameDrawer> drawer = makeDrawer();
+  std::unique_ptr<FrameDrawer> drawer = makeGlDrawer();
+  if (!drawer) {
+    std::fprintf(stderr, "throwrun: the OpenGL context is not current: %s\n", SDL_GetError());
+    return 1;
+  }
 
   // Offscreen runs are headless in all but the picture: no sound, no rumble.
   struct MotorGuard {  // the motor holds an SDL controller: let it go before SDL quits
@@ -222,13 +191,13 @@ int runWindow(Engine& engine, const WindowOptions& options) {
     if (offscreen && frames >= std::max(1, options.frames)) {
       bool saved = drawer->saveScreenshot(options.screenshot, w, h);
       if (!saved) std::fprintf(stderr, "throwrun: could not save the screenshot %s\n", options.screenshot.c_str());
-      engine.settings().flush();
+      engine.settings().save();
       return saved ? 0 : 1;
     }
     SDL_GL_SwapWindow(sdl.window);
     if (options.frames > 0 && frames >= options.frames) break;
   }
-  engine.settings().flush();
+  engine.settings().save();
   return 0;
 }
 

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "platform/core/component.h"
+#include "platform/geometry/mesh.h"
 #include "platform/physics/collider.h"
-#include "platform/render/mesh.h"
 
 namespace tr {
 

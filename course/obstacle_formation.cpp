@@ -4,6 +4,7 @@
 
 #include "game/audio_manager.h"
 #include "game/game_manager.h"
+#include "game/stored_progress.h"
 #include "platform/audio/audio_source.h"
 #include "platform/audio/audio_tweens.h"
 #include "platform/core/engine.h"
@@ -14,7 +15,6 @@
 namespace tr {
 
 namespace {
-constexpr const char* kRecentKeys[3] = {"1st", "2nd", "3rd"};
 constexpr int kMaxRedraws = 51;
 constexpr int kMaxPairRuns = 11;       // runs start while fewer than this have started
 constexpr float kRowSpacing = 1.5f;
@@ -25,15 +25,16 @@ constexpr float kBarStepPerRow = 0.048f;  // 21 rows overfill a bar from empty (
 void ObstacleFormation::awake() { Instance = this; }
 
 bool ObstacleFormation::IsUsedLatest(int val) const {
-  for (const char* key : kRecentKeys)
-    if (settings().getInt(key, -1) == val) return true;
+  for (const StoredKey& key : kRecentLayoutKeys)
+    if (settings().getInt(key.name, key.defaultValue) == val) return true;
   return false;
 }
 
 void ObstacleFormation::SaveCurrentUsedList(int val) {
-  settings().setInt("3rd", settings().getInt("2nd", -1));
-  settings().setInt("2nd", settings().getInt("1st", -1));
-  settings().setInt("1st", val);
+  const auto& keys = kRecentLayoutKeys;
+  settings().setInt(keys[2].name, settings().getInt(keys[1].name, keys[1].defaultValue));
+  settings().setInt(keys[1].name, settings().getInt(keys[0].name, keys[0].defaultValue));
+  settings().setInt(keys[0].name, val);
 }
 
 Routine ObstacleFormation::CreateObstacles() {

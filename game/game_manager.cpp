@@ -6,8 +6,8 @@
 #include <limits>
 #include <string>
 
-#include "course/obstacle_formation.h"
 #include "game/camera_follow.h"
+#include "game/stored_progress.h"
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
 #include "platform/device/publisher_sdk.h"
@@ -15,12 +15,6 @@
 namespace tr {
 
 namespace {
-constexpr const char* kLevelKey = "Level";
-constexpr const char* kObjectTypeKey = "Object Type";
-constexpr const char* kCoinsKey = "Coins";
-constexpr int kDefaultLevel = 1;
-constexpr int kDefaultObjectType = 1;
-constexpr int kDefaultCoins = 100;
 }  // namespace
 
 int GameManager::addOneCapped(int value) {
@@ -37,13 +31,14 @@ void GameManager::awake() {
     sdk.activateApp();
     return;
   }
-  Ref<GameManager> self(this);
+  // The SDK is initialised once a run and keeps these callbacks across scene reloads, so they
+  // reach whichever controller is current, never the one that registered them.
   sdk.init(
-      [self] {
-        if (self) self->InitCallback();
+      [] {
+        if (Instance) Instance->InitCallback();
       },
-      [self](bool isGameShown) {
-        if (self) self->OnHideUnity(isGameShown);
+      [](bool isGameShown) {
+        if (Instance) Instance->OnHideUnity(isGameShown);
       });
 }
 
@@ -84,7 +79,7 @@ void GameManager::InitData() {
   if (CameraFollowToObject::Instance && MainObject)
     CameraFollowToObject::Instance->ThrowableObject = MainObject->transform();
 
-  if (ObstacleFormation::Instance) startRoutine(ObstacleFormation::Instance->CreateObstacles());
+  if (BuildCourse) startRoutine(BuildCourse());
   SetLandMaterial();
 }
 
@@ -96,26 +91,27 @@ void GameManager::SetLandMaterial() {
 
 // ---------------------------------------------------------------- stored progress
 
-int GameManager::Level() const { return settings().getInt(kLevelKey, kDefaultLevel); }
+int GameManager::Level() const { return settings().getInt(kLevelKey.name, kLevelKey.defaultValue); }
 
-void GameManager::Level(int value) { settings().setInt(kLevelKey, value); }
+void GameManager::Level(int value) { settings().setInt(kLevelKey.name, value); }
 
 int GameManager::ObjType() const {
-  int kind = settings().getInt(kObjectTypeKey, kDefaultObjectType);
+  int kind = settings().getInt(kObjectTypeKey.name, kObjectTypeKey.defaultValue);
   const int kinds = static_cast<int>(ThrowableObject.size());
   if (kind >= 0 && kind < kinds) return kind;
   // Only a damaged or hand-edited settings file gets here; indexing with it would crash.
   log().write("Stored \"Object Type\" " + std::to_string(kind) + " is not a kind (0 to " +
-              std::to_string(kinds - 1) + "): using kind " + std::to_string(kDefaultObjectType));
-  return kDefaultObjectType;
+              std::to_string(kinds - 1) + "): using kind " + std::to_string(kObjectTypeKey.defaultValue));
+  return kObjectTypeKey.defaultValue;
 }
 
-void GameManager::ObjType(int value) { settings().setInt(kObjectTypeKey, value); }
+void GameManager::ObjType(int value) { settings().setInt(kObjectTypeKey.name, value); }
 
-int GameManager::GetCoins() const { return settings().getInt(kCoinsKey, kDefaultCoins); }
+int GameManager::GetCoins() const { return settings().getInt(kCoinsKey.name, kCoinsKey.defaultValue); }
 
 void GameManager::SetCoins() {
-  settings().setInt(kCoinsKey, addOneCapped(settings().getInt(kCoinsKey, kDefaultCoins)));
+  settings().setInt(kCoinsKey.name,
+                   addOneCapped(settings().getInt(kCoinsKey.name, kCoinsKey.defaultValue)));
 }
 
 }  // namespace tr

@@ -6,6 +6,7 @@
 // (game_manager.cpp), the run (run.cpp), the throw (throw.cpp), zones, finish and payout
 // (reward.cpp).
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,10 @@ struct ObjectPair {
 class GameManager final : public Behaviour<GameManager> {
  public:
   static inline Ref<GameManager> Instance;
+
+  // Lays out this level's course; the scene wires it to the obstacle generator. Run as this
+  // controller's routine at set-up, so it stops with the controller.
+  std::function<Routine()> BuildCourse;
 
   bool IsOutforCrack = false;
   bool IsLevelComplete = false;

@@ -9,7 +9,7 @@
 #include "platform/core/camera.h"
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
-#include "platform/input/input.h"
+#include "platform/core/input.h"
 
 namespace tr {
 

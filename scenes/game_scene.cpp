@@ -247,6 +247,9 @@ void buildGameScene(Scene& s) {
   LayoutTable table = parseLayoutTable(embeddedLayoutTable());
   for (const std::string& e : table.errors) s.engine().log().write(e);
   formation.Pos = std::move(table.layouts);
+  gm.BuildCourse = [] {
+    return ObstacleFormation::Instance ? ObstacleFormation::Instance->CreateObstacles() : Routine();
+  };
 
   GameObject* runEnd = s.createObject("Run End");
   runEnd->transform().setPosition({0, 0, kRunEndZ});

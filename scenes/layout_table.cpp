@@ -15,15 +15,26 @@ std::string layoutLabel(size_t index, const std::string& name) {
   return label;
 }
 
+// A value as a message shows it. Lists and objects are only named: dumping them recurses as
+// deep as the input nests, which a damaged table can make deep enough to overflow the stack.
+std::string describe(const json& value) {
+  if (value.is_array()) return "a list of " + std::to_string(value.size()) + " values";
+  if (value.is_object()) return "an object";
+  std::string text = value.dump();
+  constexpr size_t kShown = 40;
+  if (text.size() > kShown) text = text.substr(0, kShown) + "...";
+  return text;
+}
+
 // A lane code as the generator reads it, or a reason it cannot be one.
 bool readCode(const json& value, float& code, std::string& why) {
   if (!value.is_number()) {
-    why = value.dump() + " is not a number";
+    why = describe(value) + " is not a number";
     return false;
   }
   double d = value.get<double>();
   if (!std::isfinite(d) || d != std::floor(d) || d < 0 || d > 4) {
-    why = value.dump() + " is not a whole number from 0 to 4";
+    why = describe(value) + " is not a whole number from 0 to 4";
     return false;
   }
   code = static_cast<float>(d);
@@ -69,7 +80,7 @@ LayoutTable parseLayoutTable(std::string_view text) {
       const std::string rowLabel = label + ", row " + std::to_string(r + 1);
       if (!row.is_array() || row.size() != static_cast<size_t>(kLanes)) {
         table.errors.push_back(rowLabel + ": needs " + std::to_string(kLanes) + " lane codes, has " +
-                               (row.is_array() ? std::to_string(row.size()) : row.dump()));
+                               (row.is_array() ? std::to_string(row.size()) : describe(row)));
         good = false;
         continue;
       }

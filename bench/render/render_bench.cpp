@@ -9,8 +9,8 @@
 
 #include "bench/render/demo_scene.h"
 #include "platform/core/engine.h"
-#include "platform/render/gl_renderer.h"
-#include "platform/render/offscreen_gl.h"
+#include "platform/render/egl/offscreen_gl.h"
+#include "platform/render/gl/gl_renderer.h"
 
 namespace tr::bench {
 namespace {

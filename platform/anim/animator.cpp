@@ -74,9 +74,9 @@ void ClipPlayback::advance(GameObject& root, float dt) {
 }
 
 void Animator::play(std::string_view state) {
-  for (auto& [name, c] : states) {
-    if (name == state) {
-      current_ = name;
+  for (auto& [stateName, c] : states) {
+    if (stateName == state) {
+      current_ = stateName;
       playback_.start(c);
       return;
     }

@@ -9,7 +9,7 @@ namespace tr {
 Engine::Engine() = default;
 
 Engine::~Engine() {
-  settings_.flush();
+  settings_.save();
   if (scene_) {
     for (EngineService* s : serviceOrder_) s->beforeSceneUnload();
     routines_.clear();
@@ -36,6 +36,8 @@ void Engine::loadScene(int buildIndex) {
 void Engine::performLoad() {
   int index = pendingLoad_;
   pendingLoad_ = -1;
+  // A level's progress is on the disk before the next one is built.
+  settings_.save();
   if (scene_) {
     for (EngineService* s : serviceOrder_) s->beforeSceneUnload();
     scene_.reset();
@@ -134,7 +136,7 @@ void Engine::setApplicationPaused(bool paused) {
   if (paused == paused_) return;
   paused_ = paused;
   if (scene_) scene_->broadcastPause(paused);
-  if (paused) settings_.flush();
+  if (paused) settings_.save();
 }
 
 }  // namespace tr

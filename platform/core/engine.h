@@ -2,7 +2,8 @@
 // The engine: the frame loop, the loaded scene and the services every component reaches.
 //
 // Order within one frame (runFrame); tests rely on it:
-//   1. a pending scene load (the old scene is disabled and destroyed, the new one built)
+//   1. a pending scene load (settings saved, the old scene disabled and destroyed, the new
+//      one built)
 //   2. input: the input state for this frame, then the systems' afterInput (UI event routing)
 //   3. physics steps due, every 0.02 s of scaled time: components' fixedUpdate, then the
 //      systems' fixedStep (the world step with its trigger and collision reports)
@@ -12,7 +13,7 @@
 //   7. tweens advance, then the systems' animate (animators, particles, sound sources)
 //   8. lateUpdate
 //   9. delayed destroys that are due
-//  10. stored settings flushed if they changed
+//  10. stored settings handed to their writer if they changed (written off the frame)
 //  then the systems' endOfFrame; drawing (windowed runs only) follows runFrame.
 
 #include <functional>
@@ -23,6 +24,7 @@
 #include <vector>
 
 #include "platform/core/assets.h"
+#include "platform/core/input.h"
 #include "platform/core/log.h"
 #include "platform/core/random.h"
 #include "platform/core/routine.h"
@@ -31,7 +33,6 @@
 #include "platform/core/time.h"
 #include "platform/core/trace.h"
 #include "platform/core/tween.h"
-#include "platform/input/input.h"
 
 namespace tr {
 
@@ -77,7 +78,7 @@ class Engine {
   Camera* mainCamera() const;
 
   // App pause and resume (minimise, focus loss): components hear onApplicationPause, settings
-  // are flushed on pause.
+  // are saved on pause (waiting for the write).
   void setApplicationPaused(bool paused);
   bool applicationPaused() const { return paused_; }
 

@@ -14,6 +14,11 @@ void Log::write(std::string_view line) {
   if (recent_.size() > kKeep) recent_.pop_front();
 }
 
+void Log::warn(std::string_view line) {
+  if (!echo_ && warningEcho_) std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data());
+  write(line);
+}
+
 bool Log::contains(std::string_view line) const {
   return std::find(recent_.begin(), recent_.end(), line) != recent_.end();
 }

@@ -1,84 +1,97 @@
 #pragma once
 // Stored settings: integers by text key, read at each access, persisted in the data folder.
-// Writes go to memory at once and reach the file by an atomic replace at most once per frame
-// (Engine calls flush) and at pause and exit. A damaged file never crashes the game and never
-// silently wipes progress: it is set aside and the last good copy is used.
+// Writes go to memory at once; once a frame (Engine calls flush) a snapshot of what changed goes
+// to the writer, which replaces the file durably off the frame. Pause, scene loads and exit wait
+// for the last write (save). A damaged file never crashes the game and never silently wipes
+// progress: it is set aside and the last good copy is used. The file format is in
+// settings_format.h, the durable replace in durable_file.h.
 //
-// The file is text a person can read, and checks itself:
-//
-//   throwrun-settings 1    (magic word and format version)
-//   Coins=101              (one key=value line per entry, sorted by key)
-//   Object Type=1
-//   odd%3Dkey=5            ('%', '=' and control bytes in keys as %XX, so any key round-trips)
-//   crc32 61a5c988         (CRC-32 of every byte above this line)
-//
-// Before each replace the previous file becomes settings.dat.bak; a damaged file is renamed to
-// settings.dat.damaged-<n> and never deleted.
+// A game holds the data folder's lock from open to the store's end, so a second game, or a
+// `settings set`, cannot write over its progress.
 
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "platform/core/data_folder.h"
+#include "platform/core/durable_file.h"
+#include "platform/core/settings_format.h"
+
 namespace tr {
 
 class Log;
+class SettingsWriter;
 class Trace;
 
 class SettingsStore {
  public:
-  SettingsStore(Trace& trace, Log& log) : trace_(trace), log_(log) {}
+  // Play: a game, holding the folder for its whole run (the folder is made when missing).
+  // Edit: a short change from outside the game, waiting a moment for the lock.
+  // Read: looks only; creates, locks, sets aside and writes nothing.
+  enum class Access { Play, Edit, Read };
+  enum class Opened {
+    Ready,       // bound to the folder (or, opened without one, in memory by choice)
+    MemoryOnly,  // the folder cannot be used: progress is kept in memory only, and said so
+    Busy,        // another process holds the folder's lock; nothing was read or touched
+    Failed,      // the folder cannot be made, or (Read) the file cannot be read
+  };
 
-  // Binds the store to `folder` (created private to the user when missing) and loads it. Without
-  // a folder the store lives in memory only. Returns false when the folder cannot be created or
-  // read, or a damaged file cannot be set aside (the store then stays in memory).
-  bool open(const std::filesystem::path& folder);
-  bool persistent() const { return !folder_.empty(); }
+  SettingsStore(Trace& trace, Log& log);
+  ~SettingsStore();  // saves what is pending first
+  SettingsStore(const SettingsStore&) = delete;
+  SettingsStore& operator=(const SettingsStore&) = delete;
+
+  // Writes on a thread of their own (the default where there are threads), or at once.
+  void setBackgroundWrites(bool on) { backgroundWrites_ = on; }
+
+  // Binds the store to `folder` and loads it. Without a folder the store lives in memory only.
+  Opened open(const std::filesystem::path& folder, Access access = Access::Play);
+  bool persistent() const { return writer_ != nullptr; }
   const std::filesystem::path& folder() const { return folder_; }
   std::filesystem::path filePath() const;
   std::filesystem::path backupPath() const;
 
   int getInt(std::string_view key, int defaultValue) const;
   std::optional<int> find(std::string_view key) const;
-  void setInt(std::string_view key, int value);
+  // False, with a log line, when the file would grow beyond what loading accepts.
+  bool setInt(std::string_view key, int value);
   bool hasKey(std::string_view key) const { return find(key).has_value(); }
   void deleteKey(std::string_view key);
   void deleteAll();
-  const std::map<std::string, int, std::less<>>& all() const { return values_; }
+  const SettingsValues& all() const { return values_; }
 
-  // Writes the file if anything changed since the last write. False when the write failed; the
-  // previous file is then intact, the change stays in memory and is tried again next time.
+  // Hands what changed to the writer without waiting for it. False while saving fails; the
+  // change stays in memory and is tried again at the next flush.
   bool flush();
+  // Flushes and waits until it is on the disk: true when everything is saved.
+  bool save();
   bool dirty() const { return dirty_; }
+  // Changes that are not on the disk and will not get there: the folder could not be used, or
+  // the last save failed. A store in memory by choice has none.
+  bool unsaved() const;
 
  private:
-  bool load();
-  bool write();
-  bool keepBackup(std::string& error);
-  void reportWriteFailure(const std::string& error);
+  Opened load(Access access);
+  void takeWriterReport();
+  void memoryOnly(const std::string& why);
 
   Trace& trace_;
   Log& log_;
   std::filesystem::path folder_;
-  std::map<std::string, int, std::less<>> values_;
+  FolderLock lock_;
+  DurableFile file_;
+  std::unique_ptr<SettingsWriter> writer_;
+  SettingsValues values_;
+  size_t fileBytes_ = 0;     // the size of the file values_ makes
+  std::string snapshot_;     // reused for every save
   bool dirty_ = false;
-  bool reportedWriteFailure_ = false;
-  // settings.dat holds a good copy whose bytes are lastGood_; only then may it become the backup.
-  bool mainGood_ = false;
-  std::string lastGood_;
+  bool failing_ = false;     // the last write failed; reported once until one works again
+  bool lostFolder_ = false;  // asked for a folder it cannot use: changes stay in memory
+  bool changedSinceLost_ = false;
+  bool backgroundWrites_ = true;
 };
-
-// The data folder: $XDG_DATA_HOME/throwrun when that is an absolute path (an empty or relative
-// value counts as unset), else ~/.local/share/throwrun, with ~ from $HOME or, when that is unset
-// or relative, the user's home in the password database. Empty when neither can be worked out.
-std::filesystem::path defaultDataFolder();
-
-// The file's key escape: '%', '=', control bytes and DEL become %XX; everything else stays.
-std::string escapeSettingsKey(std::string_view key);
-std::optional<std::string> unescapeSettingsKey(std::string_view escaped);
-
-// A stored value as text: optional '-', decimal digits, within 32-bit signed range, nothing else.
-std::optional<int> parseSettingValue(std::string_view text);
 
 }  // namespace tr

@@ -1,6 +1,8 @@
 #include "platform/core/trace.h"
 
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <cstdio>
 
 #include "platform/core/time.h"
@@ -11,13 +13,27 @@ Trace::~Trace() { close(); }
 
 bool Trace::open(const std::string& path) {
   close();
+  error_.clear();
   file_ = std::fopen(path.c_str(), "w");
+  if (!file_) error_ = std::strerror(errno);
   return file_ != nullptr;
 }
 
-void Trace::close() {
-  if (file_) std::fclose(file_);
+bool Trace::flush() {
+  if (file_ && (std::fflush(file_) != 0 || std::ferror(file_)) && error_.empty())
+    error_ = std::strerror(errno ? errno : EIO);
+  return error_.empty();
+}
+
+bool Trace::close() {
+  if (!file_) return error_.empty();
+  const bool failedBefore = std::ferror(file_) != 0;
+  int err = failedBefore ? EIO : 0;
+  if (std::fflush(file_) != 0 && !err) err = errno;
+  if (std::fclose(file_) != 0 && !err) err = errno;
   file_ = nullptr;
+  if (err && error_.empty()) error_ = std::strerror(err);
+  return error_.empty();
 }
 
 void Trace::appendJsonString(std::string& out, std::string_view s) {
@@ -116,7 +132,9 @@ Trace::Line& Trace::Line::vec(std::string_view k, vec3 v) {
 void Trace::Line::end() {
   if (!trace_) return;
   trace_->line_ += "}\n";
-  std::fwrite(trace_->line_.data(), 1, trace_->line_.size(), trace_->file_);
+  const size_t size = trace_->line_.size();
+  if (std::fwrite(trace_->line_.data(), 1, size, trace_->file_) != size && trace_->error_.empty())
+    trace_->error_ = std::strerror(errno);
 }
 
 }  // namespace tr

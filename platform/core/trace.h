@@ -22,7 +22,12 @@ class Trace {
   Trace& operator=(const Trace&) = delete;
 
   bool open(const std::string& path);
-  void close();
+  // Closes the file; false when any line could not be written (error() says why), since a
+  // trace with lines missing is not the run's trace.
+  bool close();
+  // Writes out what is buffered; false as close() is.
+  bool flush();
+  const std::string& error() const { return error_; }
   bool on() const { return file_ != nullptr; }
 
   class Line {
@@ -49,6 +54,7 @@ class Trace {
   const Time& time_;
   std::FILE* file_ = nullptr;
   std::string line_;
+  std::string error_;
 };
 
 }  // namespace tr

@@ -1,6 +1,6 @@
 #include "platform/physics/collider.h"
+#include "platform/geometry/mesh.h"
 #include "platform/physics/physics_bridge.h"
-#include "platform/render/mesh.h"
 
 namespace tr {
 

@@ -1,7 +1,9 @@
 #pragma once
 // Internal to platform/physics: the Bullet side of bodies, colliders, wheels and joints, and the
 // world that keeps them. Components hold opaque states; this bridge makes, places and removes
-// their Bullet objects.
+// their Bullet objects. Its parts live in the files of what they do: the world and the contact
+// materials (physics_bridge.cpp), line casts (_casts), bodies (_bodies), colliders (_colliders),
+// wheels and joints (_joints), stepping (_step); the mass maths is mass_properties.cpp.
 //
 // Model:
 //  - every body is a btRigidBody whose frame is its centre-of-mass frame; its solid colliders are
@@ -23,6 +25,7 @@
 
 #include "platform/core/math.h"
 #include "platform/core/object.h"
+#include "platform/physics/mass_properties.h"
 
 namespace tr {
 
@@ -42,6 +45,10 @@ inline vec3 toGlm(const btVector3& v) { return vec3(v.x(), v.y(), v.z()); }
 inline btQuaternion toBt(quat q) { return btQuaternion(q.x, q.y, q.z, q.w); }
 inline quat toGlm(const btQuaternion& q) { return quat(q.w(), q.x(), q.y(), q.z()); }
 inline btTransform toBt(vec3 p, quat r) { return btTransform(toBt(r), toBt(p)); }
+inline btTransform shift(vec3 v) { return btTransform(btQuaternion::getIdentity(), toBt(v)); }
+
+vec3 absScale(const Transform& t);       // the world scale, without mirroring
+int groupOf(const GameObject& go);       // the broadphase group of the object's layer
 
 // Marks a shape as a collider's own, so its user pointer may be read as a Collider.
 inline constexpr int kColliderShapeTag = 0x54525043;
@@ -233,6 +240,7 @@ class PhysicsBridge {
   std::vector<Ref<Rigidbody>> dirtyBodies_;
   std::vector<WheelCollider*> wheels_;
   std::vector<HingeJoint*> joints_;
+  std::vector<MassPart> massParts_;  // rebuildBody's, kept to reuse its storage
   bool jointsDirty_ = false;
   bool aabbsStale_ = false;
   uint32_t nextSerial_ = 0;

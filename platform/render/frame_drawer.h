@@ -1,7 +1,7 @@
 #pragma once
 // What the window runner needs from a renderer: draw the engine's scene into the current GL
 // context, and read the picture back into a PNG. The OpenGL renderer provides one through
-// makeGlDrawer() (platform/render/gl_drawer.h); the runner knows nothing else about drawing.
+// makeGlDrawer() (platform/render/gl/gl_drawer.h); the runner knows nothing else about drawing.
 
 #include <string>
 

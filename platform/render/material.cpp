@@ -13,33 +13,33 @@ void put(Map& m, std::string_view name, const V& v) {
 }
 }  // namespace
 
-void Material::setFloat(std::string_view name, float v) {
-  put(floats_, name, v);
+void Material::setFloat(std::string_view property, float v) {
+  put(floats_, property, v);
   ++version_;
 }
 
-float Material::getFloat(std::string_view name, float fallback) const {
-  auto it = floats_.find(name);
+float Material::getFloat(std::string_view property, float fallback) const {
+  auto it = floats_.find(property);
   return it == floats_.end() ? fallback : it->second;
 }
 
-void Material::setColor(std::string_view name, vec4 c) {
-  put(colors_, name, c);
+void Material::setColor(std::string_view property, vec4 c) {
+  put(colors_, property, c);
   ++version_;
 }
 
-vec4 Material::getColor(std::string_view name, vec4 fallback) const {
-  auto it = colors_.find(name);
+vec4 Material::getColor(std::string_view property, vec4 fallback) const {
+  auto it = colors_.find(property);
   return it == colors_.end() ? fallback : it->second;
 }
 
-void Material::setTexture(std::string_view name, Ref<Texture> t) {
-  put(textures_, name, t);
+void Material::setTexture(std::string_view property, Ref<Texture> t) {
+  put(textures_, property, t);
   ++version_;
 }
 
-Ref<Texture> Material::getTexture(std::string_view name) const {
-  auto it = textures_.find(name);
+Ref<Texture> Material::getTexture(std::string_view property) const {
+  auto it = textures_.find(property);
   return it == textures_.end() ? Ref<Texture>() : it->second;
 }
 

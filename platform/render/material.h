@@ -29,13 +29,13 @@ class Material final : public Object {
   std::string shader = "standard";
   int renderQueue = 2000;  // draw order: 2000 opaque, 3000 transparent
 
-  void setFloat(std::string_view name, float v);
-  float getFloat(std::string_view name, float fallback = 0) const;
-  bool hasFloat(std::string_view name) const { return floats_.find(name) != floats_.end(); }
-  void setColor(std::string_view name, vec4 c);
-  vec4 getColor(std::string_view name, vec4 fallback = vec4(1)) const;
-  void setTexture(std::string_view name, Ref<Texture> t);  // an empty Ref clears it
-  Ref<Texture> getTexture(std::string_view name) const;
+  void setFloat(std::string_view property, float v);
+  float getFloat(std::string_view property, float fallback = 0) const;
+  bool hasFloat(std::string_view property) const { return floats_.find(property) != floats_.end(); }
+  void setColor(std::string_view property, vec4 c);
+  vec4 getColor(std::string_view property, vec4 fallback = vec4(1)) const;
+  void setTexture(std::string_view property, Ref<Texture> t);  // an empty Ref clears it
+  Ref<Texture> getTexture(std::string_view property) const;
 
   // "_MainTex" and "_Color".
   Ref<Texture> mainTexture() const { return getTexture("_MainTex"); }

@@ -16,7 +16,7 @@
 
 #include "platform/core/assets.h"
 #include "platform/core/math.h"
-#include "platform/render/mesh.h"
+#include "platform/geometry/mesh.h"
 
 namespace tr {
 

@@ -2,8 +2,8 @@
 // A mesh filter names the mesh of its object; a mesh renderer draws it with a material.
 
 #include "platform/core/component.h"
+#include "platform/geometry/mesh.h"
 #include "platform/render/material.h"
-#include "platform/render/mesh.h"
 
 namespace tr {
 

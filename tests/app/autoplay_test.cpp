@@ -18,10 +18,12 @@
 
 #include "app/autoplayer.h"
 #include "app/headless_runner.h"
+#include "game/game_manager.h"
 #include "platform/core/engine.h"
 #include "scenes/scene_registry.h"
+#include "tests/support/temp_dir.h"
 
-namespace tr {
+namespace tr::test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -35,14 +37,9 @@ struct Played {
 };
 
 struct Autoplay : ::testing::Test {
-  fs::path dir = fs::temp_directory_path() /
-                 (std::string("tr_autoplay_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+  TempDir tmp{"tr_autoplay"};
+  fs::path dir = tmp.path();
   int runs = 0;
-  void SetUp() override {
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-  }
-  void TearDown() override { fs::remove_all(dir); }
 
   // One fresh install (its own data folder), the game seeded as `throwrun sim` seeds it.
   Played play(AutoplayOptions options) {
@@ -52,14 +49,16 @@ struct Autoplay : ::testing::Test {
     {
       Engine engine;
       EXPECT_TRUE(engine.trace().open((run / "trace.jsonl").string()));
-      EXPECT_TRUE(engine.settings().open(run / "data"));
+      EXPECT_EQ(engine.settings().open(run / "data"), SettingsStore::Opened::Ready);
       engine.random().setSeed(options.seed);
       registerGameScenes(engine);
       engine.loadScene(0);
       std::ostringstream printed;
       Autoplayer player(options, &printed);
-      runHeadless(engine, INT_MAX, &player);
-      engine.settings().flush();
+      // Bounded by simulated time: a stuck level fails in seconds instead of hanging.
+      const HeadlessResult r = runHeadless(engine, options.frameBound(), &player);
+      EXPECT_LT(r.frames, options.frameBound()) << "the run neither finished nor stopped itself";
+      EXPECT_TRUE(engine.settings().save());
       out.levels = player.finished();
       out.error = player.error();
       out.printed = printed.str();
@@ -144,19 +143,28 @@ TEST_F(Autoplay, EachChoiceCreditsWhatItsButtonPays) {
   EXPECT_LT(rewards, 4);
 }
 
-TEST_F(Autoplay, SkillRaisesTheEnergyAtTheRelease) {
-  // Against the random player at the same seed, over enough levels that the layouts drawn weigh
-  // little: the margin is about twice the one asked for.
-  auto meanEnergy = [&](float skill) {
-    Played p = play(options(6, 21, FinishChoice::NoThanks, skill));
-    EXPECT_EQ(p.error, "") << "skill " << skill;
-    EXPECT_EQ(p.levels.size(), 6u) << "skill " << skill;
-    float sum = 0;
-    for (const LevelRecord& r : p.levels) sum += r.energy;
-    return p.levels.empty() ? 0 : sum / static_cast<float>(p.levels.size());
+// Steering, not luck: both players play the same courses (each seed's first level, laid out
+// before anyone steers), so the layouts drawn and what happens after the release (glass, parts,
+// later levels) weigh nothing. Per course the skilled player ends with at least the energy of
+// the random one, and on average clearly more.
+TEST_F(Autoplay, SkillRaisesTheEnergyAtTheReleaseOnTheSameCourses) {
+  auto energyAt = [&](uint64_t seed, float skill) {
+    Played p = play(options(1, seed, FinishChoice::NoThanks, skill));
+    EXPECT_EQ(p.error, "") << "seed " << seed << ", skill " << skill;
+    return p.levels.empty() ? -1.f : p.levels[0].energy;
   };
-  const float skilled = meanEnergy(1), random = meanEnergy(0);
-  EXPECT_GE(skilled, random + 0.3f) << "skilled " << skilled << ", random " << random;
+  float skilledSum = 0, randomSum = 0;
+  int courses = 0, worse = 0;
+  for (uint64_t seed = 1; seed <= 8; ++seed) {
+    const float skilled = energyAt(seed, 1), random = energyAt(seed, 0);
+    skilledSum += skilled;
+    randomSum += random;
+    worse += skilled < random;
+    ++courses;
+  }
+  const float skilled = skilledSum / courses, random = randomSum / courses;
+  EXPECT_LE(worse, 1) << "the skilled player did worse on " << worse << " of " << courses << " courses";
+  EXPECT_GE(skilled, random + 0.4f) << "skilled " << skilled << ", random " << random;
 }
 
 TEST_F(Autoplay, TheSameSeedGivesTheSameTraceAndAnotherSeedAnother) {
@@ -221,6 +229,29 @@ TEST_F(Autoplay, ALevelThatDoesNotFinishInTimeStopsTheRunWithAMessage) {
   EXPECT_NE(p.error.find("level 1 did not finish within 5 s of simulated time"), std::string::npos) << p.error;
 }
 
+// A level that reloads itself without finishing is still one level: the limit is not reset by
+// every new controller.
+TEST_F(Autoplay, ALevelThatKeepsReloadingStopsTheRunAtItsTimeLimit) {
+  struct Reloader : Behaviour<Reloader> {
+    float age = 0;
+    void update() override {
+      if ((age += time().deltaTime) > 2) engine().loadScene(0);
+    }
+  };
+  Engine engine;
+  engine.addScene("restarting level", [](Scene& s) {
+    s.createObject("Game Manager")->addComponent<GameManager>();
+    s.createObject("Reloader")->addComponent<Reloader>();
+  });
+  engine.loadScene(0);
+  AutoplayOptions o = options(1, 1, FinishChoice::Reward);
+  o.levelTimeLimit = 5;
+  Autoplayer player(o, nullptr);
+  const HeadlessResult r = runHeadless(engine, o.frameBound(), &player);
+  EXPECT_NE(player.error().find("level 1 did not finish within 5 s"), std::string::npos) << player.error();
+  EXPECT_LE(r.frames, 5 * 60 + 2);
+}
+
 // The command a script runs: one line a level, then the summary; bad flags fail with a message.
 TEST_F(Autoplay, SimCommandPlaysLevelsAndRejectsBadFlags) {
   auto run = [&](const std::string& args) {
@@ -251,4 +282,4 @@ TEST_F(Autoplay, SimCommandPlaysLevelsAndRejectsBadFlags) {
 }
 
 }  // namespace
-}  // namespace tr
+}  // namespace tr::test

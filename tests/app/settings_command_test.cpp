@@ -6,7 +6,7 @@
 #include <fstream>
 #include <sstream>
 
-namespace tr {
+namespace tr::test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -48,9 +48,9 @@ TEST_F(SettingsCommand, SetGetListAndReset) {
   EXPECT_EQ(run({"list"}), 0);
   EXPECT_EQ(out, "Coins=-2147483648\nLevel=13\nObject Type=2\n");
 
-  EXPECT_EQ(run({"get", "2nd"}), 1);
+  EXPECT_EQ(run({"get", "Mystery"}), 1);
   EXPECT_EQ(out, "");
-  EXPECT_NE(err.find("no stored value for \"2nd\""), std::string::npos) << err;
+  EXPECT_NE(err.find("no stored value for \"Mystery\""), std::string::npos) << err;
 
   EXPECT_EQ(run({"reset"}), 0);
   EXPECT_EQ(run({"list"}), 0);
@@ -95,17 +95,23 @@ TEST_F(SettingsCommand, ReportsDamageAndFailedSaves) {
   ASSERT_EQ(run({"set", "Coins", "7"}), 0);
   ASSERT_EQ(run({"set", "Coins", "8"}), 0);
   std::ofstream(dir / "settings.dat", std::ios::trunc) << "throwrun-settings 1\nCoi";
+  // Reading reports the damage and uses the last good copy, but leaves the files as they are.
   EXPECT_EQ(run({"get", "Coins"}), 0);
   EXPECT_EQ(out, "7\n");
   EXPECT_NE(err.find("damaged"), std::string::npos) << err;
+  EXPECT_FALSE(fs::exists(dir / "settings.dat.damaged-1"));
+  ASSERT_EQ(run({"set", "Coins", "8"}), 0);
+  EXPECT_TRUE(fs::exists(dir / "settings.dat.damaged-1"));
 
-  // A folder at the temporary file's name blocks the save, even when running as root.
-  fs::create_directory(dir / "settings.dat.tmp");
+  // A full folder at the backup's name blocks the save, even when running as root.
+  fs::remove(dir / "settings.dat.bak");
+  fs::create_directories(dir / "settings.dat.bak" / "x");
   EXPECT_EQ(run({"set", "Coins", "9"}), 1);
   EXPECT_NE(err.find("could not save"), std::string::npos) << err;
-  fs::remove(dir / "settings.dat.tmp");
+  EXPECT_NE(err.find("nothing was changed"), std::string::npos) << err;
+  fs::remove_all(dir / "settings.dat.bak");
   EXPECT_EQ(run({"get", "Coins"}), 0);
-  EXPECT_EQ(out, "7\n");
+  EXPECT_EQ(out, "8\n");
 
   std::ofstream(root / "file") << "x";
   dir = root / "file" / "throwrun";
@@ -117,4 +123,4 @@ TEST_F(SettingsCommand, ReportsDamageAndFailedSaves) {
 }
 
 }  // namespace
-}  // namespace tr
+}  // namespace tr::test

@@ -2,32 +2,36 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "tests/support/temp_dir.h"
+
 // Runs the built executable, as a player or a script would.
+namespace tr::test {
 namespace {
 
 namespace fs = std::filesystem;
 
 struct Cli : ::testing::Test {
-  fs::path dir = fs::temp_directory_path() /
-                 (std::string("tr_cli_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+  tr::test::TempDir tmp{"tr_cli"};
+  fs::path dir = tmp.path();
   void SetUp() override {
-    fs::remove_all(dir);
-    fs::create_directories(dir);
     // No display and no sound card, as in CI.
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     setenv("ALSOFT_DRIVERS", "null", 1);
   }
-  void TearDown() override { fs::remove_all(dir); }
   int run(const std::string& args, const std::string& env = "") {
-    std::string cmd = env + " '" + THROWRUN_EXE + "' " + args + " > '" + (dir / "out.txt").string() +
+    // A run without --data-dir stores under XDG_DATA_HOME: this test's folder, never the home's.
+    std::string cmd = "XDG_DATA_HOME='" + (dir / "xdg").string() + "' " + env + " '" + THROWRUN_EXE + "' " + args + " > '" + (dir / "out.txt").string() +
                       "' 2> '" + (dir / "err.txt").string() + "'";
     int status = std::system(cmd.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -71,15 +75,138 @@ TEST_F(Cli, SameSeedGivesTheSameTrace) {
 }
 
 TEST_F(Cli, BadFlagsFailWithAMessage) {
-  for (const char* args : {"--no-such-flag", "sim --frames 0", "sim --frames ten", "sim --levels 0",
-                           "dance"}) {
-    EXPECT_NE(run(args), 0) << args;
+  // One rule for numbers: plain decimal in range, nothing around it, never clamped.
+  for (const char* args :
+       {"--no-such-flag", "sim --frames 0", "sim --frames ten", "sim --levels 0", "dance",
+        "sim --seed 18446744073709551616", "sim --seed 100000000000000000000000", "sim --seed -1",
+        "sim --seed 0x10", "sim --levels ' 3'", "sim --levels '3 '", "sim --levels +3",
+        "sim --levels 0x10", "sim --levels 3.0", "sim --skill nan", "sim --skill inf",
+        "sim --skill 1e-1", "sim --skill -0.5", "sim --skill ''"}) {
+    EXPECT_NE(run(std::string(args) + " --data-dir '" + (dir / "data").string() + "'"), 0) << args;
     EXPECT_FALSE(read("err.txt").empty()) << args;
+    EXPECT_EQ(read("out.txt"), "") << args;
   }
+  EXPECT_EQ(run("sim --frames 1 --seed 18446744073709551615 --data-dir '" + (dir / "data").string() + "'"), 0)
+      << read("err.txt");
   fs::path blocked = dir / "file";
   std::ofstream(blocked) << "x";
   EXPECT_EQ(run("sim --frames 1 --trace '" + (blocked / "t.jsonl").string() + "'"), 1);
   EXPECT_NE(read("err.txt").find("cannot write the trace"), std::string::npos);
+  // A trace that fails on the way is an error too.
+  EXPECT_EQ(run("sim --frames 30 --data-dir '" + (dir / "data").string() + "' --trace /dev/full"), 1);
+  EXPECT_NE(read("err.txt").find("could not write the trace file /dev/full"), std::string::npos)
+      << read("err.txt");
+}
+
+// Windowed runs under LeakSanitizer (see WindowedRunStartsAndQuitsCleanlyWithoutDisplayOrSoundCard).
+const char* const kNoLeakCheck = "LSAN_OPTIONS=\"${LSAN_OPTIONS:+$LSAN_OPTIONS:}detect_leaks=0\"";
+
+size_t occurrences(const std::string& text, const std::string& word) {
+  size_t n = 0;
+  for (size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1)) ++n;
+  return n;
+}
+
+// What goes wrong with the data folder reaches the player once, in every mode, and a run that
+// could not save what it played fails.
+TEST_F(Cli, DataFolderTroubleIsToldOnceAndFailsTheRunThatCannotSave) {
+  const fs::path data = dir / "data";
+  const std::string dataArg = " --data-dir '" + data.string() + "'";
+  ASSERT_EQ(run("settings set Coins 300" + dataArg), 0) << read("err.txt");
+  ASSERT_EQ(run("settings set Coins 400" + dataArg), 0) << read("err.txt");
+  const std::string modes[] = {"sim --frames 3",
+                               "play --frames 3 --screenshot '" + (dir / "shot.png").string() + "'"};
+  for (const std::string& mode : modes) {
+    SCOPED_TRACE(mode);
+    std::ofstream(data / "settings.dat", std::ios::trunc) << "throwrun-settings 1\nCoins=9";
+    EXPECT_EQ(run(mode + dataArg, mode.starts_with("play") ? kNoLeakCheck : ""), 0) << read("err.txt");
+    EXPECT_EQ(occurrences(read("err.txt"), "is damaged"), 1u) << read("err.txt");
+    EXPECT_EQ(occurrences(read("err.txt"), "last good copy"), 1u) << read("err.txt");
+  }
+  ASSERT_EQ(run("settings get Coins" + dataArg), 0);
+  EXPECT_EQ(read("out.txt"), "300\n");
+
+  // Saving fails (a full folder where the backup goes): told once, and the run fails.
+  fs::remove(data / "settings.dat.bak");
+  fs::create_directories(data / "settings.dat.bak" / "x");
+  EXPECT_EQ(run("sim --levels 1 --seed 2" + dataArg), 1);
+  EXPECT_EQ(occurrences(read("err.txt"), "could not save"), 1u) << read("err.txt");
+  EXPECT_NE(read("err.txt").find("the progress of this run could not be saved"), std::string::npos);
+  fs::remove_all(data / "settings.dat.bak");
+
+  // A FIFO at the file's name neither blocks the game nor the reader.
+  fs::remove(data / "settings.dat");
+  ASSERT_EQ(::mkfifo((data / "settings.dat").c_str(), 0600), 0);
+  EXPECT_EQ(run("sim --frames 3" + dataArg, "timeout 60"), 1);
+  EXPECT_EQ(occurrences(read("err.txt"), "not a regular file"), 1u) << read("err.txt");
+  EXPECT_NE(read("err.txt").find("kept in memory only"), std::string::npos) << read("err.txt");
+  EXPECT_EQ(run("settings list" + dataArg, "timeout 60"), 1);
+  EXPECT_NE(read("err.txt").find("not a regular file"), std::string::npos) << read("err.txt");
+
+  // A folder that cannot be made stops sim and play before they start, leaving nothing behind.
+  std::string deep = (dir / "deep").string();
+  while (deep.size() < 5000) deep += "/abcdefghijklmnopqrstuvwxyz";
+  for (const std::string& bad : {(dir / "out.txt" / "data").string(), deep}) {
+    for (const std::string& mode : modes) {
+      EXPECT_EQ(run(mode + " --data-dir '" + bad + "'", mode.starts_with("play") ? kNoLeakCheck : ""), 1)
+          << mode;
+      EXPECT_NE(read("err.txt").find("cannot use the data folder"), std::string::npos);
+    }
+  }
+  EXPECT_FALSE(fs::exists(dir / "deep"));
+}
+
+// A folder the game may read but not write: the stored progress is played on in memory, the
+// player is told at the start, and the run fails at its end.
+TEST_F(Cli, AFolderThatCannotBeWrittenKeepsProgressInMemoryAndFailsTheRun) {
+  const fs::path data = dir / "data";
+  ASSERT_EQ(run("settings set Coins 250 --data-dir '" + data.string() + "'"), 0);
+  std::string as;
+  if (::getuid() == 0) {
+    // Root writes anywhere: run the game as an unprivileged user instead.
+    if (std::system("command -v setpriv > /dev/null") != 0) GTEST_SKIP() << "no setpriv";
+    as = "setpriv --reuid=65534 --regid=65534 --clear-groups";
+    fs::permissions(dir, fs::perms(0755));
+    fs::permissions(data, fs::perms(0755));
+    fs::permissions(data / "settings.dat", fs::perms(0644));
+  } else {
+    fs::permissions(data, fs::perms(0555));
+  }
+  const std::string before = read("data/settings.dat");
+  EXPECT_EQ(run("sim --levels 1 --seed 3 --data-dir '" + data.string() + "'", as), 1);
+  const std::string err = read("err.txt");
+  fs::permissions(data, fs::perms(0700));
+  EXPECT_EQ(occurrences(err, "cannot write to " + data.string()), 1u) << err;
+  EXPECT_EQ(occurrences(err, "kept in memory only"), 1u) << err;
+  EXPECT_NE(err.find("could not be saved"), std::string::npos) << err;
+  // It played on from the stored balance.
+  std::smatch m;
+  const std::string out = read("out.txt");
+  ASSERT_TRUE(std::regex_search(out, m, std::regex("credited ([0-9]+), balance ([0-9]+)"))) << out;
+  EXPECT_EQ(std::stoi(m[2]), 250 + std::stoi(m[1])) << out;
+  EXPECT_EQ(read("data/settings.dat"), before);
+}
+
+TEST_F(Cli, SettingsReadingCreatesNothingAndSetKnowsTheKeys) {
+  const fs::path data = dir / "fresh" / "throwrun";
+  const std::string dataArg = " --data-dir '" + data.string() + "'";
+  EXPECT_EQ(run("settings list" + dataArg), 0);
+  EXPECT_EQ(read("out.txt"), "");
+  EXPECT_EQ(run("settings get Coins" + dataArg), 0);
+  EXPECT_EQ(read("out.txt"), "100\n");
+  EXPECT_NE(read("err.txt").find("default"), std::string::npos) << read("err.txt");
+  EXPECT_FALSE(fs::exists(dir / "fresh"));
+
+  EXPECT_EQ(run("settings set Cions 500" + dataArg), 2);
+  EXPECT_NE(read("err.txt").find("\"Coins\""), std::string::npos) << read("err.txt");
+  EXPECT_NE(read("err.txt").find("--new-key"), std::string::npos) << read("err.txt");
+  EXPECT_FALSE(fs::exists(dir / "fresh"));
+  for (const char* bad : {"' 5'", "+5", "0x10", "5.0", "99999999999"})
+    EXPECT_EQ(run(std::string("settings set Coins ") + bad + dataArg), 2) << bad;
+  EXPECT_EQ(run("settings set --new-key Cions 500" + dataArg), 0) << read("err.txt");
+  EXPECT_EQ(run("settings set Coins -5" + dataArg), 0) << read("err.txt");
+  EXPECT_EQ(run("settings list" + dataArg), 0);
+  EXPECT_EQ(read("out.txt"), "Cions=500\nCoins=-5\n");
 }
 
 TEST_F(Cli, WindowedRunStartsAndQuitsCleanlyWithoutDisplayOrSoundCard) {
@@ -87,7 +214,7 @@ TEST_F(Cli, WindowedRunStartsAndQuitsCleanlyWithoutDisplayOrSoundCard) {
   // allocations with no module name to suppress them by: the leak check of this one run is off
   // (under sanitizers only; the other tests keep it).
   ASSERT_EQ(run("play --frames 5 --data-dir '" + (dir / "data").string() + "'",
-                "LSAN_OPTIONS=\"${LSAN_OPTIONS:+$LSAN_OPTIONS:}detect_leaks=0\""),
+                kNoLeakCheck),
             0) << read("err.txt");
   // With no sound card the loopback device takes over, and the log says so once.
   std::string err = read("err.txt");
@@ -98,3 +225,4 @@ TEST_F(Cli, WindowedRunStartsAndQuitsCleanlyWithoutDisplayOrSoundCard) {
 }
 
 }  // namespace
+}  // namespace tr::test

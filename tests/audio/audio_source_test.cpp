@@ -11,18 +11,17 @@
 #include "platform/audio/audio_tweens.h"
 #include "platform/audio/synth.h"
 #include "platform/core/engine.h"
+#include "tests/support/temp_dir.h"
 
-namespace tr {
+namespace tr::test {
 namespace {
 
 // A scene with one source playing a clip of `seconds`, and the trace written to a file.
 struct AudioFixture : ::testing::Test {
   Engine engine;
   AudioSource* source = nullptr;
-  std::filesystem::path tracePath =
-      std::filesystem::temp_directory_path() /
-      ("tr_audio_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
-       ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".jsonl");
+  TempDir dir{"tr_audio"};
+  std::filesystem::path tracePath = dir / "trace.jsonl";
 
   void build(float seconds) {
     auto& clip = engine.assets().create<AudioClip>("Beep");
@@ -46,7 +45,6 @@ struct AudioFixture : ::testing::Test {
     }
     return out;
   }
-  void TearDown() override { std::filesystem::remove(tracePath); }
 };
 
 TEST_F(AudioFixture, NonLoopingSourceStopsAtClipEndOnRealTimeTimesPitch) {
@@ -152,4 +150,4 @@ TEST(Synth, ClipsHaveTheirLengthsAndStayInRange) {
 }
 
 }  // namespace
-}  // namespace tr
+}  // namespace tr::test

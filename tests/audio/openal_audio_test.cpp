@@ -4,11 +4,11 @@
 #include <vector>
 
 #include "platform/audio/audio_source.h"
-#include "platform/audio/openal_audio.h"
+#include "platform/audio/openal/openal_audio.h"
 #include "platform/audio/synth.h"
 #include "platform/core/engine.h"
 
-namespace tr {
+namespace tr::test {
 namespace {
 
 struct Measure {
@@ -116,4 +116,4 @@ TEST_F(Loopback, StoppedAndFinishedSourcesFallSilent) {
 }
 
 }  // namespace
-}  // namespace tr
+}  // namespace tr::test

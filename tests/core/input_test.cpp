@@ -1,6 +1,6 @@
 // Input: down and up are the edges between two frames; keyboard axes move smoothly.
 
-#include "platform/input/input.h"
+#include "platform/core/input.h"
 #include "tests/core/scene_fixture.h"
 
 namespace tr::test {
@@ -55,7 +55,7 @@ TEST_P(InputEdges, PointerAndKeysShowTheEdgeForOneFrame) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sequences, InputEdges, ::testing::ValuesIn(kEdgeCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST(InputPointer, PositionIsTheLastReported) {
   Input input;

@@ -48,7 +48,7 @@ TEST_P(RefGone, ReadsEmptyOnceTheTargetIsDestroyed) {
 INSTANTIATE_TEST_SUITE_P(Delays, RefGone,
                          ::testing::Values(GoneCase{"now", 0, 1}, GoneCase{"after_0_1_s", 0.1f, 6},
                                            GoneCase{"after_1_s", 1, 60}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST_F(Refs, ADestroyedComponentLeavesItsObjectsReferencesAlone) {
   GameObject* go = nullptr;

@@ -120,7 +120,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(CreationCase{"start", 1, 1}, CreationCase{"fixedUpdate", 2, 2},
                       CreationCase{"update", 2, 3}, CreationCase{"routine", 2, 3},
                       CreationCase{"tween", 2, 3}, CreationCase{"lateUpdate", 2, 3}),
-    [](const auto& info) { return std::string(info.param.stage); });
+    [](const auto& testCase) { return std::string(testCase.param.stage); });
 
 TEST_F(Lifecycle, DeactivationDisablesTheTreeAndStopsItsRoutines) {
   Recorder *parent = nullptr, *child = nullptr;

@@ -7,7 +7,7 @@
 
 #include "platform/core/random.h"
 
-namespace tr {
+namespace tr::test {
 namespace {
 
 struct IntRange {
@@ -91,4 +91,4 @@ TEST(Random, TheSameSeedGivesTheSameSequence) {
 }
 
 }  // namespace
-}  // namespace tr
+}  // namespace tr::test

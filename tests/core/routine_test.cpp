@@ -62,6 +62,12 @@ TEST_P(RoutineHost, RoutinesEndWithTheirHost) {
     EXPECT_EQ(probe.resumes, 4);
     EXPECT_EQ(probe.framesReleased, 0);
   }
+  // What still runs ends with its scene, here, while the probe its frame writes to still lives:
+  // released later, by the engine's teardown, it wrote into this test's stack after it returned.
+  engine.loadScene(0);
+  engine.runFrame(kFrame);
+  EXPECT_EQ(probe.framesReleased, 1);
+  EXPECT_EQ(engine.routines().count(), 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -71,8 +77,8 @@ INSTANTIATE_TEST_SUITE_P(
                       StopCase{"deactivate its object", true},
                       StopCase{"deactivate the parent", true}, StopCase{"stop them", true},
                       StopCase{"disable the component", false}),
-    [](const auto& info) {
-      std::string name = info.param.how;
+    [](const auto& testCase) {
+      std::string name = testCase.param.how;
       std::replace(name.begin(), name.end(), ' ', '_');
       return name;
     });
@@ -174,7 +180,7 @@ INSTANTIATE_TEST_SUITE_P(
                       WaitCase{"real", true, 0.1f, 1, 6},
                       WaitCase{"real_at_time_scale_0", true, 0.1f, 0, 6},
                       WaitCase{"real_at_double_speed", true, 0.5f, 2, 30}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& testCase) { return std::string(testCase.param.name); });
 
 }  // namespace
 }  // namespace tr::test

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/core/engine.h"
+#include "tests/support/engine_fixture.h"
 
 namespace tr::test {
 
@@ -61,20 +62,11 @@ class Passive : public Behaviour<Passive> {
   }
 };
 
-inline constexpr float kFrame = 1.f / 60.f;
-
-// An engine whose scene 0 is whatever the test builds; the first frame loads it.
-class SceneTest : public ::testing::Test {
+// An engine whose scene is whatever the test builds, with the call log its recorders write.
+class SceneTest : public EngineFixture {
  protected:
-  Calls calls;  // before the engine: the scene's teardown still logs into it
-  Engine engine;
+  Calls calls;  // outlives the engine (which ends in TearDown): the scene's teardown logs into it
 
-  Scene& load(std::function<void(Scene&)> build, float firstFrame = kFrame) {
-    engine.addScene("test", std::move(build));
-    engine.loadScene(0);
-    engine.runFrame(firstFrame);
-    return *engine.scene();
-  }
   Scene& loadEmpty() {
     return load([](Scene&) {});
   }

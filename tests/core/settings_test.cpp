@@ -11,12 +11,14 @@
 #include <fstream>
 #include <optional>
 #include <sstream>
+#include <thread>
 
 #include "platform/core/log.h"
+#include "platform/core/number_text.h"
 #include "platform/core/time.h"
 #include "platform/core/trace.h"
 
-namespace tr {
+namespace tr::test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -55,11 +57,16 @@ struct SettingsFixture : ::testing::Test {
     SettingsStore store;
     explicit Run(Trace& t) : log(t), store(t, log) {}
   };
-  std::unique_ptr<Run> start(bool expectOpen = true) {
+  using Opened = SettingsStore::Opened;
+  std::unique_ptr<Run> start(Opened expected = Opened::Ready,
+                             SettingsStore::Access access = SettingsStore::Access::Play) {
     auto run = std::make_unique<Run>(trace);
-    EXPECT_EQ(run->store.open(dir), expectOpen);
+    run->log.setWarningEcho(false);
+    EXPECT_EQ(run->store.open(dir, access), expected);
     return run;
   }
+  // What a reader sees while a game holds the folder.
+  std::unique_ptr<Run> peek() { return start(Opened::Ready, SettingsStore::Access::Read); }
   // Lines the store logged that start with "settings:".
   static size_t settingsLines(const Log& log) {
     size_t n = 0;
@@ -87,7 +94,7 @@ TEST_F(SettingsFixture, ValuesSurviveARestartAndOddKeysRoundTrip) {
     EXPECT_FALSE(run->store.dirty());
     for (const auto& [k, v] : entries) run->store.setInt(k, v);
     EXPECT_TRUE(run->store.dirty());
-    EXPECT_TRUE(run->store.flush());
+    EXPECT_TRUE(run->store.save());
     EXPECT_FALSE(run->store.dirty());
     EXPECT_EQ(settingsLines(run->log), 0u);
   }
@@ -126,7 +133,7 @@ TEST_F(SettingsFixture, FolderIsCreatedPrivateAndMissingFileIsEmpty) {
   EXPECT_TRUE(run->store.persistent());
   EXPECT_EQ(settingsLines(run->log), 0u);
   // Nothing changed, so nothing is written.
-  EXPECT_TRUE(run->store.flush());
+  EXPECT_TRUE(run->store.save());
   EXPECT_FALSE(fs::exists(run->store.filePath()));
 }
 
@@ -135,16 +142,16 @@ TEST_F(SettingsFixture, DeleteAndResetPersist) {
     auto run = start();
     run->store.setInt("Coins", 5);
     run->store.setInt("Level", 2);
-    run->store.flush();
+    run->store.save();
     run->store.deleteKey("Coins");
-    run->store.flush();
+    run->store.save();
   }
   {
     auto run = start();
     EXPECT_FALSE(run->store.hasKey("Coins"));
     EXPECT_EQ(run->store.find("Level"), 2);
     run->store.deleteAll();
-    run->store.flush();
+    run->store.save();
   }
   auto run = start();
   EXPECT_TRUE(run->store.all().empty());
@@ -185,9 +192,9 @@ TEST_F(SettingsFixture, DamagedFileIsSetAsideAndTheLastGoodCopyUsed) {
       auto run = start();
       run->store.setInt("Coins", 1);
       run->store.setInt("Level", 4);
-      ASSERT_TRUE(run->store.flush());
+      ASSERT_TRUE(run->store.save());
       run->store.setInt("Coins", 2);
-      ASSERT_TRUE(run->store.flush());
+      ASSERT_TRUE(run->store.save());
     }
     const fs::path main = dir / "settings.dat";
     const std::string damaged = c.make(readAll(main));
@@ -207,9 +214,9 @@ TEST_F(SettingsFixture, DamagedFileIsSetAsideAndTheLastGoodCopyUsed) {
 
     // The recovered values go back into the main file at the next flush, which then reads clean.
     EXPECT_TRUE(run->store.dirty());
-    EXPECT_TRUE(run->store.flush());
+    EXPECT_TRUE(run->store.save());
     EXPECT_EQ(settingsLines(run->log), 1u);
-    auto after = start();
+    auto after = peek();
     EXPECT_EQ(after->store.find("Coins"), 1);
     EXPECT_EQ(settingsLines(after->log), 0u);
   }
@@ -219,7 +226,7 @@ TEST_F(SettingsFixture, SetAsideNeverOverwritesAnEarlierDamagedFile) {
   {
     auto run = start();
     run->store.setInt("Coins", 3);
-    run->store.flush();
+    run->store.save();
   }
   writeAll(dir / "settings.dat.damaged-1", "older damage");
   writeAll(dir / "settings.dat", "garbage one");
@@ -242,17 +249,17 @@ TEST_F(SettingsFixture, BothCopiesDamagedStartsEmptyAndKeepsBoth) {
   EXPECT_EQ(readAll(dir / "settings.dat.bak.damaged-1"), "backup junk");
   // New progress is saved normally afterwards.
   run->store.setInt("Coins", 9);
-  EXPECT_TRUE(run->store.flush());
-  EXPECT_EQ(start()->store.find("Coins"), 9);
+  EXPECT_TRUE(run->store.save());
+  EXPECT_EQ(peek()->store.find("Coins"), 9);
 }
 
 TEST_F(SettingsFixture, MissingMainFileFallsBackToTheBackup) {
   {
     auto run = start();
     run->store.setInt("Coins", 1);
-    run->store.flush();
+    run->store.save();
     run->store.setInt("Coins", 2);
-    run->store.flush();
+    run->store.save();
   }
   fs::remove(dir / "settings.dat");
   auto run = start();
@@ -287,62 +294,139 @@ TEST_F(SettingsFixture, BadValuesInAnOtherwiseValidFileAreDamage) {
 }
 
 TEST_F(SettingsFixture, FailedWriteKeepsThePreviousFileReportsOnceAndRetries) {
-  {
-    auto run = start();
-    run->store.setInt("Coins", 10);
-    ASSERT_TRUE(run->store.flush());
-  }
-  const std::string before = readAll(dir / "settings.dat");
-  auto run = start();
-  // A folder squatting on the temporary file's name makes every save fail, even for root.
-  fs::create_directory(dir / "settings.dat.tmp");
-  for (int frame = 0; frame < 5; ++frame) {
-    run->store.setInt("Coins", 11 + frame);
-    EXPECT_FALSE(run->store.flush());
-    EXPECT_TRUE(run->store.dirty());
-  }
-  EXPECT_EQ(readAll(dir / "settings.dat"), before);
-  ASSERT_EQ(settingsLines(run->log), 1u);
-  EXPECT_NE(run->log.recent().back().find("could not save"), std::string::npos);
-  EXPECT_EQ(start()->store.find("Coins"), 10);
+  for (bool background : {true, false}) {
+    SCOPED_TRACE(background ? "background writes" : "writes at once");
+    fs::remove_all(dir);
+    {
+      auto run = start();
+      run->store.setInt("Coins", 10);
+      ASSERT_TRUE(run->store.save());
+    }
+    const std::string before = readAll(dir / "settings.dat");
+    auto run = std::make_unique<Run>(trace);
+    run->log.setWarningEcho(false);
+    run->store.setBackgroundWrites(background);
+    ASSERT_EQ(run->store.open(dir), Opened::Ready);
+    // A full folder squatting on the backup's name makes every save fail, even for root.
+    fs::remove(dir / "settings.dat.bak");
+    fs::create_directories(dir / "settings.dat.bak" / "x");
+    for (int frame = 0; frame < 5; ++frame) {
+      run->store.setInt("Coins", 11 + frame);
+      run->store.flush();
+    }
+    EXPECT_FALSE(run->store.save());
+    EXPECT_TRUE(run->store.unsaved());
+    EXPECT_EQ(readAll(dir / "settings.dat"), before);
+    ASSERT_EQ(settingsLines(run->log), 1u);
+    EXPECT_NE(run->log.recent().back().find("could not save"), std::string::npos);
+    EXPECT_EQ(peek()->store.find("Coins"), 10);
+    // No temporary file is left behind by the failed saves.
+    for (const auto& e : fs::directory_iterator(dir))
+      EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
 
-  fs::remove(dir / "settings.dat.tmp");
-  EXPECT_TRUE(run->store.flush());
-  EXPECT_FALSE(run->store.dirty());
-  EXPECT_EQ(start()->store.find("Coins"), 15);
+    fs::remove_all(dir / "settings.dat.bak");
+    EXPECT_TRUE(run->store.save());
+    EXPECT_FALSE(run->store.unsaved());
+    EXPECT_EQ(settingsLines(run->log), 2u);
+    EXPECT_NE(run->log.recent().back().find("saved"), std::string::npos);
+    EXPECT_EQ(peek()->store.find("Coins"), 15);
+  }
 }
 
 TEST_F(SettingsFixture, ReadOnlyFolderFailsTheWriteAndKeepsTheFile) {
   {
     auto run = start();
     run->store.setInt("Coins", 10);
-    ASSERT_TRUE(run->store.flush());
+    ASSERT_TRUE(run->store.save());
   }
   const std::string before = readAll(dir / "settings.dat");
   auto run = start();
   ::chmod(dir.c_str(), 0500);
   if (::access(dir.c_str(), W_OK) == 0) GTEST_SKIP() << "running with rights that ignore modes";
   run->store.setInt("Coins", 11);
-  EXPECT_FALSE(run->store.flush());
+  EXPECT_FALSE(run->store.save());
   run->store.setInt("Coins", 12);
-  EXPECT_FALSE(run->store.flush());
+  EXPECT_FALSE(run->store.save());
   EXPECT_EQ(settingsLines(run->log), 1u);
   EXPECT_EQ(readAll(dir / "settings.dat"), before);
   ::chmod(dir.c_str(), 0700);
-  EXPECT_TRUE(run->store.flush());
-  EXPECT_EQ(start()->store.find("Coins"), 12);
+  EXPECT_TRUE(run->store.save());
+  EXPECT_EQ(peek()->store.find("Coins"), 12);
 }
 
-TEST_F(SettingsFixture, FolderThatCannotBeMadeLeavesAStoreInMemory) {
+TEST_F(SettingsFixture, FolderThatCannotBeMadeFailsAndLeavesNothingBehind) {
   fs::create_directories(root);
   writeAll(root / "file", "x");
   dir = root / "file" / "throwrun";
-  auto run = start(false);
+  auto run = start(Opened::Failed);
   EXPECT_FALSE(run->store.persistent());
   EXPECT_EQ(settingsLines(run->log), 1u);
   run->store.setInt("Coins", 3);
   EXPECT_EQ(run->store.find("Coins"), 3);
-  EXPECT_TRUE(run->store.flush());
+
+  // A path too long for the file system: the folders made before the failure are gone again.
+  std::string deep = (root / "deep").string();
+  while (deep.size() < 5000) deep += "/abcdefghijklmnopqrstuvwxyz";
+  dir = deep;
+  start(Opened::Failed);
+  EXPECT_FALSE(fs::exists(root / "deep"));
+}
+
+TEST_F(SettingsFixture, ASaveNeverGrowsTheFileBeyondWhatLoadingAccepts) {
+  auto run = start();
+  const std::string big(120000, 'k');
+  int stored = 0;
+  while (run->store.setInt(big + std::to_string(stored), stored)) ++stored;
+  EXPECT_GT(stored, 30);
+  EXPECT_EQ(settingsLines(run->log), 1u);
+  EXPECT_NE(run->log.recent().back().find("cannot store"), std::string::npos);
+  // A changed value of a stored key still fits; a small new key may too.
+  EXPECT_TRUE(run->store.setInt(big + "0", 123456789));
+  ASSERT_TRUE(run->store.save());
+  EXPECT_LE(fs::file_size(run->store.filePath()), kMaxSettingsFileBytes);
+  run.reset();
+  auto again = start();
+  EXPECT_EQ(again->store.all().size(), static_cast<size_t>(stored));
+  EXPECT_EQ(again->store.find(big + "0"), 123456789);
+  EXPECT_EQ(settingsLines(again->log), 0u);
+}
+
+TEST_F(SettingsFixture, OnlyTheNewestDamagedCopiesAreKept) {
+  fs::create_directories(dir);
+  for (int n = 1; n <= 6; ++n) {
+    writeAll(dir / "settings.dat", "damage " + std::to_string(n));
+    start();
+  }
+  EXPECT_EQ(damagedFiles(), (std::vector<std::string>{"settings.dat.damaged-4",
+                                                      "settings.dat.damaged-5",
+                                                      "settings.dat.damaged-6"}));
+  EXPECT_EQ(readAll(dir / "settings.dat.damaged-6"), "damage 6");
+}
+
+// Without the lock (a file system that has none) two writers still never replace each other's
+// temporary file: every replace works and the file is always one whole version.
+TEST_F(SettingsFixture, TwoWritersWithoutTheLockNeverTearTheFile) {
+  fs::create_directories(dir);
+  auto writer = [&](int id, int& failures) {
+    DurableFile file;
+    file.bind(dir / "settings.dat");
+    std::string bytes, error;
+    for (int i = 0; i < 100; ++i) {
+      serializeSettings({{"Writer", id}, {"Coins", i}}, bytes);
+      if (!file.replace(bytes, error)) ++failures;
+      SettingsValues seen;
+      ReadFile now = readSmallFile(dir / "settings.dat", kMaxSettingsFileBytes);
+      if (now.status != ReadFile::Good || parseSettings(now.bytes, seen)) ++failures;
+    }
+  };
+  int failuresA = 0, failuresB = 0;
+  std::thread a(writer, 1, std::ref(failuresA)), b(writer, 2, std::ref(failuresB));
+  a.join();
+  b.join();
+  EXPECT_EQ(failuresA + failuresB, 0);
+  EXPECT_EQ(peek()->store.find("Coins"), 99);
+  for (const auto& e : fs::directory_iterator(dir))
+    EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
 }
 
 // Sets (or, with nullptr, unsets) environment variables for one scope.
@@ -399,6 +483,21 @@ TEST(DataFolder, FollowsTheXdgRules) {
   }
 }
 
+TEST(NumberText, OneStrictRule) {
+  EXPECT_EQ(parseWholeNumber<uint64_t>("18446744073709551615"), UINT64_MAX);
+  EXPECT_EQ(parseWholeNumber<int>("-7"), -7);
+  for (const char* bad : {"18446744073709551616", "100000000000000000000000", "-1", "+1", " 1",
+                          "1 ", "0x10", "1e3", "", "-"})
+    EXPECT_EQ(parseWholeNumber<uint64_t>(bad), std::nullopt) << bad;
+  EXPECT_EQ(parseDecimal("0.25"), 0.25);
+  EXPECT_EQ(parseDecimal("-2"), -2.0);
+  EXPECT_EQ(parseDecimal(".5"), 0.5);
+  EXPECT_EQ(parseDecimal("1."), 1.0);
+  for (const char* bad : {"nan", "inf", "-inf", "1e-1", "+0.5", " 0.5", "0.5 ", "0x1", ".", "-", "",
+                          "1.2.3", "1,5"})
+    EXPECT_EQ(parseDecimal(bad), std::nullopt) << bad;
+}
+
 TEST(SettingsText, ValueParsingIsStrict) {
   EXPECT_EQ(parseSettingValue("0"), 0);
   EXPECT_EQ(parseSettingValue("-2147483648"), -2147483648);
@@ -411,4 +510,4 @@ TEST(SettingsText, ValueParsingIsStrict) {
 }
 
 }  // namespace
-}  // namespace tr
+}  // namespace tr::test

@@ -42,7 +42,7 @@ INSTANTIATE_TEST_SUITE_P(
                       StepCase{"time_scale_0", 1 / 60.f, 0, 60, 0, 0.0},
                       // a long frame counts as 1/3 s; the steps of one frame are capped at 16
                       StepCase{"long_frames", 0.5f, 1, 3, 48, 1.0}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST_F(PhysicsSteps, StepPatternAtSixtyFramesASecond) {
   int steps = 0;

@@ -99,7 +99,7 @@ INSTANTIATE_TEST_SUITE_P(Moves, Reparent,
                                            ReparentCase{"root_to_chain", 0, 1},
                                            ReparentCase{"chain_to_other", 1, 2},
                                            ReparentCase{"other_to_chain", 2, 1}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST_F(Transforms, ReparentingCanKeepTheLocalValuesInstead) {
   const vec3 local = leaf->localPosition();

@@ -132,7 +132,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(GoneCase{"object_now", 0, false}, GoneCase{"object_later", 0.25f, false},
                       GoneCase{"component_with_its_object", 0, true},
                       GoneCase{"component_later", 0.25f, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& testCase) { return std::string(testCase.param.name); });
 
 }  // namespace
 }  // namespace tr::test

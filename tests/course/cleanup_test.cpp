@@ -9,16 +9,15 @@
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
 #include "platform/physics/collider.h"
+#include "platform/physics/physics_world.h"
 #include "platform/render/mesh_renderer.h"
+#include "tests/support/engine_fixture.h"
 
-namespace tr::testing {
+namespace tr::test {
 namespace {
 
-constexpr float kFrame = 1.f / 60.f;
-
-class Cleanup : public ::testing::Test {
+class Cleanup : public EngineFixture {
  protected:
-  Engine engine;
   GameObject* scenery = nullptr;
   Destroyer* destroyer = nullptr;
   GameObject* listed = nullptr;
@@ -30,7 +29,7 @@ class Cleanup : public ::testing::Test {
   Mesh* shared = nullptr;
 
   void SetUp() override {
-    engine.addScene("course", [this](Scene& s) {
+    load([this](Scene& s) {
       scenery = s.createObject("Row");
       scenery->addComponent<BoxCollider>()->trigger = true;
       destroyer = scenery->addComponent<Destroyer>();
@@ -53,8 +52,6 @@ class Cleanup : public ::testing::Test {
       wall->addComponent<MeshCollider>()->sharedMesh = *shared;
       dent = wall->addComponent<Deformable>();
     });
-    engine.loadScene(0);
-    engine.runFrame(kFrame);
   }
 
   bool alive(GameObject* go) const {
@@ -140,6 +137,57 @@ TEST_F(Cleanup, ContactPointFollowsTheObjectsTransform) {
   EXPECT_NEAR(y(12), -0.05f, 1e-4);
 }
 
+// A dent reshapes what the physics sees (the collider is rebuilt from the dented copy) and the
+// lighting (normals recalculated), not only the vertices.
+TEST_F(Cleanup, ADentRebuildsTheColliderAndTheNormals) {
+  Deformable* grid = nullptr;
+  const int index = engine.addScene("grid", [&](Scene& s) {
+    // 9 x 9 vertices 0.05 apart in the ground plane, centred on the origin, two triangles a cell.
+    Mesh& mesh = s.assets().create<Mesh>("Grid");
+    std::vector<vec3> v;
+    std::vector<uint32_t> tris;
+    for (int z = 0; z < 9; ++z)
+      for (int x = 0; x < 9; ++x) v.push_back({0.05f * static_cast<float>(x - 4), 0, 0.05f * static_cast<float>(z - 4)});
+    for (uint32_t z = 0; z < 8; ++z)
+      for (uint32_t x = 0; x < 8; ++x) {
+        const uint32_t i = z * 9 + x;
+        tris.insert(tris.end(), {i, i + 9, i + 1, i + 1, i + 9, i + 10});
+      }
+    mesh.setVertices(v);
+    mesh.setIndices(tris);
+    mesh.recalculateNormals();
+    GameObject* floor = s.createObject("Floor");
+    floor->addComponent<MeshFilter>()->sharedMesh = mesh;
+    floor->addComponent<MeshCollider>()->sharedMesh = mesh;
+    grid = floor->addComponent<Deformable>();
+  });
+  engine.loadScene(index);
+  engine.runFrame(kFrame);
+  ASSERT_TRUE(grid && grid->m);
+  PhysicsWorld& physics = engine.scene()->system<PhysicsWorld>();
+  auto surfaceY = [&] {
+    RaycastHit h;
+    return physics.lineCast({0, 1, 0}, {0, -1, 0}, h) ? h.point.y : 99.f;
+  };
+  EXPECT_NEAR(surfaceY(), 0, 1e-4);
+  const std::vector<vec3> normalsBefore = grid->m->normals();
+
+  Collision c;
+  c.gameObject = other;
+  ContactPoint p;
+  p.point = vec3(0);
+  p.normal = {0, -1, 0};
+  c.contacts.push_back(p);
+  c.impulse = {0, 10, 0};
+  grid->onCollisionEnter(c);  // the centre vertex sinks by 10 x 0.2 x 0.05 = 0.1
+  engine.runFrame(kFrame);
+  EXPECT_NEAR(surfaceY(), -0.1f, 1e-3);
+  int tilted = 0;
+  for (size_t i = 0; i < normalsBefore.size(); ++i)
+    tilted += glm::length(grid->m->normals()[i] - normalsBefore[i]) > 0.05f;
+  EXPECT_GT(tilted, 0);
+}
+
 TEST_F(Cleanup, DestroyingADentedObjectUndoesTheDents) {
   dent->onCollisionEnter(hit(0.5f, 10));
   Ref<Mesh> own = dent->m;
@@ -150,4 +198,4 @@ TEST_F(Cleanup, DestroyingADentedObjectUndoesTheDents) {
 }
 
 }  // namespace
-}  // namespace tr::testing
+}  // namespace tr::test

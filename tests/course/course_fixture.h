@@ -17,15 +17,13 @@
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
 #include "platform/device/vibration_device.h"
-#include "tests/support/recording_motor.h"
+#include "tests/support/game_flow_fixture.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/ui_rect.h"
 
-namespace tr::testing {
-
-inline constexpr float kFrame = 1.f / 60.f;
+namespace tr::test {
 
 // `rows` written as in the data file: one "a b c" string a row.
 inline ObstaclePositions layout(std::vector<std::string> rows) {
@@ -41,29 +39,17 @@ inline ObstaclePositions uniformLayout(const std::string& row) {
   return layout(std::vector<std::string>(21, row));
 }
 
-class CourseFixture : public ::testing::Test {
+class CourseFixture : public GameFlowFixture {
  protected:
-  Engine engine;
   GameManager* gm = nullptr;
   ObstacleFormation* former = nullptr;
   AudioSource* music = nullptr;
   Collider* player = nullptr;
   Transform* container = nullptr;
-  std::vector<int64_t> pulses;
-
-  void SetUp() override {
-    engine.service<VibrationDevice>().setMotor(std::make_unique<RecordingMotor>(&pulses));
-    Vibration::bind(engine);
-  }
-  void TearDown() override { Vibration::unbind(); }
-
   // Builds the scene and runs its first frame; the generator joins after the controller's
   // set-up, so it runs only when a test calls generate(). `more` runs once it exists.
   void load(std::function<void(Scene&)> more = {}) {
-    int index = engine.addScene("course", [this](Scene& s) { build(s); });
-    engine.loadScene(index);
-    engine.runFrame(kFrame);
-    Scene& s = *engine.scene();
+    Scene& s = EngineFixture::load([this](Scene& sc) { build(sc); });
     former = s.createObject("Former")->addComponent<ObstacleFormation>();
     former->ObstacleContainer = *container;
     former->XPosOffset = {-1, 0, 1};
@@ -73,8 +59,6 @@ class CourseFixture : public ::testing::Test {
     if (more) more(s);
   }
   void generate() { gm->startRoutine(former->CreateObstacles()); }
-  void frames(int n) { engine.runFrames(n, kFrame); }
-  void seconds(float s) { frames(static_cast<int>(s * 60.f + 0.5f)); }
 
   // Placed obstacles: (template name, local position).
   std::vector<std::pair<std::string, vec3>> placed() const {
@@ -133,4 +117,4 @@ class CourseFixture : public ::testing::Test {
   }
 };
 
-}  // namespace tr::testing
+}  // namespace tr::test

@@ -6,7 +6,7 @@
 
 #include "tests/course/course_fixture.h"
 
-namespace tr::testing {
+namespace tr::test {
 namespace {
 
 using Formation = CourseFixture;
@@ -141,6 +141,42 @@ TEST_F(Formation, AtMostElevenPairRunsALevelEachOfUpToFourCopies) {
   EXPECT_GE(most, 9);  // the limit is reached, not merely never approached
 }
 
+// Every pair run, replayed draw for draw: a run starts on a 1 in 2 draw while fewer than 11 have
+// started (runs that place no copy count too), and its copies follow at PairDistance steps.
+TEST_F(Formation, PairRunsReplayDrawForDraw) {
+  load([this](Scene&) { former->Pos.push_back(uniformLayout("1 2 1")); });
+  int zeroCopyRuns = 0;
+  for (uint64_t seed = 1; seed <= 10; ++seed) {
+    SCOPED_TRACE(seed);
+    engine.settings().deleteAll();
+    for (auto* c : container->children()) engine.scene()->destroy(c->gameObject());
+    frames(1);
+    engine.random().setSeed(seed);
+    Random replay = engine.random();
+    drawCodeTable(replay);
+    replay.range(0, 1);  // the one layout
+    // (lane offset, depth in hundredths) of each copy.
+    std::multiset<std::pair<int, int>> expected, actual;
+    int runs = 0;
+    for (int row = 0; row < 21; ++row)
+      for (int lane = 0; lane < 3; ++lane) {
+        if (runs >= 11 || row == 20) continue;
+        if (replay.range(1, 3) != 1) continue;
+        ++runs;
+        int k = 1;
+        for (; k < replay.range(1, 6); ++k)
+          expected.insert({lane - 1, static_cast<int>(std::lround((1.5f * row + 0.25f * k) * 100))});
+        zeroCopyRuns += k == 1;
+      }
+    generate();
+    seconds(2.2f);
+    for (auto& [name, p] : placed())
+      if (!onRow(p)) actual.insert({static_cast<int>(std::lround(p.x)), static_cast<int>(std::lround(p.z * 100))});
+    EXPECT_EQ(actual, expected);
+  }
+  EXPECT_GT(zeroCopyRuns, 0);
+}
+
 TEST_F(Formation, LoadingBarGrowsEachRowThenTheScreenClosesAndTheMusicRises) {
   load([this](Scene&) { former->Pos.push_back(uniformLayout("0 0 0")); });
   generate();
@@ -175,4 +211,4 @@ TEST_F(Formation, MissingLayoutsLeaveTheCourseEmptyButStillCloseTheLoadingScreen
 }
 
 }  // namespace
-}  // namespace tr::testing
+}  // namespace tr::test

@@ -3,7 +3,7 @@
 #include "platform/anim/animator.h"
 #include "tests/course/course_fixture.h"
 
-namespace tr::testing {
+namespace tr::test {
 namespace {
 
 class Gates : public CourseFixture {
@@ -83,7 +83,9 @@ TEST_F(Gates, EnergyGateFiresOnceShrinksFlashesBuzzesAndGoes) {
     seconds(0.95f);
     EXPECT_NEAR(flashed.alpha(), 0.f, 1e-4f);
     EXPECT_EQ(pulses.size(), 1u);
-    seconds(1.7f);
+    seconds(1.5f);
+    EXPECT_TRUE(go) << tag << " gate gone before 3 s";
+    seconds(0.2f);
     EXPECT_FALSE(go) << tag << " gate still there 3 s after the contact";
   }
 }
@@ -176,4 +178,4 @@ TEST_F(Gates, IdleAnimationStartsWithinASecondOnlyWhenSet) {
 }
 
 }  // namespace
-}  // namespace tr::testing
+}  // namespace tr::test

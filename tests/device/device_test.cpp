@@ -10,8 +10,9 @@
 #include "platform/core/engine.h"
 #include "platform/device/publisher_sdk.h"
 #include "platform/device/vibration_device.h"
+#include "tests/support/temp_dir.h"
 
-namespace tr {
+namespace tr::test {
 namespace {
 
 struct RecordingMotor : VibrationMotor {
@@ -23,16 +24,17 @@ struct RecordingMotor : VibrationMotor {
 };
 
 struct DeviceFixture : ::testing::Test {
+  TempDir dir{"tr_device"};
+  // What the motor records: before the engine, whose vibration device stops the motor as it goes.
+  std::vector<int64_t> runs;
+  int stops = 0;
   Engine engine;
-  std::filesystem::path tracePath = std::filesystem::temp_directory_path() /
-      (std::string("tr_device_") + ::testing::UnitTest::GetInstance()->current_test_info()->name() +
-       ".jsonl");
+  std::filesystem::path tracePath = dir / "trace.jsonl";
   void SetUp() override {
     engine.addScene("s", [](Scene& s) { s.createObject("Empty"); });
     engine.loadScene(0);
     engine.runFrame(1 / 60.f);
   }
-  void TearDown() override { std::filesystem::remove(tracePath); }
   std::vector<nlohmann::json> events(std::string_view ev) {
     engine.trace().close();
     std::vector<nlohmann::json> out;
@@ -47,8 +49,6 @@ TEST_F(DeviceFixture, EveryPulseIsTracedWithOrWithoutAMotor) {
   ASSERT_TRUE(engine.trace().open(tracePath.string()));
   auto& vib = engine.service<VibrationDevice>();
   vib.pulse(20);  // no motor: nothing shakes, still traced
-  std::vector<int64_t> runs;
-  int stops = 0;
   vib.setMotor(std::make_unique<RecordingMotor>(&runs, &stops));
   vib.pulse(10);
   vib.pulse(10);  // no queue: each call is its own pulse
@@ -63,8 +63,6 @@ TEST_F(DeviceFixture, EveryPulseIsTracedWithOrWithoutAMotor) {
 
 TEST_F(DeviceFixture, PatternPulsesOnItsOnTimesAndRepeatsUntilCancelled) {
   auto& vib = engine.service<VibrationDevice>();
-  std::vector<int64_t> runs;
-  int stops = 0;
   vib.setMotor(std::make_unique<RecordingMotor>(&runs, &stops));
 
   vib.pattern({0, 30, 70, 40}, -1);  // on 30, off 70, on 40, done
@@ -132,4 +130,4 @@ TEST_F(DeviceFixture, SdkFailureCompletesWithoutInitialising) {
 }
 
 }  // namespace
-}  // namespace tr
+}  // namespace tr::test

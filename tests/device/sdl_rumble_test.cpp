@@ -4,9 +4,9 @@
 
 #include <vector>
 
-#include "platform/device/sdl_rumble_motor.h"
+#include "platform/device/sdl/sdl_rumble_motor.h"
 
-namespace tr {
+namespace tr::test {
 namespace {
 
 struct Rumble {
@@ -53,4 +53,4 @@ TEST(SdlRumble, DrivesAConnectedControllerAndIsANoOpWithout) {
 }
 
 }  // namespace
-}  // namespace tr
+}  // namespace tr::test

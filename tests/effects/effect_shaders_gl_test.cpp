@@ -8,8 +8,8 @@
 #include <string>
 
 #include "effects/effect_shaders.h"
-#include "platform/render/gl_shaders.h"
-#include "platform/render/offscreen_gl.h"
+#include "platform/render/egl/offscreen_gl.h"
+#include "platform/render/gl/gl_shaders.h"
 
 namespace tr::test {
 namespace {

@@ -7,23 +7,16 @@
 #include <functional>
 
 #include "platform/core/engine.h"
+#include "tests/support/engine_fixture.h"
 #include "platform/render/material.h"
 #include "platform/ui/image.h"
 
 namespace tr::test {
 
-class EffectsTest : public ::testing::Test {
+// load() builds the scene and runs its first frame, which makes the first writes.
+class EffectsTest : public EngineFixture {
  protected:
-  Engine engine;
-
-  // Builds the scene and runs its first frame (which makes the first writes).
-  Scene& load(std::function<void(Scene&)> build) {
-    engine.addScene("effects test", std::move(build));
-    engine.loadScene(0);
-    engine.runFrame(1.f / 60.f);
-    return *engine.scene();
-  }
-  void frame() { engine.runFrame(1.f / 60.f); }
+  void frame() { engine.runFrame(kFrame); }
 
   Material& material(const char* shader = "effect") {
     return engine.assets().create<Material>(shader, shader);

@@ -140,7 +140,7 @@ TEST_P(FloatDriverDefaults, WritesItsDefaultsInDeclarationOrderEveryFrame) {
 }
 
 INSTANTIATE_TEST_SUITE_P(AllFloatDrivers, FloatDriverDefaults, ::testing::ValuesIn(kDrivers),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& testCase) { return std::string(testCase.param.name); });
 
 using FloatDriverTest = EffectsTest;
 

@@ -90,7 +90,12 @@ INSTANTIATE_TEST_SUITE_P(Directions, WaveDirectionTest,
                                            DirectionCase{1, "_DIR_BOTTOM"},
                                            DirectionCase{2, "_DIR_LEFT"},
                                            DirectionCase{3, "_DIR_RIGHT"},
-                                           DirectionCase{7, ""}, DirectionCase{-1, ""}));
+                                           DirectionCase{7, ""}, DirectionCase{-1, ""}),
+                         [](const auto& testCase) {
+                           const int v = testCase.param.value;
+                           if (*testCase.param.on) return std::string(testCase.param.on + 1);
+                           return "no_direction_" + (v < 0 ? "minus_" + std::to_string(-v) : std::to_string(v));
+                         });
 
 TEST_F(WaveDriverTest, SharedMaterialKeepsOnlyTheLastWritersDirection) {
   Material& mat = material("wave2");

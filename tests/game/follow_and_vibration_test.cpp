@@ -2,7 +2,7 @@
 
 #include "tests/game/game_fixture.h"
 
-namespace tr::testing {
+namespace tr::test {
 namespace {
 
 using Follow = GameFixture;
@@ -61,4 +61,4 @@ TEST(Vibration, PulsesReachTheBoundDeviceInCallOrder) {
 }
 
 }  // namespace
-}  // namespace tr::testing
+}  // namespace tr::test

@@ -18,15 +18,13 @@
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
 #include "platform/device/vibration_device.h"
-#include "tests/support/recording_motor.h"
+#include "tests/support/game_flow_fixture.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/ui_rect.h"
 
-namespace tr::testing {
-
-inline constexpr float kFrame = 1.f / 60.f;
+namespace tr::test {
 
 struct Level {
   GameManager* gm = nullptr;
@@ -41,31 +39,22 @@ struct Level {
   std::vector<GameObject*> heldTemplates, thrownTemplates;
 };
 
-class GameFixture : public ::testing::Test {
+class GameFixture : public GameFlowFixture {
  protected:
-  Engine engine;
   Level level;
-  std::vector<int64_t> pulses;
 
   void SetUp() override {
+    GameFlowFixture::SetUp();
     engine.setScreenSize({540, 960});
-    engine.service<VibrationDevice>().setMotor(std::make_unique<RecordingMotor>(&pulses));
-    Vibration::bind(engine);
   }
-  void TearDown() override { Vibration::unbind(); }
 
   // Builds the level (after `tune` has had its say on the controller) and runs its first frame.
   void load(std::function<void(Scene&, Level&)> tune = {}) {
-    int index = engine.addScene("level", [this, tune](Scene& s) {
+    EngineFixture::load([this, tune](Scene& s) {
       build(s);
       if (tune) tune(s, level);
     });
-    engine.loadScene(index);
-    engine.runFrame(kFrame);
   }
-
-  void frames(int n) { engine.runFrames(n, kFrame); }
-  void seconds(float s) { frames(static_cast<int>(s * 60.f + 0.5f)); }
 
  private:
   static Ref<AnimationClip> clip(Scene& s, const char* name) {
@@ -148,6 +137,9 @@ class GameFixture : public ::testing::Test {
 
     GameObject* course = s.createObject("Course");
     course->addComponent<ObstacleFormation>();
+    gm->BuildCourse = [] {
+      return ObstacleFormation::Instance ? ObstacleFormation::Instance->CreateObstacles() : Routine();
+    };
 
     for (int kind = 0; kind < 2; ++kind) {
       GameObject* held = s.createTemplate("Held " + std::to_string(kind));
@@ -179,4 +171,4 @@ class GameFixture : public ::testing::Test {
   }
 };
 
-}  // namespace tr::testing
+}  // namespace tr::test

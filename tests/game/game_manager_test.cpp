@@ -1,12 +1,13 @@
 // Level set-up, stored progress and the publisher SDK's callbacks.
 
+#include <algorithm>
 #include <limits>
 #include <set>
 
 #include "platform/device/publisher_sdk.h"
 #include "tests/game/game_fixture.h"
 
-namespace tr::testing {
+namespace tr::test {
 namespace {
 
 using GameManagerSetUp = GameFixture;
@@ -85,7 +86,9 @@ TEST_F(GameManagerSetUp, LandMaterialIsDrawnFromTheList) {
       l.gm->LandMaterials.push_back(mats.back());
     }
   });
-  std::set<Material*> seen;
+  // The level's set-up has already drawn one.
+  std::set<Material*> seen{level.gm->LandMeshRenderer->material.get()};
+  EXPECT_EQ(std::count(mats.begin(), mats.end(), *seen.begin()), 1);
   for (int i = 0; i < 60; ++i) {
     level.gm->SetLandMaterial();
     seen.insert(level.gm->LandMeshRenderer->material.get());
@@ -144,15 +147,22 @@ TEST_F(PublisherSdkCallbacks, ResumeActivatesOnlyOnceInitialised) {
   EXPECT_EQ(sdk.activationCount(), 2);
 }
 
-TEST_F(PublisherSdkCallbacks, HidingTheGameStopsScaledTime) {
+// The SDK is initialised once, by the first level's controller; its callback must reach the
+// controller of whichever level is current.
+TEST_F(PublisherSdkCallbacks, HidingTheGameStopsScaledTimeOnEveryLevel) {
   load();
   frames(2);
   PublisherSdk& sdk = engine.service<PublisherSdk>();
-  sdk.simulateHideOrShow(false);
-  EXPECT_EQ(engine.time().timeScale, 0.f);
-  sdk.simulateHideOrShow(true);
-  EXPECT_EQ(engine.time().timeScale, 1.f);
+  for (int levelNo = 1; levelNo <= 3; ++levelNo) {
+    SCOPED_TRACE("level " + std::to_string(levelNo));
+    sdk.simulateHideOrShow(false);
+    EXPECT_EQ(engine.time().timeScale, 0.f);
+    sdk.simulateHideOrShow(true);
+    EXPECT_EQ(engine.time().timeScale, 1.f);
+    engine.loadScene(0);
+    engine.runFrame(kFrame);
+  }
 }
 
 }  // namespace
-}  // namespace tr::testing
+}  // namespace tr::test

@@ -19,15 +19,13 @@
 #include "platform/core/game_object.h"
 #include "platform/physics/rigidbody.h"
 #include "scenes/game_scene.h"
+#include "tests/support/engine_fixture.h"
 
-namespace tr {
+namespace tr::test {
 namespace {
 
-constexpr float kFrame = 1.f / 60.f;
-
-class GameScenario : public ::testing::Test {
+class GameScenario : public EngineFixture {
  protected:
-  Engine engine;
   void SetUp() override {
     engine.setScreenSize({540, 960});
     engine.random().setSeed(5);
@@ -35,7 +33,6 @@ class GameScenario : public ::testing::Test {
     engine.loadScene(0);
     engine.runFrame(kFrame);
   }
-  void TearDown() override { Vibration::unbind(); }
 
   GameManager& gm() { return *GameManager::Instance; }
   PlayerMovement& steer() { return *PlayerMovement::Instance; }
@@ -182,4 +179,4 @@ TEST_F(GameScenario, FromLoadToTheRelease) {
 }
 
 }  // namespace
-}  // namespace tr
+}  // namespace tr::test

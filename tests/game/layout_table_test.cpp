@@ -4,7 +4,7 @@
 
 #include "scenes/layout_table.h"
 
-namespace tr {
+namespace tr::test {
 namespace {
 
 TEST(LayoutTable, TheBuiltInTableIsWholeAndHasEnoughLayouts) {
@@ -58,6 +58,23 @@ TEST(LayoutTable, BadEntriesAreNamedByLayoutRowAndLaneAndOnlyTheirLayoutIsLost) 
   }
 }
 
+TEST(LayoutTable, DeeplyNestedValuesGetAMessageNotACrash) {
+  const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+  const std::string good = "{\"name\": \"Good\", \"rows\": [" + rows(21) + "]}";
+  const std::pair<std::string, std::string> cases[] = {
+      {"{\"rows\": [[0, " + deep + ", 0], " + rows(20) + "]}",
+       "layout 2, row 1, lane 2: code a list of 1 values is not a number"},
+      {"{\"rows\": [" + rows(20) + ", {\"a\": " + deep + "}]}",
+       "layout 2, row 21: needs 3 lane codes, has an object"},
+  };
+  for (const auto& [layout, message] : cases) {
+    LayoutTable t = parseLayoutTable(table(good + ", " + layout));
+    ASSERT_EQ(t.errors.size(), 1u);
+    EXPECT_EQ(t.errors[0], message);
+    EXPECT_EQ(t.layouts.size(), 1u);
+  }
+}
+
 TEST(LayoutTable, AnUnreadableTableIsReportedAndYieldsNothing) {
   for (const char* text : {"", "{", "[1, 2]", "{\"layouts\": 3}", "{\"layouts\": []}"}) {
     LayoutTable t = parseLayoutTable(text);
@@ -67,4 +84,4 @@ TEST(LayoutTable, AnUnreadableTableIsReportedAndYieldsNothing) {
 }
 
 }  // namespace
-}  // namespace tr
+}  // namespace tr::test

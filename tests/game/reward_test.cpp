@@ -17,21 +17,18 @@
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
 #include "platform/device/vibration_device.h"
-#include "tests/support/recording_motor.h"
+#include "tests/support/game_flow_fixture.h"
 #include "platform/physics/collider.h"
 #include "platform/render/particle_system.h"
 
-namespace tr::testing {
+namespace tr::test {
 namespace {
-
-constexpr float kFrame = 1.f / 60.f;
 
 // A host for the finish routine, standing in for the thrown object's component.
 class Host final : public Behaviour<Host> {};
 
-class Reward : public ::testing::Test {
+class Reward : public GameFlowFixture {
  protected:
-  Engine engine;
   GameManager* gm = nullptr;
   Host* host = nullptr;
   std::vector<GameObject*> zones;  // zones[n] is zone n
@@ -39,21 +36,13 @@ class Reward : public ::testing::Test {
   AudioSource* music = nullptr;
   Transform* coinIcon = nullptr;
   std::vector<Ref<Texture>> emojis;
-  std::vector<int64_t> pulses;
   int loads = 0;
   int trackerValue = 5;  // what the tracker's clip reports, 0.2 s into the sweep
 
   void SetUp() override {
-    engine.service<VibrationDevice>().setMotor(std::make_unique<RecordingMotor>(&pulses));
-    Vibration::bind(engine);
-    engine.addScene("finish", [this](Scene& s) { build(s); });
-    engine.loadScene(0);
-    engine.runFrame(kFrame);
+    GameFlowFixture::SetUp();
+    load([this](Scene& s) { build(s); });  // scene 0: the payout's reload builds it again
   }
-  void TearDown() override { Vibration::unbind(); }
-
-  void frames(int n) { engine.runFrames(n, kFrame); }
-  void seconds(float s) { frames(static_cast<int>(s * 60.f + 0.5f)); }
   int coins() { return engine.settings().getInt("Coins", 100); }
 
   void enter(int zone) { gm->SetXx(zones[static_cast<size_t>(zone)]->transform()); }
@@ -128,7 +117,9 @@ class Reward : public ::testing::Test {
 
     GameObject* coin = s.createTemplate("Coin");
     coin->addComponent<CoinCollection>();
-    coin->addComponent<AudioSource>()->clip = s.assets().create<AudioClip>("Coin Sound");
+    AudioSource* coinSound = coin->addComponent<AudioSource>();
+    coinSound->clip = s.assets().create<AudioClip>("Coin Sound");
+    coinSound->clip->samples.assign(22050, 0.f);
     gm->CoinPrefab = coin;
     coinIcon = &s.createObject("Coin Icon")->transform();
     gm->CoinIcon = *coinIcon;
@@ -218,7 +209,11 @@ TEST_F(Reward, NoThanksOnZoneSevenCreditsSeventyWithTenFlying) {
   EXPECT_FALSE(gm->BtnNothanks->interactable);
   EXPECT_FALSE(gm->RewardTrackerAnimation->isPlaying());
   gm->BtnGetReward->click();  // inert now: no second payout
-  seconds(0.55f);
+  seconds(0.3f);
+  // Before the first flight lands only unseen coins have credited; the label follows them.
+  EXPECT_GT(coins(), 100);
+  EXPECT_EQ(gm->TxtCoin->text(), std::to_string(coins()));
+  seconds(0.25f);
   ASSERT_EQ(coinIcon->childCount(), 70);
   EXPECT_EQ(flyingCoins(), (std::vector<int>{1, 8, 15, 22, 29, 36, 43, 50, 57, 64}));
   for (int i = 0; i < 70; ++i) {
@@ -231,12 +226,83 @@ TEST_F(Reward, NoThanksOnZoneSevenCreditsSeventyWithTenFlying) {
   EXPECT_EQ(coins(), 170);
   EXPECT_EQ(gm->TxtCoin->text(), "170");
   EXPECT_EQ(std::count(pulses.begin(), pulses.end(), 10), 10);
-  EXPECT_LT(music->volume, 1.f);  // fading over 2 s
-
+  // The coin loop ended 0.5 s after the press; the music fades to 0 over 2 s from there
+  // (the default ease, out-quad: a quarter left halfway).
+  seconds(0.35f);
+  EXPECT_NEAR(music->volume, 0.25f, 0.03f);
   const int before = loads;
-  seconds(1.5f);
-  EXPECT_EQ(loads, before + 1);  // the coin loop's end + 2 s
+  seconds(0.9f);
+  EXPECT_LT(music->volume, 0.01f);
+  EXPECT_EQ(loads, before) << "the reload comes 2 s after the coin loop, not sooner";
+  seconds(0.15f);
+  EXPECT_EQ(loads, before + 1);
   EXPECT_EQ(coins(), 170);
+}
+
+// From rest to the reload every wait is on real time, and so is the coins' flight: with the
+// game hidden by the SDK the level still finishes and pays; only the music's fade waits.
+TEST_F(Reward, TheFinishAndPayoutRunOnRealTimeWhileTheGameIsHidden) {
+  enter(2);
+  engine.setTimeScale(0);
+  host->startRoutine(gm->OnFinishLevel());
+  seconds(0.95f);
+  EXPECT_FALSE(gm->FinishPanel->activeSelf());
+  seconds(0.1f);
+  EXPECT_TRUE(gm->FinishPanel->activeSelf());
+  seconds(1.85f);
+  EXPECT_FALSE(gm->BtnNothanks->gameObject().activeSelf());
+  seconds(0.15f);
+  ASSERT_TRUE(gm->BtnNothanks->gameObject().activeSelf());
+  gm->BtnNothanks->click();  // 20 coins: 10 fly, one every 0.05 s
+  const int before = loads;
+  seconds(1.1f);
+  EXPECT_EQ(coins(), 120) << "flights land on real time";
+  EXPECT_EQ(music->volume, 1.f) << "the music's fade is on scaled time";
+  seconds(1.35f);
+  EXPECT_EQ(loads, before);
+  seconds(0.1f);
+  EXPECT_EQ(loads, before + 1);
+}
+
+// A visible coin flies to the target in 0.5 s of real time with the back-in ease, then buzzes,
+// credits one coin, shows it, sounds, bursts in the pouch, and goes 1 s later with its burst.
+TEST_F(Reward, AVisibleCoinsFlightAndArrival) {
+  gm->TxtReward->setText("1");
+  engine.setTimeScale(0);  // the flight is on real time
+  gm->OnNoThanksClick();
+  ASSERT_EQ(coinIcon->childCount(), 1);
+  GameObject& coin = coinIcon->child(0)->gameObject();
+  Ref<GameObject> coinRef(&coin);
+  const vec3 from = coin.transform().position(), to = gm->CoinTarget->position();
+  auto progress = [&] {
+    const vec3 way = to - from;
+    return glm::dot(coin.transform().position() - from, way) / glm::dot(way, way);
+  };
+  pulses.clear();
+  seconds(0.25f);
+  // Halfway in time, back-in is still behind the start: 0.5^2 x (2.70158 x 0.5 - 1.70158).
+  EXPECT_NEAR(progress(), -0.0877f, 0.02f);
+  seconds(0.2f);
+  EXPECT_TRUE(pulses.empty());
+  EXPECT_EQ(coins(), 100);
+  EXPECT_FALSE(coin.getComponent<AudioSource>()->isPlaying());
+  EXPECT_EQ(gm->CoinPauch->childCount(), 0);
+  seconds(0.07f);
+  EXPECT_EQ(pulses, (std::vector<int64_t>{10}));
+  EXPECT_EQ(coins(), 101);
+  EXPECT_EQ(gm->TxtCoin->text(), "101");
+  EXPECT_TRUE(coin.getComponent<AudioSource>()->isPlaying());
+  ASSERT_EQ(gm->CoinPauch->childCount(), 1);
+  Ref<GameObject> burst(&gm->CoinPauch->child(0)->gameObject());
+  EXPECT_TRUE(burst->getComponent<ParticleSystem>());
+  EXPECT_LT(glm::length(coin.transform().position() - to), 1e-3f);
+  engine.setTimeScale(1);
+  seconds(0.9f);
+  EXPECT_TRUE(coinRef && burst);
+  seconds(0.15f);
+  EXPECT_FALSE(coinRef);
+  EXPECT_FALSE(burst);
+  EXPECT_EQ(coins(), 101);
 }
 
 TEST_F(Reward, GetRewardMultipliesByTheTrackerAtThePress) {
@@ -327,4 +393,4 @@ TEST_F(Reward, ZoneNotNamedByANumberIsReportedAndIgnored) {
 }
 
 }  // namespace
-}  // namespace tr::testing
+}  // namespace tr::test

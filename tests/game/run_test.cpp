@@ -3,7 +3,7 @@
 #include "platform/audio/audio_tweens.h"
 #include "tests/game/game_fixture.h"
 
-namespace tr::testing {
+namespace tr::test {
 namespace {
 
 class Run : public GameFixture {
@@ -69,6 +69,53 @@ TEST_F(Run, TheRunnerAdvancesHalfAUnitAFrameAtFullSpeedAndThePanelTracksIt) {
   EXPECT_NEAR(panel.x, expected.x, 1.f);
   EXPECT_NEAR(panel.y, expected.y, 40.f);
   EXPECT_EQ(panel.z, 0.f);
+}
+
+// The run step is per frame: longer or shorter frames, or the game hidden (time scale 0), do
+// not change how far one frame takes the runner.
+TEST_F(Run, TheRunStepIsPerFrameWhateverTheFrameTimeOrTimeScale) {
+  press(screen() * 0.5f);
+  struct Case {
+    float frameTime, timeScale;
+  };
+  for (Case c : {Case{1.f / 30, 1}, Case{1.f / 120, 1}, Case{0.05f, 1}, Case{kFrame, 0}, Case{kFrame, 0.5f}}) {
+    engine.setTimeScale(c.timeScale);
+    const float z0 = runnerZ();
+    engine.runFrames(4, c.frameTime);
+    EXPECT_NEAR(runnerZ() - z0, 2.f, 1e-4f) << "frame time " << c.frameTime << ", time scale " << c.timeScale;
+  }
+}
+
+// The steering's smoothing follows the scaled frame time: t = speed x scaled frame time.
+TEST_F(Run, SteeringSmoothingFollowsTheScaledFrameTime) {
+  struct Case {
+    float frameTime, timeScale;
+  };
+  vec2 p = screen() * 0.5f;
+  press(p);
+  for (Case c : {Case{kFrame, 1}, Case{1.f / 30, 1}, Case{1.f / 120, 1}, Case{kFrame, 0.5f}, Case{kFrame, 0}}) {
+    engine.setTimeScale(c.timeScale);
+    const float x0 = steerX();
+    p.x += screen().x * 0.05f;
+    engine.input().pointerMoved(p);
+    engine.runFrame(c.frameTime);
+    const float t = std::min(1.f, level.steer->speed * c.frameTime * c.timeScale);
+    EXPECT_NEAR(steerX() - x0, 20 * 0.05f * t, 1e-4f)
+        << "frame time " << c.frameTime << ", time scale " << c.timeScale;
+  }
+}
+
+// Off the touch pad (its release seen) the steering stops, though the pointer is still held and
+// moving elsewhere on the screen.
+TEST_F(Run, NoSteeringWithoutAFingerOnThePad) {
+  vec2 p = screen() * 0.5f;
+  press(p);
+  drag(p + vec2(20, 0));
+  ASSERT_GT(steerX(), 0.f);
+  level.steer->OnTouchLeave();
+  const float x = steerX();
+  for (int i = 1; i <= 5; ++i) drag(p + vec2(20 + 30 * i, 0));
+  EXPECT_EQ(steerX(), x);
 }
 
 TEST_F(Run, RunSpeedIsClampedToOne) {
@@ -149,6 +196,26 @@ TEST_F(Run, KnockBackFreezesSteeringMovesBackSixUnitsThenResumes) {
   EXPECT_GT(steerX(), x);
 }
 
+// The knock-back's move runs on scaled time: hidden by the SDK, the runner waits where it is.
+TEST_F(Run, TheKnockBackWaitsWhileTheGameIsHidden) {
+  press(screen() * 0.5f);
+  frames(20);
+  const float z = runnerZ();
+  level.gm->goBackLittel();
+  seconds(0.5f);
+  const float halfway = runnerZ();
+  EXPECT_NEAR(halfway, z - 3.f, 0.15f);
+  engine.setTimeScale(0);
+  seconds(2);
+  EXPECT_EQ(runnerZ(), halfway);
+  EXPECT_TRUE(level.steer->isIntrupted);
+  EXPECT_FALSE(level.gm->CanRun);
+  engine.setTimeScale(1);
+  seconds(0.55f);
+  EXPECT_TRUE(level.gm->CanRun);
+  EXPECT_FALSE(level.steer->isIntrupted);
+}
+
 TEST_F(Run, ASecondKnockBackStartsAnotherMoveFromWhereTheRunnerIs) {
   press(screen() * 0.5f);
   frames(20);
@@ -182,4 +249,4 @@ TEST_F(Run, RunEndStopsTheRunnerHidesThePadAndSlidesThePanelHome) {
 }
 
 }  // namespace
-}  // namespace tr::testing
+}  // namespace tr::test

@@ -1,10 +1,14 @@
 // The throw's tables at their band edges, and the release through the real loop.
 
 #include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <string>
 
 #include "tests/game/game_fixture.h"
+#include "tests/support/temp_dir.h"
 
-namespace tr::testing {
+namespace tr::test {
 namespace {
 
 float above(float v) { return std::nextafter(v, 2.f); }
@@ -44,6 +48,22 @@ TEST(ThrowTables, BandsChangeOnlyAboveTheirBounds) {
 
 class Release : public GameFixture {
  protected:
+  TempDir dir{"tr_release"};
+  std::string tracePath = (dir / "trace.jsonl").string();
+  // The linear impulses the trace recorded, as the physics was given them (float for float).
+  std::vector<vec3> tracedImpulses() {
+    engine.trace().close();
+    std::ifstream in(tracePath);
+    std::vector<vec3> out;
+    const std::string key = R"("kind":"linear","v":[)";
+    for (std::string line; std::getline(in, line);) {
+      const size_t at = line.find(key);
+      if (at == std::string::npos) continue;
+      vec3 v;
+      if (std::sscanf(line.c_str() + at + key.size(), "%f,%f,%f", &v.x, &v.y, &v.z) == 3) out.push_back(v);
+    }
+    return out;
+  }
   void endRun() {
     engine.input().pointerPressed(engine.screenSize() * 0.5f);
     engine.runFrame(kFrame);
@@ -61,6 +81,7 @@ TEST_F(Release, ThrownCopyIsReleasedAfterSixTenthsWithTheEnergysImpulse) {
                  Case{0.05f, {0, 21, 21}}}) {
     load([&](Scene&, Level& l) { l.gm->energyvalue = c.energy; });
     GameManager& gm = *level.gm;
+    ASSERT_TRUE(engine.trace().open(tracePath));
     endRun();
     frames(35);  // 0.58 s
     EXPECT_FALSE(gm.MainObject->activeSelf());
@@ -77,12 +98,28 @@ TEST_F(Release, ThrownCopyIsReleasedAfterSixTenthsWithTheEnergysImpulse) {
     EXPECT_NEAR(v.z, c.impulse.z, 0.05f * c.impulse.z) << c.energy;
     EXPECT_NEAR(v.y, c.impulse.y, 0.05f * c.impulse.y + 0.5f) << c.energy;
     EXPECT_FALSE(gm.IsOutforCrack);
+    // The impulse itself, as given, to float precision.
+    const std::vector<vec3> given = tracedImpulses();
+    ASSERT_EQ(given.size(), 1u) << c.energy;
+    EXPECT_FLOAT_EQ(given[0].x, 0) << c.energy;
+    EXPECT_FLOAT_EQ(given[0].y, c.impulse.y) << c.energy;
+    EXPECT_FLOAT_EQ(given[0].z, c.impulse.z) << c.energy;
   }
 }
 
 TEST_F(Release, ImpactsCountOneScaledSecondAfterTheRelease) {
   load();
   GameManager& gm = *level.gm;
+  endRun();
+  seconds(0.6f);
+  frames(1);
+  // The background fades out linearly over 2 s from the release.
+  const float alphaAtRelease = gm.UIBG->color.a;
+  seconds(1);
+  EXPECT_NEAR(gm.UIBG->color.a, alphaAtRelease - 0.5f, 0.03f);
+  seconds(1.05f);
+  EXPECT_EQ(gm.UIBG->color.a, 0.f);
+  load();
   endRun();
   seconds(0.6f + 0.95f);
   EXPECT_FALSE(gm.IsOutforCrack);
@@ -101,6 +138,9 @@ TEST_F(Release, WhileTheGameIsHiddenTheReleaseStillComesOnRealTime) {
   seconds(2);
   EXPECT_EQ(gm.MainObject->transform().position(), at);  // physics stands still
   EXPECT_FALSE(gm.IsOutforCrack);
+  EXPECT_EQ(gm.UIBG->color.a, 1.f) << "the background's fade runs on scaled time";
+  // The runner's walk to the throw depth runs on real time: done while the game is hidden.
+  EXPECT_NEAR(level.runner->position().z, 40.f, 1e-3f);
   engine.setTimeScale(1);
   seconds(1.05f);
   EXPECT_TRUE(gm.IsOutforCrack);
@@ -126,15 +166,25 @@ TEST_F(Release, JumpSoundPlaysAtHalfPitchAndEveryBounceBuzzes) {
   load();
   GameManager& gm = *level.gm;
   endRun();
-  seconds(0.7f);
-  bool heard = false;
-  for (auto& src : engine.scene()->system<AudioSourceRegistry>().sources())
-    if (src && src->clip == gm.JumpClip) {
-      heard = true;
-      EXPECT_EQ(src->pitch, 0.5f);
-      EXPECT_TRUE(src->isPlaying());
-    }
-  EXPECT_TRUE(heard);
+  for (int i = 0; i < 60 && !gm.MainObject->activeSelf(); ++i) frames(1);
+  // In the frame of the release, before physics moves the copy: the emitter stands where it is.
+  const vec3 releasedAt = gm.MainObject->transform().position();
+  auto jumpEmitters = [&] {
+    std::vector<AudioSource*> found;
+    for (auto& src : engine.scene()->system<AudioSourceRegistry>().sources())
+      if (src && src->clip == gm.JumpClip) found.push_back(src.get());
+    return found;
+  };
+  std::vector<AudioSource*> heard = jumpEmitters();
+  ASSERT_EQ(heard.size(), 1u);
+  EXPECT_EQ(heard[0]->pitch, 0.5f);
+  EXPECT_TRUE(heard[0]->isPlaying());
+  EXPECT_LT(glm::length(heard[0]->transform().position() - releasedAt), 1e-4f);
+  // It goes 3 s later.
+  seconds(2.9f);
+  EXPECT_EQ(jumpEmitters().size(), 1u);
+  seconds(0.2f);
+  EXPECT_TRUE(jumpEmitters().empty());
   pulses.clear();
   gm.DoVibrateOnBounce();
   gm.DoVibrateOnBounce();
@@ -142,4 +192,4 @@ TEST_F(Release, JumpSoundPlaysAtHalfPitchAndEveryBounceBuzzes) {
 }
 
 }  // namespace
-}  // namespace tr::testing
+}  // namespace tr::test

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "tests/physics/physics_test_scene.h"
+#include "tests/support/temp_dir.h"
 
 namespace tr::test {
 namespace {
@@ -14,7 +15,8 @@ TEST(Rigidbody, ImpulseIsAnInstantChangeOfMomentumAndIsTraced) {
     addBox(s, "Light", vec3(0, 5, 0));
     addBox(s, "Heavy", vec3(5, 5, 0), vec3(1), 2);
   });
-  const std::string path = ::testing::TempDir() + "physics_impulse_trace.jsonl";
+  const TempDir dir("tr_physics");
+  const std::string path = (dir / "impulse_trace.jsonl").string();
   ps.engine.trace().open(path);
   Rigidbody* light = ps.find("Light")->getComponent<Rigidbody>();
   Rigidbody* heavy = ps.find("Heavy")->getComponent<Rigidbody>();
@@ -43,7 +45,6 @@ TEST(Rigidbody, ImpulseIsAnInstantChangeOfMomentumAndIsTraced) {
             std::string::npos);
   EXPECT_NE(text.str().find(R"("ev":"impulse","object":"Heavy","kind":"angular","v":[0,1,0])"),
             std::string::npos);
-  std::remove(path.c_str());
 }
 
 TEST(Rigidbody, SpinIsCutToTheTopAngularSpeedAtTheNextStep) {

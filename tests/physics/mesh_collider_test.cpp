@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/render/mesh.h"
+#include "platform/geometry/mesh.h"
 #include "tests/physics/physics_test_scene.h"
 
 namespace tr::test {

@@ -11,8 +11,8 @@
 
 #include "platform/core/camera.h"
 #include "platform/core/engine.h"
-#include "platform/render/gl_renderer.h"
-#include "platform/render/offscreen_gl.h"
+#include "platform/render/egl/offscreen_gl.h"
+#include "platform/render/gl/gl_renderer.h"
 
 namespace tr::test {
 

@@ -5,7 +5,8 @@
 #include <fstream>
 
 #include "gl_fixture.h"
-#include "platform/render/gl_drawer.h"
+#include "platform/render/gl/gl_drawer.h"
+#include "tests/support/temp_dir.h"
 #include "platform/render/mesh_builders.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/render/particle_system.h"
@@ -255,7 +256,8 @@ TEST_F(SceneDrawing, ScreenshotsArePngFilesAndBadPathsFail) {
   auto drawer = makeGlDrawer();
   ASSERT_TRUE(drawer);
   drawer->draw(engine, kWidth, kHeight);
-  const std::string path = ::testing::TempDir() + "render_test_shot.png";
+  const TempDir dir("tr_render");
+  const std::string path = (dir / "shot.png").string();
   ASSERT_TRUE(drawer->saveScreenshot(path, kWidth, kHeight));
   std::ifstream in(path, std::ios::binary);
   char sig[8] = {};
@@ -263,7 +265,6 @@ TEST_F(SceneDrawing, ScreenshotsArePngFilesAndBadPathsFail) {
   EXPECT_EQ(std::string(sig + 1, 3), "PNG");
   in.seekg(0, std::ios::end);
   EXPECT_GT(in.tellg(), 100);
-  std::remove(path.c_str());
   EXPECT_FALSE(drawer->saveScreenshot("/nonexistent-folder/shot.png", kWidth, kHeight));
 }
 

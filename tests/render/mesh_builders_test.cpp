@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-namespace tr {
+namespace tr::test {
 namespace {
 
 struct ShapeCase {
@@ -61,8 +61,8 @@ INSTANTIATE_TEST_SUITE_P(
                     b.append(part, place({0, 0, 5}, quat(1, 0, 0, 0), {1, -2, 1}));
                   },
                   vec3(0, 0, 5)}),
-    [](const auto& info) {
-      std::string n = info.param.name;
+    [](const auto& testCase) {
+      std::string n = testCase.param.name;
       for (char& ch : n)
         if (ch == ' ') ch = '_';
       return n;
@@ -126,4 +126,4 @@ TEST(MeshBuilder, AppendSkipsTrianglesWithIndicesPastTheVertices) {
 }
 
 }  // namespace
-}  // namespace tr
+}  // namespace tr::test

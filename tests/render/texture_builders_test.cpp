@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace tr {
+namespace tr::test {
 namespace {
 
 TEST(TextureBuilders, SameArgumentsSamePixelsAndSeedsMatter) {
@@ -92,4 +92,4 @@ TEST(TextureBuilders, FacesDifferByMoodAndClampOutsideTheRange) {
 }
 
 }  // namespace
-}  // namespace tr
+}  // namespace tr::test

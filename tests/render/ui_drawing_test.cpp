@@ -91,8 +91,8 @@ INSTANTIATE_TEST_SUITE_P(
                  {{-200, -200}, {-200, 200}, {200, 200}, {390, -390}}, {{50, -350}}},
         FillCase{"radial from top", Image::Fill::Radial360, 2, 0.5f, {{200, 200}, {200, -200}},
                  {{-200, 200}, {-200, -200}}}),
-    [](const auto& info) {
-      std::string n = info.param.name;
+    [](const auto& testCase) {
+      std::string n = testCase.param.name;
       for (char& ch : n)
         if (ch == ' ') ch = '_';
       return n;

@@ -267,7 +267,7 @@ INSTANTIATE_TEST_SUITE_P(
                       SpeedCase{"RightControl", {Key::RightControl}, 2.5f},
                       SpeedCase{"RightShift", {Key::RightShift}, 30},
                       SpeedCase{"ShiftBeatsControl", {Key::LeftShift, Key::LeftControl}, 30}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST_F(FlyCameraTest, QClimbsEsinksAndEndTogglesTheCursorLock) {
   FlyCameraBehaviour* fly = nullptr;

@@ -77,7 +77,7 @@ INSTANTIATE_TEST_SUITE_P(
                       RampCase{"BackwardOutOfFocusStopsAtZero", false, true, false, 0.3f, 0},
                       RampCase{"ForwardWinsOverBackward", true, true, true, 0, 0.01f},
                       RampCase{"NoButtonKeepsIt", false, false, true, 0.3f, 0.3f}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST_F(ThrottleTest, OtherDirectionTextsSetNoFlagButTakeFocus) {
   CarInputController* car = nullptr;
@@ -177,7 +177,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TorqueCase{"AboveMaxSpeed", -1, 0, true, false},
                       TorqueCase{"EngineStillStarting", 30, 2, true, false},
                       TorqueCase{"EngineStillStartingNoBrake", 30, 2, false, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& testCase) { return std::string(testCase.param.name); });
 
 // Runs after the car in each physics step and before the world steps, so it sees the torques
 // the car has just set against the rpm the car read.

@@ -14,10 +14,9 @@
 #include "platform/physics/rigidbody.h"
 #include "platform/physics/wheel_collider.h"
 #include "sandbox/car_input_controller.h"
+#include "tests/support/engine_fixture.h"
 
 namespace tr::test {
-
-inline constexpr float kFrame = 1.f / 60.f;
 
 struct TestCar {
   GameObject* object = nullptr;
@@ -28,17 +27,8 @@ struct TestCar {
   std::array<GameObject*, 4> models{};
 };
 
-class SandboxTest : public ::testing::Test {
+class SandboxTest : public EngineFixture {
  protected:
-  Engine engine;
-
-  Scene& load(std::function<void(Scene&)> build) {
-    engine.addScene("sandbox test", std::move(build));
-    engine.loadScene(0);
-    engine.runFrame(kFrame);
-    return *engine.scene();
-  }
-  void frames(int n) { engine.runFrames(n, kFrame); }
   // The key goes down for one frame, then up.
   void tap(Key k) {
     engine.input().keyPressed(k);

@@ -86,7 +86,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TrailerCase{"SmallInputNoPush", true, true, 0.01f, 0, true},
                       TrailerCase{"EngineStarting", false, true, 0.5f, 0, false},
                       TrailerCase{"OtherCarSelected", true, false, 0.5f, 0, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST_F(TrailerTest, PushStopsOnceThePushedWheelTurns) {
   load([&](Scene& s) { build(s); });

@@ -17,7 +17,7 @@
 #include "platform/ui/ui_rect.h"
 #include "scenes/game_scene.h"
 
-namespace tr {
+namespace tr::test {
 namespace {
 
 constexpr float kFrame = 1.f / 60.f;
@@ -169,4 +169,4 @@ TEST_F(LevelScenario, EnergyDecidesHowFarTheThrowGoes) {
 }
 
 }  // namespace
-}  // namespace tr
+}  // namespace tr::test

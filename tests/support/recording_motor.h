@@ -6,7 +6,7 @@
 
 #include "platform/device/vibration_device.h"
 
-namespace tr::testing {
+namespace tr::test {
 
 struct RecordingMotor final : VibrationMotor {
   std::vector<int64_t>* runs;
@@ -15,4 +15,4 @@ struct RecordingMotor final : VibrationMotor {
   void stop() override {}
 };
 
-}  // namespace tr::testing
+}  // namespace tr::test

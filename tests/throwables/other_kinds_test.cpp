@@ -3,11 +3,12 @@
 
 #include "throwables/barrel_behaviour.h"
 #include "throwables/cpu_behaviour.h"
+#include "throwables/retro_tv_behaviour.h"
 #include "throwables/tijori_behaviour.h"
 
 #include "tests/throwables/throwable_fixture.h"
 
-namespace tr::testing {
+namespace tr::test {
 namespace {
 
 using Kinds = ThrowableFixture;
@@ -41,6 +42,11 @@ TEST_F(Kinds, ComputerCaseShedsAtMostHalfItsListedParts) {
   for (uint64_t seed = 1; seed <= 16; ++seed) {
     CPUBehaviour* cpu = load<CPUBehaviour>(0.5f);
     engine.random().setSeed(seed);
+    // A soft impact (5 is not above 5) sheds nothing, whatever the draws.
+    cpu->onCollisionEnter(hit(parts[0], 5));
+    cpu->onCollisionEnter(hit(parts[1], 5));
+    ASSERT_TRUE(untilStep(cpu->count));
+    EXPECT_FALSE(loose(parts[0]) || loose(parts[1])) << "seed " << seed;
     cpu->onCollisionEnter(hit(parts[0], 9));
     cpu->onCollisionEnter(hit(parts[1], 9));
     ASSERT_TRUE(untilStep(cpu->count));
@@ -135,7 +141,7 @@ INSTANTIATE_TEST_SUITE_P(Kinds, KindPush,
                          ::testing::Values(PushCase{"cpu", 15, 16, 10, -1},
                                            PushCase{"barrel", 15, 16, 7, 1},
                                            PushCase{"safe", 30, 31, 7, 1}),
-                         [](const auto& info) { return std::string(info.param.kind); });
+                         [](const auto& testCase) { return std::string(testCase.param.kind); });
 
 TEST_F(Kinds, MediumImpactsGiveTheSafeDustButTheBarrelNothing) {
   int barrelEffects = 0, safeDust = 0, safeSparks = 0;
@@ -201,5 +207,96 @@ TEST_F(Kinds, EveryKindVibratesOnEachStepAndFinishesAtRest) {
   EXPECT_EQ(surface->bounciness, 0);
 }
 
+// What every kind shares: the impact step 0.1 s of real time after the contact, a buzz at each
+// step, and no impact sound or particles until the controller says the object is live.
+class EveryKind : public ThrowableFixture, public ::testing::WithParamInterface<const char*> {
+ protected:
+  Throwable* thrown = nullptr;
+  const int* count = nullptr;
+
+  void loadKind() {
+    const std::string kind = GetParam();
+    if (kind == "tv") {
+      auto* c = load<RetroTVBehaviour>(0.5f, [this](RetroTVBehaviour& k) {
+        giveLook(k);
+        for (GameObject* piece : glass) k.GlassParts.push_back(piece);
+      });
+      thrown = c;
+      count = &c->count;
+    } else if (kind == "cpu") {
+      auto* c = load<CPUBehaviour>(0.5f, [this](CPUBehaviour& k) { k.physicsmaterial = surface; });
+      thrown = c;
+      count = &c->count;
+    } else if (kind == "barrel") {
+      auto* c = load<BarrelBehaviour>(0.5f, [this](BarrelBehaviour& k) { giveLook(k); });
+      thrown = c;
+      count = &c->count;
+    } else {
+      auto* c = load<TijoriBehaviour>(0.5f, [this](TijoriBehaviour& k) { giveLook(k); });
+      thrown = c;
+      count = &c->count;
+    }
+  }
+  int impactSounds() const {
+    int n = 0;
+    for (auto& go : engine.scene()->objects())
+      if (go && !go->destroyed() && go->name == "Sound Emitter")
+        if (auto* src = go->getComponent<AudioSource>(); src && src->clip != gm->GlassCrackClip) ++n;
+    return n;
+  }
+};
+
+TEST_P(EveryKind, EachImpactStepComesATenthOfARealSecondLaterAndBuzzes) {
+  loadKind();
+  engine.setTimeScale(0);  // the SDK hides the game: the wait is on real time all the same
+  int steps = 0;
+  for (float speed : {1.f, 9.f, 0.5f}) {
+    SCOPED_TRACE(speed);
+    pulses.clear();
+    thrown->onCollisionEnter(hit(parts[1], speed));
+    frames(5);
+    EXPECT_EQ(*count, steps);
+    frames(1);
+    EXPECT_EQ(*count, ++steps);
+    EXPECT_EQ(pulses, (std::vector<int64_t>{20}));
+  }
+}
+
+TEST_P(EveryKind, NoImpactSoundOrParticlesUntilLive) {
+  int sparks = 0, dust = 0;
+  for (uint64_t seed = 1; seed <= 8; ++seed) {
+    SCOPED_TRACE(seed);
+    loadKind();
+    thrown->onCollisionEnter(hit(parts[0], 1));  // the television's glass goes at its first step
+    ASSERT_TRUE(untilStep(*count));
+    engine.random().setSeed(seed);
+    ASSERT_FALSE(gm->IsOutforCrack);
+    const int before = impactSounds();
+    EXPECT_EQ(spawned("Spark", [&] {
+                EXPECT_EQ(spawned("Dust", [&] {
+                            thrown->onCollisionEnter(hit(parts[0], 9));
+                            ASSERT_TRUE(untilStep(*count));
+                          }),
+                          0);
+              }),
+              0);
+    EXPECT_EQ(impactSounds(), before);
+
+    gm->IsOutforCrack = true;
+    sparks += spawned("Spark", [&] {
+      dust += spawned("Dust", [&] {
+        thrown->onCollisionEnter(hit(parts[1], 9));
+        ASSERT_TRUE(untilStep(*count));
+      });
+    });
+    EXPECT_EQ(impactSounds(), before + 1);
+  }
+  EXPECT_GT(sparks, 0);
+  EXPECT_GT(dust, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, EveryKind, ::testing::Values("tv", "cpu", "barrel", "safe"),
+                         [](const auto& testCase) { return std::string(testCase.param); });
+
 }  // namespace
-}  // namespace tr::testing
+}  // namespace tr::test

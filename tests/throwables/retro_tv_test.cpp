@@ -6,7 +6,7 @@
 
 #include "tests/throwables/throwable_fixture.h"
 
-namespace tr::testing {
+namespace tr::test {
 namespace {
 
 class RetroTV : public ThrowableFixture {
@@ -25,6 +25,13 @@ class RetroTV : public ThrowableFixture {
   void impact(GameObject* part, float speed) {
     tv->onCollisionEnter(hit(part, speed));
     ASSERT_TRUE(untilStep(tv->count));
+  }
+  // Another part of the set, like the fixture's second one (no cracked version).
+  GameObject* extraPart(Scene& s, const std::string& name) {
+    GameObject* part = s.createObject(name, &root->transform());
+    part->tag = "Object Parts";
+    part->addComponent<MeshCollider>()->sharedMesh = parts[1]->getComponent<MeshCollider>()->sharedMesh;
+    return part;
   }
   int looseGlass(int from, int to) const {
     int n = 0;
@@ -294,6 +301,73 @@ TEST_F(RetroTV, TwoTrialsOnAListOfSeveralContacts) {
   EXPECT_EQ(most, 1);
 }
 
+// Several different listed parts, none with a cracked version: two trials, each with chance 1/2
+// setting loose a listed part drawn at random and taking it off the list. Predicted draw for draw
+// from the seed.
+TEST_F(RetroTV, TwoTrialsDropDifferentListedPartsDrawnAtRandom) {
+  int twoDropped = 0, notFirst = 0;
+  for (uint64_t seed = 1; seed <= 24; ++seed) {
+    SCOPED_TRACE(seed);
+    std::vector<GameObject*> listed;
+    tv = load<RetroTVBehaviour>(0.5f, [&](RetroTVBehaviour& c) {
+      giveLook(c);
+      listed = {parts[1], extraPart(c.scene(), "Part 2"), extraPart(c.scene(), "Part 3")};
+    });
+    impact(parts[1], 1);  // the glass step
+    tv->Hited.clear();
+    engine.random().setSeed(seed);
+    for (GameObject* part : listed) tv->onCollisionEnter(hit(part, 9));
+    ASSERT_TRUE(untilStep(tv->count));
+
+    Random r;
+    r.setSeed(seed);
+    std::vector<GameObject*> left = listed;
+    std::set<GameObject*> dropped;
+    for (int trial = 0; trial < 2; ++trial) {
+      if (r.range(0, 2) != 1) continue;
+      const int i = r.range(0, static_cast<int>(left.size()));
+      dropped.insert(left[static_cast<size_t>(i)]);
+      notFirst += i != 0;
+      left.erase(left.begin() + i);
+    }
+    for (GameObject* part : listed) EXPECT_EQ(loose(part), dropped.count(part) == 1) << part->name;
+    twoDropped += dropped.size() == 2;
+    EXPECT_TRUE(tv->Hited.empty());
+  }
+  // The seeds reach both trials dropping, and draws other than the first entry.
+  EXPECT_GT(twoDropped, 0);
+  EXPECT_GT(notFirst, 0);
+}
+
+// When the first listed part has a cracked version, both trials swap that part and drop nothing;
+// the swap shows 0.1 s of real time after the step, also while the game is hidden.
+TEST_F(RetroTV, TrialsOnAFirstPartWithACrackedVersionSwapItAfterATenthOfARealSecond) {
+  int swapped = 0;
+  for (uint64_t seed = 1; seed <= 12; ++seed) {
+    SCOPED_TRACE(seed);
+    tv = load<RetroTVBehaviour>(0.5f, [this](RetroTVBehaviour& c) { giveLook(c); });
+    impact(parts[1], 1);
+    tv->Hited.clear();
+    engine.setTimeScale(0);
+    engine.random().setSeed(seed);
+    tv->onCollisionEnter(hit(parts[0], 9));
+    tv->onCollisionEnter(hit(parts[1], 9));
+    ASSERT_TRUE(untilStep(tv->count));
+    Random r;
+    r.setSeed(seed);
+    const bool first = r.range(0, 2) == 1, second = r.range(0, 2) == 1;
+    frames(5);
+    EXPECT_FALSE(cracked->activeSelf());
+    frames(1);
+    EXPECT_EQ(cracked->activeSelf(), first || second);
+    EXPECT_FALSE(loose(parts[0]) || loose(parts[1]));
+    swapped += cracked->activeSelf();
+    engine.setTimeScale(1);
+  }
+  EXPECT_GT(swapped, 0);
+  EXPECT_LT(swapped, 12);
+}
+
 TEST_F(RetroTV, RandomDrawsComeInTheOrderOfTheStep) {
   gm->IsOutforCrack = true;
   const uint64_t seed = 77;
@@ -362,4 +436,4 @@ TEST_F(RetroTV, ZoneTriggersReportToTheController) {
 }
 
 }  // namespace
-}  // namespace tr::testing
+}  // namespace tr::test

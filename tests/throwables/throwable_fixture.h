@@ -17,20 +17,17 @@
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
 #include "platform/device/vibration_device.h"
-#include "tests/support/recording_motor.h"
+#include "tests/support/game_flow_fixture.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/render/mesh_builders.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/render/particle_system.h"
 
-namespace tr::testing {
+namespace tr::test {
 
-inline constexpr float kFrame = 1.f / 60.f;
-
-class ThrowableFixture : public ::testing::Test {
+class ThrowableFixture : public GameFlowFixture {
  protected:
-  Engine engine;
   GameManager* gm = nullptr;
   GameObject* root = nullptr;
   Rigidbody* body = nullptr;
@@ -41,13 +38,6 @@ class ThrowableFixture : public ::testing::Test {
   PhysicsMaterial* surface = nullptr;
   Material* look = nullptr;
   std::vector<Ref<Texture>> textures;
-  std::vector<int64_t> pulses;
-
-  void SetUp() override {
-    engine.service<VibrationDevice>().setMotor(std::make_unique<RecordingMotor>(&pulses));
-    Vibration::bind(engine);
-  }
-  void TearDown() override { Vibration::unbind(); }
 
   // Builds the flight with component T on the thrown set; `tune` fills T's scene data.
   // Loading again replaces the flight with a fresh one.
@@ -88,7 +78,6 @@ class ThrowableFixture : public ::testing::Test {
     return c;
   }
 
-  void frames(int n) { engine.runFrames(n, kFrame); }
   // Runs frames until `counter` moves (the impact routine waits 0.1 s of real time).
   bool untilStep(const int& counter, int maxFrames = 30) {
     const int before = counter;
@@ -193,4 +182,4 @@ class ThrowableFixture : public ::testing::Test {
   }
 };
 
-}  // namespace tr::testing
+}  // namespace tr::test

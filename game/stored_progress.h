@@ -1,0 +1,41 @@
+#pragma once
+// The stored-settings keys the game reads and writes, each with the value the game uses while
+// the key is absent (a fresh install). The settings command lists and checks keys against it.
+
+#include <string_view>
+
+namespace tr {
+
+struct StoredKey {
+  std::string_view name;
+  int defaultValue;
+  std::string_view meaning;
+};
+
+inline constexpr StoredKey kLevelKey{"Level", 1, "the level number shown"};
+inline constexpr StoredKey kObjectTypeKey{"Object Type", 1, "the kind of object carried next"};
+inline constexpr StoredKey kCoinsKey{"Coins", 100, "the coin balance"};
+// The three most recently used course layouts, newest first; -1 for none.
+inline constexpr StoredKey kRecentLayoutKeys[3] = {
+    {"1st", -1, "the course layout used last"},
+    {"2nd", -1, "the course layout used before that"},
+    {"3rd", -1, "the course layout used before those"},
+};
+
+// Read by the window, not the game: edge smoothing samples; -1 lets the window choose (4 on a
+// GPU, none on a software rasteriser, where it nearly doubles the frame).
+inline constexpr StoredKey kMultisamplingKey{"Multisampling", -1, "samples per pixel of a window's edges"};
+
+inline constexpr StoredKey kStoredProgress[] = {
+    kLevelKey, kObjectTypeKey, kCoinsKey,
+    kRecentLayoutKeys[0], kRecentLayoutKeys[1], kRecentLayoutKeys[2],
+    kMultisamplingKey,
+};
+
+inline const StoredKey* findStoredKey(std::string_view name) {
+  for (const StoredKey& key : kStoredProgress)
+    if (key.name == name) return &key;
+  return nullptr;
+}
+
+}  // namespace tr

@@ -1,0 +1,59 @@
+#pragma once
+// Files that survive a kill at any moment: a new version is written to a temporary file of its
+// own (a unique name, created exclusively, so no other writer can replace it), forced to the
+// disk, renamed over the old one, and the folder is forced too. The previous good version is
+// kept beside it as <name>.bak; a damaged file is renamed aside as <name>.damaged-<n>.
+
+#include <cstddef>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tr {
+
+// A small file read whole, without blocking: a FIFO, device or folder at the path is refused
+// before anything waits on it.
+struct ReadFile {
+  enum Status { Good, Missing, TooLarge, Unreadable } status = Missing;
+  std::string bytes;
+  std::string problem;  // why it is too large or unreadable
+};
+ReadFile readSmallFile(const std::filesystem::path& path, size_t maxBytes);
+
+// Forces a folder's entries (a rename in it) to the disk.
+bool syncFolder(const std::filesystem::path& folder, std::string& error);
+
+// Renames `path` to <path>.damaged-<n>, n above every copy already there, never replacing a
+// file; then removes the oldest copies so that at most `keep` remain, the new one among them.
+std::optional<std::filesystem::path> setAside(const std::filesystem::path& path, int keep,
+                                              std::string& error);
+
+// Removes temporary files that a killed writer left beside `path`. Only for a folder this
+// process holds the lock of: another writer's temporary file would go with them.
+void removeStaleTemporaries(const std::filesystem::path& path);
+
+class DurableFile {
+ public:
+  void bind(std::filesystem::path path);
+  const std::filesystem::path& path() const { return path_; }
+  const std::filesystem::path& backupPath() const { return backup_; }
+
+  // What the file on disk holds when it is good (its bytes may become the backup), or that it
+  // is not a good copy (missing or damaged), so the next replace keeps the backup as it is.
+  void setCurrent(std::optional<std::string> goodBytes);
+
+  // Replaces the file with `bytes` durably. False with `error` when the file is unchanged (or,
+  // when only the folder sync failed, replaced but perhaps not yet on the disk).
+  bool replace(std::string_view bytes, std::string& error);
+
+ private:
+  bool keepBackup(std::string& error);
+
+  std::filesystem::path path_, backup_, folder_;
+  bool currentGood_ = false;
+  std::string current_;  // the bytes of the good file on disk
+  unsigned long serial_ = 0;
+};
+
+}  // namespace tr

@@ -1,0 +1,101 @@
+#include "platform/core/input.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace tr {
+
+void Input::pointerPressed(vec2 p) {
+  pendingPress_ = true;
+  rawPointerDown_ = true;
+  rawPointerPos_ = p;
+}
+
+void Input::pointerMoved(vec2 p) { rawPointerPos_ = p; }
+
+void Input::pointerReleased(vec2 p) {
+  pendingRelease_ = true;
+  rawPointerDown_ = false;
+  rawPointerPos_ = p;
+}
+
+void Input::keyPressed(Key k) {
+  if (!rawHeld_[index(k)]) pendingDown_[index(k)] = true;
+  rawHeld_[index(k)] = true;
+}
+
+void Input::keyReleased(Key k) {
+  if (rawHeld_[index(k)]) pendingUp_[index(k)] = true;
+  rawHeld_[index(k)] = false;
+}
+
+void Input::mouseMoved(vec2 d) { pendingMouseDelta_ += d; }
+
+void Input::scrolled(float steps) { pendingScroll_ += steps; }
+
+int Input::axisId(std::string_view n) {
+  if (n == "Horizontal") return kHorizontal;
+  if (n == "Vertical") return kVertical;
+  if (n == "Jump") return kJump;
+  if (n == "Mouse X") return kMouseX;
+  if (n == "Mouse Y") return kMouseY;
+  if (n == "Mouse ScrollWheel") return kScroll;
+  return -1;
+}
+
+void Input::setAxisOverride(std::string_view axis, float value) {
+  int id = axisId(axis);
+  if (id < 0) return;
+  overridden_[static_cast<size_t>(id)] = true;
+  override_[static_cast<size_t>(id)] = value;
+}
+
+void Input::clearAxisOverrides() { overridden_.reset(); }
+
+float Input::axis(std::string_view name) const {
+  int id = axisId(name);
+  if (id < 0) return 0;
+  auto i = static_cast<size_t>(id);
+  return overridden_[i] ? override_[i] : axes_[i];
+}
+
+void Input::beginFrame(float dt) {
+  // A press and release between two frames still shows as a down and an up.
+  pointerDown_ = pendingPress_;
+  pointerUp_ = pendingRelease_;
+  pointerHeld_ = rawPointerDown_ || pendingPress_;
+  pointerPos_ = rawPointerPos_;
+  pendingPress_ = pendingRelease_ = false;
+
+  down_ = pendingDown_;
+  up_ = pendingUp_;
+  held_ = rawHeld_ | pendingDown_;
+  pendingDown_.reset();
+  pendingUp_.reset();
+
+  // Keyboard axes move towards their target at 3 units/s and snap to 0 on reversal, the usual
+  // feel of a smoothed digital axis.
+  auto digital = [&](Key neg1, Key neg2, Key pos1, Key pos2) {
+    float v = 0;
+    if (held_[index(pos1)] || held_[index(pos2)]) v += 1;
+    if (held_[index(neg1)] || held_[index(neg2)]) v -= 1;
+    return v;
+  };
+  auto smooth = [&](float& value, float target) {
+    constexpr float kRate = 3;
+    if (target != 0 && value * target < 0) value = 0;
+    float step = kRate * dt;
+    if (value < target) value = std::min(target, value + step);
+    else if (value > target) value = std::max(target, value - step);
+  };
+  smooth(axes_[kHorizontal], digital(Key::Left, Key::A, Key::Right, Key::D));
+  smooth(axes_[kVertical], digital(Key::Down, Key::S, Key::Up, Key::W));
+  axes_[kJump] = held_[index(Key::Space)] ? 1.f : 0.f;
+  axes_[kMouseX] = pendingMouseDelta_.x * 0.1f;
+  axes_[kMouseY] = pendingMouseDelta_.y * 0.1f;  // up is positive
+  axes_[kScroll] = pendingScroll_ * 0.1f;
+  pendingMouseDelta_ = vec2(0);
+  pendingScroll_ = 0;
+}
+
+}  // namespace tr

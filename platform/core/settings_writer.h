@@ -1,0 +1,65 @@
+#pragma once
+// Carries snapshots of the stored settings to their file off the frame: the frame hands over
+// the newest snapshot and goes on; a writer thread replaces the file durably. Snapshots that
+// arrive while a write is in flight are coalesced, only the newest is written next. Without
+// threads (a web build without them, or when asked) each snapshot is written at once instead.
+
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+#define TR_SETTINGS_WRITER_THREAD 0
+#else
+#define TR_SETTINGS_WRITER_THREAD 1
+#endif
+
+namespace tr {
+
+class DurableFile;
+
+class SettingsWriter {
+ public:
+  // `file` is used only by the writer from here on, until the writer is gone.
+  SettingsWriter(DurableFile& file, bool background);
+  ~SettingsWriter();  // writes what is pending, then stops
+  SettingsWriter(const SettingsWriter&) = delete;
+  SettingsWriter& operator=(const SettingsWriter&) = delete;
+
+  bool background() const { return background_; }
+
+  // Hands `snapshot` over by swapping it with a spare buffer, so no bytes are copied and the
+  // buffers' capacity is kept from save to save.
+  void submit(std::string& snapshot);
+  // Blocks until every snapshot handed over is written or has failed; true when the last one
+  // reached the disk.
+  bool wait();
+
+  // What happened since the last call: the first failure, and whether the newest write worked.
+  struct Report {
+    std::optional<std::string> failure;
+    bool lastWritten = true;
+    bool anyWritten = false;
+  };
+  Report takeReport();
+
+ private:
+  void run();
+  void write(std::string& bytes);  // called with the mutex not held
+
+  DurableFile& file_;
+  const bool background_;
+  std::mutex mutex_;
+  std::condition_variable wake_, idle_;
+  std::string pending_, writing_;
+  bool hasPending_ = false, busy_ = false, stop_ = false;
+  std::string error_;
+  Report report_;
+#if TR_SETTINGS_WRITER_THREAD
+  std::thread thread_;
+#endif
+};
+
+}  // namespace tr

@@ -1,0 +1,179 @@
+#include "platform/physics/physics_bridge.h"
+
+#include "platform/core/game_object.h"
+#include "platform/physics/collider.h"
+#include "platform/physics/physics_world.h"
+#include "platform/physics/rigidbody.h"
+
+namespace tr {
+
+void PhysicsBridge::enableCollider(Collider& c) {
+  ColliderState*& sp = *c.state_;
+  if (!sp) {
+    sp = new ColliderState;
+    sp->world = &owner_;
+  }
+  if (sp->serial) return;
+  sp->serial = ++nextSerial_;
+  registered_[sp->serial] = &c;
+  markDirty(c, true);
+}
+
+void PhysicsBridge::disableCollider(Collider& c) {
+  ColliderState* s = state(c);
+  if (!s || !s->serial) return;
+  detach(c);
+  registered_.erase(s->serial);
+  s->serial = 0;
+  s->dirty = false;
+}
+
+void PhysicsBridge::destroyCollider(Collider& c) {
+  disableCollider(c);
+  delete *c.state_;
+  *c.state_ = nullptr;
+}
+
+void PhysicsBridge::markDirty(Collider& c, bool rebuildShape) {
+  ColliderState* s = state(c);
+  if (!s) return;
+  if (rebuildShape) s->shapeDirty = true;
+  if (!s->serial || s->dirty) return;
+  s->dirty = true;
+  dirtyColliders_.emplace_back(c);
+}
+
+void PhysicsBridge::detach(Collider& c) {
+  ColliderState& s = *state(c);
+  if (s.placement == Placement::Compound) {
+    BodyState& bs = *state(*s.body);
+    std::erase(bs.parts, &c);
+    if (bs.compound) bs.compound->removeChildShape(s.shape.shape.get());
+    markMassDirty(*s.body);
+  } else if (s.placement == Placement::Standalone) {
+    world_->removeCollisionObject(s.object.get());
+    s.object.reset();
+    if (s.body) std::erase(state(*s.body)->triggers, &c);
+    else std::erase(fixed_, &c);
+  }
+  s.placement = Placement::None;
+  s.body = nullptr;
+}
+
+void PhysicsBridge::relativePose(const Collider& c, const Rigidbody& body, vec3& pos,
+                                 quat& rot) const {
+  // From the local values along the chain, so a body that moves does not make its parts look
+  // moved by rounding.
+  const Transform* top = &body.transform();
+  mat4 chain(1);
+  quat r(1, 0, 0, 0);
+  for (const Transform* p = &c.transform(); p && p != top; p = p->parent()) {
+    mat4 local = glm::translate(mat4(1), p->localPosition()) * glm::mat4_cast(p->localRotation()) *
+                 glm::scale(mat4(1), p->localScale());
+    chain = local * chain;
+    r = p->localRotation() * r;
+  }
+  const mat4 rel = glm::scale(mat4(1), top->lossyScale()) * chain;
+  pos = vec3(rel[3]);
+  rot = r;
+}
+
+bool PhysicsBridge::relativeChanged(Collider& c, const Rigidbody& body) {
+  ColliderState& s = *state(c);
+  vec3 pos;
+  quat rot;
+  relativePose(c, body, pos, rot);
+  if (pos == s.relPos && rot == s.relRot) return false;
+  s.relPos = pos;
+  s.relRot = rot;
+  return true;
+}
+
+btTransform PhysicsBridge::standaloneWorld(const ColliderState& s, const Collider&) const {
+  return toBt(s.worldPos, s.worldRot) * shift(s.shape.offset);
+}
+
+void PhysicsBridge::resolve(Collider& c) {
+  ColliderState& s = *state(c);
+  s.dirty = false;
+  if (!s.serial) return;
+  Rigidbody* body = nearestBody(c.transform());
+  const bool moving = body != nullptr;
+  const vec3 scale = absScale(c.transform());
+  const bool needShape = s.shapeDirty || s.builtMoving != moving || s.builtScale != scale;
+  const ProxyKind want = c.trigger ? (body ? ProxyKind::BodyTrigger : ProxyKind::FixedTrigger)
+                                   : (body ? ProxyKind::Body : ProxyKind::FixedSolid);
+  const ProxyKind have = s.placement == Placement::Compound ? ProxyKind::Body : s.owner.kind;
+  if (!needShape && s.placement != Placement::None && s.body == body && have == want) return;
+
+  detach(c);
+  if (needShape) {
+    s.shape.reset();
+    c.buildShape(s.shape, scale, moving);
+    if (s.shape.shape) {
+      s.shape.shape->setUserIndex(kColliderShapeTag);
+      s.shape.shape->setUserPointer(&c);
+    }
+    s.builtMoving = moving;
+    s.builtScale = scale;
+    s.shapeDirty = false;
+  }
+  if (!s.shape.shape) return;  // nothing to collide with (an empty mesh)
+  if (want == ProxyKind::Body) {
+    relativePose(c, *body, s.relPos, s.relRot);
+    s.placement = Placement::Compound;
+    s.body = body;
+    state(*body)->parts.push_back(&c);
+    markMassDirty(*body);
+  } else {
+    s.owner = ProxyOwner{};
+    s.owner.kind = want;
+    placeStandalone(c, s, body);
+  }
+  c.transform().localToWorld();
+  s.seenVersion = c.transform().version();
+}
+
+void PhysicsBridge::placeStandalone(Collider& c, ColliderState& s, Rigidbody* body) {
+  s.owner.collider = &c;
+  s.owner.body = body;
+  s.owner.rb = body ? state(*body)->rb.get() : nullptr;
+  auto obj = std::make_unique<btCollisionObject>();
+  obj->setCollisionShape(s.shape.shape.get());
+  obj->setUserPointer(&s.owner);
+  int flags = 0;
+  switch (s.owner.kind) {
+    case ProxyKind::FixedSolid: flags = btCollisionObject::CF_STATIC_OBJECT; break;
+    case ProxyKind::FixedTrigger:
+      flags = btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_NO_CONTACT_RESPONSE;
+      break;
+    default:
+      flags = btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_NO_CONTACT_RESPONSE;
+      break;
+  }
+  obj->setCollisionFlags(flags);
+  Transform& t = c.transform();
+  if (body) {
+    relativePose(c, *body, s.relPos, s.relRot);
+    obj->setWorldTransform(objectPose(*state(*body)) * toBt(s.relPos, s.relRot) *
+                           shift(s.shape.offset));
+    state(*body)->triggers.push_back(&c);
+  } else {
+    s.worldPos = t.position();
+    s.worldRot = t.rotation();
+    obj->setWorldTransform(standaloneWorld(s, c));
+    fixed_.push_back(&c);
+  }
+  world_->addCollisionObject(obj.get(), groupOf(c.gameObject()), -1);
+  if (s.owner.kind == ProxyKind::FixedSolid) {
+    obj->setActivationState(ISLAND_SLEEPING);  // nothing to do against sleeping bodies
+  } else {
+    // Triggers stay awake so a body that falls asleep inside one is still inside.
+    obj->forceActivationState(DISABLE_DEACTIVATION);
+  }
+  s.object = std::move(obj);
+  s.placement = Placement::Standalone;
+  s.body = body;
+}
+
+}  // namespace tr

@@ -1,0 +1,202 @@
+#include "platform/render/gl/font_atlas.h"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <algorithm>
+#include <cstring>
+
+namespace tr {
+
+struct FontAtlas::Face {
+  FT_Face face = nullptr;
+  int pixels = 0;  // the size last set on the face
+  ~Face() {
+    if (face) FT_Done_Face(face);
+  }
+  void setPixels(int px) {
+    if (px == pixels) return;
+    FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(px));
+    pixels = px;
+  }
+};
+
+namespace {
+uint64_t glyphKey(bool bold, int pixels, char32_t cp) {
+  return (uint64_t(bold) << 63) | (uint64_t(uint32_t(pixels)) << 32) | uint64_t(cp);
+}
+int clampPixels(int px) { return std::clamp(px, FontAtlas::kMinPixels, FontAtlas::kMaxPixels); }
+}  // namespace
+
+FontAtlas::FontAtlas(int atlasSize)
+    : size_(atlasSize), pixels_(size_t(atlasSize) * size_t(atlasSize), 0) {}
+
+FontAtlas::~FontAtlas() {
+  regular_.reset();
+  bold_.reset();
+  if (library_) FT_Done_FreeType(static_cast<FT_Library>(library_));
+}
+
+std::string FontAtlas::defaultFontPath(bool bold) {
+  return bold ? "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"
+              : "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+}
+
+bool FontAtlas::load(const std::string& regularPath, const std::string& boldPath,
+                     std::string& error) {
+  if (!library_) {
+    FT_Library lib = nullptr;
+    if (FT_Init_FreeType(&lib) != 0) {
+      error = "FreeType did not start";
+      return false;
+    }
+    library_ = lib;
+  }
+  auto open = [&](const std::string& path) -> std::unique_ptr<Face> {
+    auto f = std::make_unique<Face>();
+    if (FT_New_Face(static_cast<FT_Library>(library_), path.c_str(), 0, &f->face) != 0) return nullptr;
+    return f;
+  };
+  regular_ = open(regularPath);
+  bold_ = open(boldPath);
+  if (!regular_ && !bold_) {
+    error = "cannot read the fonts " + regularPath + " and " + boldPath;
+    return false;
+  }
+  return true;
+}
+
+bool FontAtlas::loaded() const { return regular_ || bold_; }
+
+FontAtlas::Face* FontAtlas::face(bool bold) {
+  if (bold && bold_) return bold_.get();
+  return regular_ ? regular_.get() : bold_.get();
+}
+
+void FontAtlas::clear() {
+  std::fill(pixels_.begin(), pixels_.end(), 0);
+  glyphs_.clear();
+  penX_ = penY_ = rowHeight_ = 0;
+  full_ = false;
+  ++version_;
+}
+
+bool FontAtlas::place(int w, int h, int& x, int& y) {
+  if (w > size_ || h > size_) return false;
+  if (penX_ + w > size_) {
+    penX_ = 0;
+    penY_ += rowHeight_;
+    rowHeight_ = 0;
+  }
+  if (penY_ + h > size_) return false;
+  x = penX_;
+  y = penY_;
+  penX_ += w;
+  rowHeight_ = std::max(rowHeight_, h);
+  return true;
+}
+
+const FontAtlas::Glyph* FontAtlas::glyph(bool bold, int pixels, char32_t cp) {
+  pixels = clampPixels(pixels);
+  const uint64_t key = glyphKey(bold, pixels, cp);
+  if (auto it = glyphs_.find(key); it != glyphs_.end()) return &it->second;
+  if (missing_.count(key)) return nullptr;
+  Face* f = face(bold);
+  if (!f) return nullptr;
+  FT_UInt index = FT_Get_Char_Index(f->face, cp);
+  if (index == 0 && cp != U' ') {
+    missing_[key] = true;
+    return nullptr;
+  }
+  f->setPixels(pixels);
+  if (FT_Load_Glyph(f->face, index, FT_LOAD_RENDER) != 0) {
+    missing_[key] = true;
+    return nullptr;
+  }
+  FT_GlyphSlot slot = f->face->glyph;
+  const FT_Bitmap& bm = slot->bitmap;
+  Glyph g;
+  g.advance = float(slot->advance.x) / 64.f;
+  const int bw = int(bm.width), bh = int(bm.rows);
+  if (bw > 0 && bh > 0) {
+    int x = 0, y = 0;
+    const int w = bw + 2 * kMargin, h = bh + 2 * kMargin;
+    if (!place(w, h, x, y)) {
+      full_ = true;  // drawn once the atlas is cleared
+      return nullptr;
+    }
+    // FreeType's rows run top-down; the atlas is bottom-up like every texture.
+    for (int r = 0; r < bh; ++r) {
+      const uint8_t* src = bm.buffer + ptrdiff_t(r) * bm.pitch;
+      uint8_t* dst = &pixels_[size_t(y + kMargin + (bh - 1 - r)) * size_t(size_) + size_t(x + kMargin)];
+      std::memcpy(dst, src, size_t(bw));
+    }
+    const float s = float(size_);
+    g.uvMin = vec2(float(x), float(y)) / s;
+    g.uvMax = vec2(float(x + w), float(y + h)) / s;
+    g.size = vec2(float(w), float(h));
+    g.bearing = vec2(float(slot->bitmap_left - kMargin), float(slot->bitmap_top - bh - kMargin));
+    ++version_;
+  }
+  return &glyphs_.emplace(key, g).first->second;
+}
+
+FontAtlas::Metrics FontAtlas::metrics(bool bold, int pixels) {
+  Metrics m;
+  Face* f = face(bold);
+  if (!f) return m;
+  f->setPixels(clampPixels(pixels));
+  const FT_Size_Metrics& sm = f->face->size->metrics;
+  m.ascender = float(sm.ascender) / 64.f;
+  m.descender = float(sm.descender) / 64.f;
+  m.lineHeight = float(sm.height) / 64.f;
+  return m;
+}
+
+float FontAtlas::kerning(bool bold, int pixels, char32_t left, char32_t right) {
+  Face* f = face(bold);
+  if (!f || !FT_HAS_KERNING(f->face)) return 0;
+  f->setPixels(clampPixels(pixels));
+  FT_Vector k{};
+  FT_Get_Kerning(f->face, FT_Get_Char_Index(f->face, left), FT_Get_Char_Index(f->face, right),
+                 FT_KERNING_DEFAULT, &k);
+  return float(k.x) / 64.f;
+}
+
+std::u32string decodeUtf8(std::string_view s) {
+  std::u32string out;
+  out.reserve(s.size());
+  for (size_t i = 0; i < s.size();) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    int extra = c < 0x80 ? 0 : (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : -1;
+    if (extra < 0) {
+      out.push_back(U'\uFFFD');
+      ++i;
+      continue;
+    }
+    char32_t cp = extra == 0 ? c : c & (0x3F >> extra);
+    bool ok = true;
+    for (int k = 1; k <= extra; ++k) {
+      if (i + size_t(k) >= s.size()) {
+        ok = false;
+        break;
+      }
+      const auto n = static_cast<unsigned char>(s[i + size_t(k)]);
+      if ((n & 0xC0) != 0x80) {
+        ok = false;
+        break;
+      }
+      cp = (cp << 6) | (n & 0x3F);
+    }
+    if (!ok) {
+      out.push_back(U'\uFFFD');
+      ++i;
+      continue;
+    }
+    out.push_back(cp);
+    i += size_t(extra) + 1;
+  }
+  return out;
+}
+
+}  // namespace tr

@@ -1,0 +1,37 @@
+#include "platform/render/gl/gl_drawer.h"
+
+#include <epoxy/gl.h>
+
+#include <cstdio>
+
+#include "platform/render/gl/gl_renderer.h"
+#include "platform/render/gl/png_writer.h"
+
+namespace tr {
+
+namespace {
+
+class GlDrawer final : public FrameDrawer {
+ public:
+  void draw(Engine& engine, int widthPx, int heightPx) override {
+    renderer_.draw(engine, widthPx, heightPx);
+  }
+  bool saveScreenshot(const std::string& path, int widthPx, int heightPx) override {
+    std::string error;
+    if (writePng(path, widthPx, heightPx, readFramebuffer(widthPx, heightPx), error)) return true;
+    std::fprintf(stderr, "throwrun: screenshot: %s\n", error.c_str());
+    return false;
+  }
+
+ private:
+  GlRenderer renderer_;
+};
+
+}  // namespace
+
+std::unique_ptr<FrameDrawer> makeGlDrawer() {
+  if (!glGetString(GL_VERSION)) return nullptr;  // no current context
+  return std::make_unique<GlDrawer>();
+}
+
+}  // namespace tr

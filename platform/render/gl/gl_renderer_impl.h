@@ -1,0 +1,160 @@
+#pragma once
+// Inside the GL renderer, shared by its three files: gl_resources.cpp (programs, meshes,
+// textures and the shadow map, made on first use and refreshed by version), gl_renderer.cpp (the
+// scene: shadows, meshes, particles) and gl_ui.cpp (the canvas: images, fills, text).
+
+#include <epoxy/gl.h>
+
+#include <map>
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/core/engine.h"
+#include "platform/geometry/mesh.h"
+#include "platform/render/gl/font_atlas.h"
+#include "platform/render/gl/gl_renderer.h"
+#include "platform/render/material.h"
+#include "platform/render/particle_system.h"
+#include "platform/render/texture.h"
+
+namespace tr {
+
+class Camera;
+class Image;
+class RenderSettings;
+class Text;
+class UIRect;
+
+namespace gldetail {
+
+inline uint64_t keyOf(ObjectId id) { return (uint64_t(id.index) << 32) | id.generation; }
+
+inline constexpr int kShadowUnit = 7;
+inline constexpr int kFirstPropertyUnit = 1;
+inline constexpr int kOpaqueQueueLimit = 2500;  // render queues from here on are blended
+
+enum class Kind { Standard, Unlit, Ui, Effect, Text, Particle, Shadow };
+
+struct Program {
+  GLuint id = 0;
+  GLint model = -1, normalMatrix = -1;  // set for every draw, so looked up once
+  std::unordered_map<std::string, GLint> locations;
+  GLint loc(const std::string& name) {
+    auto it = locations.find(name);
+    if (it != locations.end()) return it->second;
+    GLint l = id ? glGetUniformLocation(id, name.c_str()) : -1;
+    locations.emplace(name, l);
+    return l;
+  }
+};
+
+struct UiVertex {
+  vec2 pos, uv;
+  vec4 color, outline;
+  float radius;
+};
+
+}  // namespace gldetail
+
+struct GlRenderer::Impl {
+  using Program = gldetail::Program;
+  using Kind = gldetail::Kind;
+  using UiVertex = gldetail::UiVertex;
+  struct GpuMesh {
+    ObjectId id;
+    uint64_t version = 0;
+    GLuint vao = 0, vbo = 0, ebo = 0;
+    GLsizei count = 0;
+  };
+  struct GpuTexture {
+    ObjectId id;
+    uint64_t version = 0;
+    GLuint tex = 0;
+  };
+  struct Item {
+    Mesh* mesh;
+    Material* material;
+    Program* program;
+    mat4 model;
+    float distance;  // from the camera; negative: out of view, drawn into the shadow map only
+    bool castShadows;
+    float scale;  // the largest axis scale, for bounding spheres
+    float radius;  // of the bounding sphere in the world
+  };
+  // What the scene's draws share in one frame.
+  struct FrameView {
+    mat4 viewProj{1};
+    vec3 camPos{0};
+    vec3 towardLight{0, 1, 0}, lightColor{1}, ambient{0};
+    vec4 fogColor{0};
+    vec2 fogRange{0};  // start, end; end <= start: no fog
+    bool shadows = false;
+    float shadowStrength = 0;
+    mat4 shadowMatrix{0};
+  };
+  struct UiBatch {
+    Program* program;
+    const Material* material;  // effect materials feed their properties
+    GLuint texture;
+    bool text;
+    GLint first, count;
+  };
+
+  bool es = false;
+  std::string prefix;
+  std::map<std::string, Program> programs;
+  std::set<std::string> warned;
+  std::unordered_map<uint64_t, GpuMesh> meshes;
+  std::unordered_map<uint64_t, GpuTexture> textures;
+  GLuint white = 0;
+  Texture softDot;
+  Material fallbackMaterial{"standard"};
+  FontAtlas font;
+  bool fontTried = false;
+  GLuint fontTex = 0;
+  uint64_t fontVersion = 0;
+  GLuint shadowFbo = 0, shadowTex = 0;
+  int shadowSize = 0;
+  GLuint dynVao = 0, dynVbo = 0;
+  GLuint uiVao = 0, uiVbo = 0;
+  std::vector<Item> items;
+  vec3 receiversLo{0}, receiversHi{0};  // box around the meshes in view, for shadow culling
+  std::vector<float> particleData;
+  std::vector<const ParticleSystem::Particle*> sortedParticles;
+  std::vector<UiVertex> uiVerts;
+  std::vector<UiBatch> uiBatches;
+  Stats stats;
+  bool measureFinish = false;
+  bool lightShading = false;  // per-vertex lighting and one shadow tap (software rasterisers)
+  bool frameShadows = true;   // this frame draws a shadow map: picks the lighter path's variant
+  bool frameFog = true;       // and this frame fogs the distance
+  uint64_t frames = 0;
+
+  Impl();
+  ~Impl();
+  void warnOnce(const std::string& message);
+  // `large`: a mesh whose faces span metres, lit per pixel where the light path would show it.
+  Program* program(Kind kind, const Material* material, bool large = false);
+  GLuint texture(const Texture* t);
+  GpuMesh* mesh(Mesh& m);
+  void sweep();
+  void applyMaterial(Program& p, const Material& m, const Texture* mainOverride);
+  void ensureShadowMap(int size);
+  void draw(Engine& engine, int w, int h);
+  void gatherMeshes(Scene& scene, const FrameView& view);
+  void lightAndLook(Scene& scene, const RenderSettings& settings, vec4 clear, FrameView& view);
+  void drawShadowMap(const RenderSettings& settings, const Camera& cam, FrameView& view);
+  void drawMeshes(const FrameView& view);
+  void drawParticles(Scene& scene, const Camera& cam, const mat4& viewProj);
+  void buildUi(Engine& engine, Scene& scene);
+  void walkUi(GameObject& go, Engine& engine);
+  void emitImage(const Image& img, const UIRect& rect);
+  void emitText(const Text& text, const UIRect& rect);
+  void pushBatch(Program* p, const Material* m, GLuint tex, bool text, size_t firstVertex);
+  void quad(const vec2 corners[4], const vec2 uvs[4], vec4 color);
+  void submitUi(Engine& engine, vec2 screen);
+};
+
+}  // namespace tr

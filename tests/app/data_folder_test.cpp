@@ -1,0 +1,158 @@
+// Two games and the settings command on one data folder, as real processes: the first game
+// holds the folder until it ends, however it ends.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace tr::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string readFile(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// Every file of a folder with its bytes: what "nothing was touched" compares.
+std::map<std::string, std::string> snapshot(const fs::path& dir) {
+  std::map<std::string, std::string> files;
+  for (const auto& e : fs::directory_iterator(dir)) files[e.path().filename()] = readFile(e.path());
+  return files;
+}
+
+struct DataFolder : ::testing::Test {
+  fs::path root = fs::temp_directory_path() /
+                  (std::string("tr_folder_") +
+                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
+  fs::path data = root / "data";
+  pid_t game = -1;
+
+  void SetUp() override {
+    fs::remove_all(root);
+    fs::create_directories(root);
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    setenv("ALSOFT_DRIVERS", "null", 1);
+  }
+  void TearDown() override {
+    if (game > 0) {
+      ::kill(game, SIGKILL);
+      ::waitpid(game, nullptr, 0);
+    }
+    fs::remove_all(root);
+  }
+
+  // Runs throwrun to its end; the exit code, with what it printed in out and err.
+  std::string out, err;
+  int run(const std::vector<std::string>& args) {
+    std::string cmd = std::string("'") + THROWRUN_EXE + "'";
+    for (const std::string& a : args) cmd += " '" + a + "'";
+    cmd += " > '" + (root / "out.txt").string() + "' 2> '" + (root / "err.txt").string() + "'";
+    int status = std::system(cmd.c_str());
+    out = readFile(root / "out.txt");
+    err = readFile(root / "err.txt");
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+  // Starts a game that runs for a long time and waits until it holds the folder.
+  void startGame(const std::vector<std::string>& args) {
+    std::vector<std::string> words = {THROWRUN_EXE};
+    words.insert(words.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& w : words) argv.push_back(w.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, (root / "game-err.txt").c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ASSERT_EQ(posix_spawn(&game, THROWRUN_EXE, &actions, nullptr, argv.data(), environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!folderLocked()) {
+      ASSERT_LT(std::chrono::steady_clock::now(), deadline) << readFile(root / "game-err.txt");
+      ASSERT_EQ(::waitpid(game, nullptr, WNOHANG), 0) << readFile(root / "game-err.txt");
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+  }
+  bool folderLocked() const {
+    int fd = ::open(data.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0;
+    ::close(fd);
+    return held;
+  }
+};
+
+TEST_F(DataFolder, ASecondGameAndSettingsChangesAreRefusedWhileAGameRuns) {
+  ASSERT_EQ(run({"settings", "--data-dir", data.string(), "set", "Coins", "500"}), 0) << err;
+  startGame({"sim", "--frames", "100000000", "--seed", "1", "--data-dir", data.string()});
+  // The game stores its course layout at its start, then nothing until a level is played.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (readFile(data / "settings.dat").find("1st=") == std::string::npos) {
+    ASSERT_LT(std::chrono::steady_clock::now(), deadline);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  const auto before = snapshot(data);
+
+  for (const char* mode : {"sim", "play", "sandbox", "effects"}) {
+    SCOPED_TRACE(mode);
+    EXPECT_EQ(run({mode, "--frames", "1", "--screenshot", (root / "s.png").string(), "--data-dir",
+                   data.string()}),
+              1);
+    EXPECT_NE(err.find("Throwrun is already running with the data folder " + data.string()),
+              std::string::npos)
+        << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    EXPECT_FALSE(fs::exists(root / "s.png"));
+  }
+  EXPECT_EQ(run({"sim", "--frames", "1", "--data-dir", data.string()}), 1);
+
+  for (const std::vector<std::string>& change :
+       {std::vector<std::string>{"set", "Coins", "7"}, std::vector<std::string>{"reset"}}) {
+    std::vector<std::string> args = {"settings", "--data-dir", data.string()};
+    args.insert(args.end(), change.begin(), change.end());
+    EXPECT_EQ(run(args), 1) << change[0];
+    EXPECT_NE(err.find("running"), std::string::npos) << err;
+  }
+  EXPECT_EQ(run({"settings", "--data-dir", data.string(), "get", "Coins"}), 0) << err;
+  EXPECT_EQ(out, "500\n");
+  EXPECT_EQ(run({"settings", "--data-dir", data.string(), "list"}), 0) << err;
+  EXPECT_NE(out.find("Coins=500"), std::string::npos) << out;
+  EXPECT_EQ(snapshot(data), before);
+
+  // Killed outright, the game leaves no lock behind.
+  ::kill(game, SIGKILL);
+  ::waitpid(game, nullptr, 0);
+  game = -1;
+  EXPECT_FALSE(folderLocked());
+  EXPECT_EQ(run({"settings", "--data-dir", data.string(), "set", "Coins", "7"}), 0) << err;
+  EXPECT_EQ(run({"sim", "--frames", "5", "--data-dir", data.string()}), 0) << err;
+  EXPECT_EQ(run({"settings", "--data-dir", data.string(), "get", "Coins"}), 0) << err;
+  EXPECT_EQ(out, "7\n");
+}
+
+TEST_F(DataFolder, AWindowedGameHoldsTheFolderToo) {
+  startGame({"play", "--frames", "100000000", "--data-dir", data.string()});
+  EXPECT_EQ(run({"settings", "--data-dir", data.string(), "set", "Coins", "7"}), 1);
+  EXPECT_EQ(run({"sim", "--frames", "1", "--data-dir", data.string()}), 1);
+  EXPECT_NE(err.find("already running"), std::string::npos) << err;
+}
+
+}  // namespace
+}  // namespace tr::test

@@ -1,0 +1,42 @@
+#pragma once
+// The engine the scene tests share: one scene that the test builds, run frame by frame at 60
+// frames a second. The engine ends in TearDown, before any member of a derived fixture, so what
+// a fixture hands the scene (call logs, counters, motors) outlives everything that may still
+// write to it as the scene is torn down.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/core/engine.h"
+
+namespace tr::test {
+
+inline constexpr float kFrame = 1.f / 60.f;
+
+class EngineFixture : public ::testing::Test {
+ protected:
+  EngineFixture() : engine(*owned_) {}
+  void TearDown() override { owned_.reset(); }
+
+  // Adds a scene built by `build`, loads it and runs its first frame.
+  Scene& load(std::function<void(Scene&)> build, float firstFrame = kFrame) {
+    const int index = engine.addScene("test", std::move(build));
+    engine.loadScene(index);
+    engine.runFrame(firstFrame);
+    return *engine.scene();
+  }
+  void frames(int n) { engine.runFrames(n, kFrame); }
+  // Whole frames closest to `s` seconds.
+  void seconds(float s) { frames(static_cast<int>(s * 60.f + 0.5f)); }
+
+ private:
+  std::unique_ptr<Engine> owned_ = std::make_unique<Engine>();
+
+ protected:
+  Engine& engine;
+};
+
+}  // namespace tr::test
