@@ -17,6 +17,7 @@
 #include "app/level_observer.h"
 #include "app/settings_command.h"
 #include "app/window_runner.h"
+#include "platform/core/data_folder.h"
 #include "platform/core/engine.h"
 #include "scenes/scene_registry.h"
 
@@ -33,6 +34,10 @@ int run(int argc, char** argv) {
   int levels = 0;
   app.add_option("--data-dir", dataDir, "Where stored settings live")
       ->default_str(tr::defaultDataFolder().string());
+  std::optional<std::string> cacheDir;
+  app.add_option("--cache-dir", cacheDir,
+                 "Where made sounds, textures and shader programs are kept between runs ('': nowhere)")
+      ->default_str(tr::defaultCacheFolder().string());
   app.add_option("--seed", seed, "Seed of the shared random generator")
       ->check(tr::wholeNumberOption<uint64_t>(0, UINT64_MAX));
   app.add_option("--trace", tracePath, "Write the event trace (JSON lines) to this file");
@@ -74,6 +79,7 @@ int run(int argc, char** argv) {
   }
 
   tr::Engine engine;
+  engine.assetCache().setFolder(cacheDir ? std::filesystem::path(*cacheDir) : tr::defaultCacheFolder());
   if (!tracePath.empty() && !engine.trace().open(tracePath)) {
     std::cerr << "throwrun: cannot write the trace file " << tracePath << ": "
               << engine.trace().error() << "\n";

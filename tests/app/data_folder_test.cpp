@@ -48,6 +48,7 @@ struct DataFolder : ::testing::Test {
     fs::create_directories(root);
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     setenv("ALSOFT_DRIVERS", "null", 1);
+    setenv("XDG_CACHE_HOME", (root / "cache").c_str(), 1);  // made assets: never the home's cache
   }
   void TearDown() override {
     if (game > 0) {
