@@ -57,6 +57,31 @@ GLuint linkProgram(const std::string& vs, const std::string& fs, std::string& lo
   return p;
 }
 
+// The smaller levels of a texture, each texel the mean of the 2 x 2 below it (an odd edge's last
+// texel takes in its neighbours alone). Made here rather than by glGenerateMipmap: a software
+// rasteriser compiles a blit shader for that at the first start, which cost most of it.
+void uploadMipmaps(int w, int h, const std::vector<uint8_t>& base) {
+  std::vector<uint8_t> src = base, dst;
+  for (int level = 1; w > 1 || h > 1; ++level) {
+    const int nw = std::max(w / 2, 1), nh = std::max(h / 2, 1);
+    dst.assign(size_t(nw) * size_t(nh) * 4, 0);
+    for (int y = 0; y < nh; ++y)
+      for (int x = 0; x < nw; ++x) {
+        const int x0 = std::min(2 * x, w - 1), x1 = std::min(2 * x + 1, w - 1);
+        const int y0 = std::min(2 * y, h - 1), y1 = std::min(2 * y + 1, h - 1);
+        for (int k = 0; k < 4; ++k) {
+          auto at = [&](int xx, int yy) { return int(src[(size_t(yy) * size_t(w) + size_t(xx)) * 4 + size_t(k)]); };
+          dst[(size_t(y) * size_t(nw) + size_t(x)) * 4 + size_t(k)] =
+              uint8_t((at(x0, y0) + at(x1, y0) + at(x0, y1) + at(x1, y1) + 2) / 4);
+        }
+      }
+    glTexImage2D(GL_TEXTURE_2D, level, GL_RGBA8, nw, nh, 0, GL_RGBA, GL_UNSIGNED_BYTE, dst.data());
+    src.swap(dst);
+    w = nw;
+    h = nh;
+  }
+}
+
 }  // namespace
 
 GlRenderer::Impl::Impl() : softDot(64, 64) {
@@ -261,7 +286,7 @@ GLuint GlRenderer::Impl::texture(const Texture* t) {
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t->width(), t->height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
                  t->pixels().data());
     const bool linear = t->filter == Texture::Filter::Linear;
-    if (linear) glGenerateMipmap(GL_TEXTURE_2D);
+    if (linear) uploadMipmaps(t->width(), t->height(), t->pixels());
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, linear ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, linear ? GL_LINEAR : GL_NEAREST);
     const GLint wrap = t->wrap == Texture::Wrap::Repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
