@@ -116,10 +116,32 @@ const std::string& AssetCache::buildIdentity() {
   return id;
 }
 
+// Entries are named <build>-<key>.bin, both digests, so the entries of other builds can be told
+// apart and cleared without reading them.
+std::string buildPrefix() {
+  char prefix[16];
+  std::snprintf(prefix, sizeof prefix, "%08llx-",
+                static_cast<unsigned long long>(AssetCache::digest(AssetCache::buildIdentity()) >> 32));
+  return prefix;
+}
+
 fs::path AssetCache::entryPath(std::string_view key) const {
   char name[32];
   std::snprintf(name, sizeof name, "%016llx.bin", static_cast<unsigned long long>(digest(key)));
-  return folder_ / name;
+  return folder_ / (buildPrefix() + name);
+}
+
+void AssetCache::clearOtherBuilds() {
+  // A new build makes its assets anew, so what older builds kept would only pile up.
+  std::error_code ec;
+  const std::string mine = buildPrefix();
+  std::vector<fs::path> stale;
+  for (auto it = fs::directory_iterator(folder_, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    const bool entry = name.size() == mine.size() + 20 && name.ends_with(".bin");
+    if (entry && !name.starts_with(mine)) stale.push_back(it->path());
+  }
+  for (const fs::path& p : stale) fs::remove(p, ec);
 }
 
 std::optional<std::vector<uint8_t>> AssetCache::read(std::string_view key) {
@@ -160,6 +182,10 @@ bool AssetCache::write(std::string_view key, std::span<const uint8_t> bytes) {
   if (!enabled()) return false;
   std::string error;
   if (!createPrivateFolder(folder_, error)) return false;
+  if (!cleared_) {
+    cleared_ = true;
+    clearOtherBuilds();
+  }
   Header h{};
   std::memcpy(h.magic, kMagic, sizeof kMagic);
   h.keyLength = key.size();

@@ -6,6 +6,8 @@
 // entry. An entry carries its key, length and a checksum of its bytes: a damaged, cut or
 // colliding entry is removed and reported missing, and the caller makes the asset again.
 //
+// The first write of a run removes the entries other builds of the program left.
+//
 // Off (every read misses, writes do nothing) until a folder is set, so tests and tools that never
 // set one leave no trace. Writes go to a temp file renamed into place: a crash leaves no torn entry.
 
@@ -27,7 +29,10 @@ class AssetCache {
   };
 
   // Empty: off. The folder is made (private to the user) on the first write.
-  void setFolder(std::filesystem::path folder) { folder_ = std::move(folder); }
+  void setFolder(std::filesystem::path folder) {
+    folder_ = std::move(folder);
+    cleared_ = false;
+  }
   const std::filesystem::path& folder() const { return folder_; }
   bool enabled() const { return !folder_.empty(); }
 
@@ -44,8 +49,10 @@ class AssetCache {
   static uint64_t digest(std::string_view text);
 
  private:
+  void clearOtherBuilds();
   std::filesystem::path folder_;
   Counts counts_;
+  bool cleared_ = false;  // entries of other builds removed, at the first write
 };
 
 // Byte writing and reading for cache entries' payloads, in the host's order (little-endian on

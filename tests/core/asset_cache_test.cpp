@@ -98,6 +98,19 @@ TEST(AssetCache, AnEntryOfAnotherKeyIsNotTaken) {
   EXPECT_EQ(cache.read("texture\nA"), bytesOf("aaaa"));
 }
 
+// What other builds kept is cleared at the first write; other files are left alone.
+TEST(AssetCache, EntriesOfOtherBuildsAreCleared) {
+  TempDir dir("tr_cache");
+  writeFile(dir / "0badc0de-0123456789abcdef.bin", bytesOf("old build"));
+  writeFile(dir / "notes.txt", bytesOf("a player's file"));
+  AssetCache cache;
+  cache.setFolder(dir.path());
+  ASSERT_TRUE(cache.write("texture\nA", bytesOf("aaaa")));
+  EXPECT_FALSE(fs::exists(dir / "0badc0de-0123456789abcdef.bin"));
+  EXPECT_TRUE(fs::exists(dir / "notes.txt"));
+  EXPECT_TRUE(fs::exists(cache.entryPath("texture\nA")));
+}
+
 TEST(AssetCache, FolderFollowsTheXdgCacheRules) {
   const char* oldXdg = std::getenv("XDG_CACHE_HOME");
   const std::string savedXdg = oldXdg ? oldXdg : "";

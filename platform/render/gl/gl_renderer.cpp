@@ -57,6 +57,7 @@ constexpr float kLargeMesh = 4;
 void GlRenderer::Impl::draw(Engine& engine, int w, int h) {
   const auto t0 = Clock::now();
   stats = {};
+  cache = &engine.assetCache();
   if (++frames % 60 == 0) sweep();
   GLint target = 0;
   glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &target);

@@ -21,6 +21,7 @@
 
 namespace tr {
 
+class AssetCache;
 class Camera;
 class Image;
 class RenderSettings;
@@ -127,6 +128,8 @@ struct GlRenderer::Impl {
   std::vector<UiBatch> uiBatches;
   Stats stats;
   bool measureFinish = false;
+  AssetCache* cache = nullptr;  // the engine's, for program binaries; set by each draw
+  GLint binaryFormats = -1;     // program binary formats of the driver; -1: not asked yet
   bool lightShading = false;  // per-vertex lighting and one shadow tap (software rasterisers)
   bool frameShadows = true;   // this frame draws a shadow map: picks the lighter path's variant
   bool frameFog = true;       // and this frame fogs the distance
@@ -137,6 +140,9 @@ struct GlRenderer::Impl {
   void warnOnce(const std::string& message);
   // `large`: a mesh whose faces span metres, lit per pixel where the light path would show it.
   Program* program(Kind kind, const Material* material, bool large = false);
+  std::string programBinaryKey(const std::string& vs, const std::string& fs);
+  GLuint loadProgramBinary(const std::string& key);
+  void storeProgramBinary(const std::string& key, GLuint program);
   GLuint texture(const Texture* t);
   GpuMesh* mesh(Mesh& m);
   void sweep();

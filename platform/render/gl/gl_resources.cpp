@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdio>
 
+#include "platform/core/asset_cache.h"
 #include "platform/render/gl/gl_renderer_impl.h"
 #include "platform/render/gl/gl_shaders.h"
 #include "platform/render/shader_library.h"
@@ -31,7 +32,7 @@ GLuint compileStage(GLenum type, const std::string& src, std::string& log) {
   return s;
 }
 
-GLuint linkProgram(const std::string& vs, const std::string& fs, std::string& log) {
+GLuint linkProgram(const std::string& vs, const std::string& fs, bool retrievable, std::string& log) {
   GLuint v = compileStage(GL_VERTEX_SHADER, vs, log);
   if (!v) return 0;
   GLuint f = compileStage(GL_FRAGMENT_SHADER, fs, log);
@@ -42,6 +43,7 @@ GLuint linkProgram(const std::string& vs, const std::string& fs, std::string& lo
   GLuint p = glCreateProgram();
   glAttachShader(p, v);
   glAttachShader(p, f);
+  if (retrievable) glProgramParameteri(p, GL_PROGRAM_BINARY_RETRIEVABLE_HINT, GL_TRUE);
   glLinkProgram(p);
   glDeleteShader(v);
   glDeleteShader(f);
@@ -257,7 +259,12 @@ Program* GlRenderer::Impl::program(Kind kind, const Material* material, bool lar
   }
   std::string log;
   Program p;
-  p.id = linkProgram(vs, fs, log);
+  const std::string binaryKey = programBinaryKey(vs, fs);
+  p.id = loadProgramBinary(binaryKey);
+  if (!p.id) {
+    p.id = linkProgram(vs, fs, !binaryKey.empty(), log);
+    if (p.id) storeProgramBinary(binaryKey, p.id);
+  }
   if (!p.id)
     warnOnce("shader " + (effect ? "\"" + effect->name + "\"" : std::to_string(int(kind))) +
              " did not build: " + log);
@@ -266,6 +273,57 @@ Program* GlRenderer::Impl::program(Kind kind, const Material* material, bool lar
   stored.normalMatrix = stored.loc("uNormalMatrix");
   if (stored.id) return &stored;
   return kind == Kind::Effect ? program(Kind::Ui, nullptr) : nullptr;
+}
+
+// Linked programs kept in the cache folder where the driver hands them out (GLES 3.0 and
+// desktop GL 4.1 can; WebGL cannot). The key names the driver and both sources in full, so a new
+// driver or shader never loads an old binary; one the driver refuses is linked anew.
+std::string GlRenderer::Impl::programBinaryKey(const std::string& vs, const std::string& fs) {
+  if (!cache || !cache->enabled()) return {};
+  if (binaryFormats < 0) {
+    binaryFormats = 0;
+    if (es || epoxy_gl_version() >= 41 || epoxy_has_gl_extension("GL_ARB_get_program_binary"))
+      glGetIntegerv(GL_NUM_PROGRAM_BINARY_FORMATS, &binaryFormats);
+  }
+  if (binaryFormats <= 0) return {};
+  auto str = [](GLenum e) {
+    const auto* v = reinterpret_cast<const char*>(glGetString(e));
+    return std::string(v ? v : "");
+  };
+  return "program\n" + str(GL_VENDOR) + "\n" + str(GL_RENDERER) + "\n" + str(GL_VERSION) + "\n" +
+         vs + "\n" + fs;
+}
+
+GLuint GlRenderer::Impl::loadProgramBinary(const std::string& key) {
+  if (key.empty()) return 0;
+  auto bytes = cache->read(key);
+  if (!bytes) return 0;
+  ByteReader r(*bytes);
+  uint32_t format = 0;
+  if (!r.u32(format) || r.left() == 0) return 0;
+  GLuint p = glCreateProgram();
+  glProgramBinary(p, GLenum(format), bytes->data() + sizeof format, GLsizei(r.left()));
+  GLint ok = 0;
+  glGetProgramiv(p, GL_LINK_STATUS, &ok);
+  if (ok) return p;
+  glDeleteProgram(p);
+  return 0;
+}
+
+void GlRenderer::Impl::storeProgramBinary(const std::string& key, GLuint p) {
+  if (key.empty()) return;
+  GLint length = 0;
+  glGetProgramiv(p, GL_PROGRAM_BINARY_LENGTH, &length);
+  if (length <= 0) return;
+  std::vector<uint8_t> binary(static_cast<size_t>(length));
+  GLenum format = 0;
+  GLsizei got = 0;
+  glGetProgramBinary(p, length, &got, &format, binary.data());
+  if (got <= 0) return;
+  ByteWriter out;
+  out.u32(uint32_t(format));
+  out.raw(binary.data(), size_t(got));
+  cache->write(key, out.bytes);
 }
 
 // Binds the texture (white when there is none) to the active unit, uploading it when it changed.
