@@ -1,5 +1,7 @@
 # The two commands of the README. Both install what is missing first.
-.PHONY: setup build play sim test test-o3 sanitize bench clean
+.PHONY: setup build play sim test test-o3 sanitize bench install package clean
+
+PREFIX ?= /usr/local
 
 setup:
 	@scripts/setup.sh
@@ -31,6 +33,13 @@ sanitize: setup
 
 bench: build
 	./build/release/bench/throwrun_bench
+
+install: build
+	cmake --install build/release --prefix $(PREFIX)
+
+package: build
+	cd build/release && cpack
+	@ls build/release/*.deb
 
 clean:
 	rm -rf build

@@ -2,67 +2,25 @@
 
 #include <algorithm>
 #include <climits>
-#include <cmath>
 #include <cstdio>
 #include <ostream>
 
-#include "course/obstacle_manager.h"
 #include "game/game_manager.h"
-#include "game/player_movement.h"
-#include "platform/core/camera.h"
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
-#include "platform/physics/collider.h"
+#include "platform/physics/rigidbody.h"
 #include "platform/ui/button.h"
-#include "platform/ui/ui_rect.h"
 
 namespace tr {
 
 namespace {
 
-// A finger: how far it travels in one frame, and how long a person takes to react.
-constexpr float kMaxDragPixelsPerFrame = 30;  // at a 540 px wide screen: ~1600 px/s
+// How long a person takes to react.
 constexpr float kReactMin = 0.25f, kReactMax = 0.7f;
-// How long one steering intention lasts before the player thinks again.
-constexpr float kDecideMin = 0.35f, kDecideMax = 0.9f;
-// After a knock-back the player steers around knock-back obstacles for this long: past the
-// knock-back itself and the run back to the obstacle.
-constexpr float kWaryAfterKnock = 8;
-// How far down the track the player looks (three rows).
-constexpr float kLookAhead = 4.5f;
-// Triggers reach a little beyond their boxes (the physics' contact margins): keep this much
-// further clear of obstacles, sideways and until well past them.
-constexpr float kClearance = 0.1f;
-constexpr float kPassedMargin = 1.0f;
-// An obstacle counts as level with the runner from this far ahead of its near edge (the run a
-// lane change takes) until the runner is past its far edge by the trigger's reach: meanwhile
-// the runner does not move toward it.
-constexpr float kLevelAhead = 0.8f;
-constexpr float kTriggerReach = 0.5f;
-// The obstacle that knocked the runner back is given this much more room, sideways and ahead,
-// until it is passed, so the crossing that ran into it is not tried again the same way.
-constexpr float kKnockerExtra = 0.3f;
-// A knock-back obstacle further ahead than this can still be dodged later (a lane change takes
-// well under a row): until then it weighs this fraction, so it does not outweigh the gates before it.
-constexpr float kDodgeDistance = 1.2f;
-constexpr float kFarKnockWeight = 0.1f;
 // With the tracker silent this long, the reward is taken anyway.
 constexpr float kTrackerPatience = 3;
 // Mixes the seed so the player's draws never mirror the game's, which may use the same seed.
 constexpr uint64_t kSeedSalt = 0x9e3779b97f4a7c15ULL;
-
-bool shown(const GameObject* go) { return go && go->activeInHierarchy(); }
-
-bool rectCentre(const GameObject& go, vec2& centre, vec2* min = nullptr, vec2* max = nullptr) {
-  const UIRect* rect = go.getComponent<UIRect>();
-  if (!rect) return false;
-  vec2 lo, hi;
-  rect->screenRect(lo, hi);
-  centre = (lo + hi) * 0.5f;
-  if (min) *min = lo;
-  if (max) *max = hi;
-  return true;
-}
 
 const char* phaseName(int phase) {
   static const char* names[] = {"the loading screen", "the run", "the flight", "the finish panel"};
@@ -92,32 +50,42 @@ bool Autoplayer::beforeFrame(Engine& engine) {
                   static_cast<int>(finished_.size()) + 1, static_cast<double>(options_.levelTimeLimit),
                   gm ? phaseName(static_cast<int>(phase_)) : "a scene without the game");
     error_ = buf;
-    if (pointerDown_) release(engine);
+    // Where the thrown copy is and how it moves says why it never came to rest.
+    if (const Rigidbody* body = gm && gm->MainObject ? gm->MainObject->getComponent<Rigidbody>() : nullptr) {
+      const vec3 p = body->worldCenterOfMass(), v = body->velocity(), w = body->angularVelocity();
+      std::snprintf(buf, sizeof buf, "; %s at (%.2f, %.2f, %.2f), velocity (%.2f, %.2f, %.2f), spin (%.2f, %.2f, %.2f)",
+                    gm->MainObject->name.c_str(), p.x, p.y, p.z, v.x, v.y, v.z, w.x, w.y, w.z);
+      error_ += buf;
+    }
+    if (finger_.down) finger_.release(engine);
     return false;
   }
   if (!gm) return true;
+  // The pause panel is the player's: no press of the autoplayer may land on its buttons (a
+  // windowed autoplay pauses when the window loses the focus). The game waits, and so does it.
+  if (engine.gamePaused()) return true;
 
   switch (phase_) {
     case Phase::Loading:
       // The loading panel takes every press while it shows.
-      if (shown(gm->LoadingPanel ? &gm->LoadingPanel->gameObject() : nullptr)) break;
+      if (screen::shown(gm->LoadingPanel ? &gm->LoadingPanel->gameObject() : nullptr)) break;
       if (waitUntil_ < 0) waitUntil_ = now(engine) + rng_.range(kReactMin, kReactMax);
       if (now(engine) >= waitUntil_) {
-        collectGates(engine);
+        policy_.collectGates(engine);
         phase_ = Phase::Running;
-        steer(engine);
+        policy_.steer(engine, rng_, finger_);
       }
       break;
     case Phase::Running:
       if (gm->RunEnd) {
-        if (pointerDown_) release(engine);
+        if (finger_.down) finger_.release(engine);
         phase_ = Phase::Watching;
       } else {
-        steer(engine);
+        policy_.steer(engine, rng_, finger_);
       }
       break;
     case Phase::Watching:
-      if (shown(gm->FinishPanel.get())) {
+      if (screen::shown(gm->FinishPanel.get())) {
         phase_ = Phase::Finishing;
         waitUntil_ = now(engine) + rng_.range(kReactMin, kReactMax);
         // A person likes to see the tracker move before taking the reward.
@@ -157,15 +125,10 @@ void Autoplayer::startLevel(Engine& engine) {
     levelsAtStart_ = levels;
   }
   waitUntil_ = -1;
-  decideAt_ = 0;
-  waryUntil_ = -1;
-  wasKnocked_ = false;
-  knocker_ = {};
   clicked_ = false;
-  gates_.clear();
   // A finger never stays on the screen across levels.
-  if (pointerDown_) release(engine);
-  skill_ = options_.skill ? std::clamp(*options_.skill, 0.f, 1.f) : rng_.value();
+  if (finger_.down) finger_.release(engine);
+  policy_.startLevel(options_.skill ? std::clamp(*options_.skill, 0.f, 1.f) : rng_.value());
   switch (options_.choice) {
     case FinishChoice::Reward: wantReward_ = true; break;
     case FinishChoice::NoThanks: wantReward_ = false; break;
@@ -173,201 +136,21 @@ void Autoplayer::startLevel(Engine& engine) {
   }
 }
 
-void Autoplayer::collectGates(Engine& engine) {
-  // The course is complete once the loading screen has gone.
-  gates_.clear();
-  if (Scene* scene = engine.scene())
-    for (const auto& go : scene->objects())
-      if (go && go->activeInHierarchy())
-        if (auto* gate = go->getComponent<ObstacleManager>()) gates_.emplace_back(gate);
-}
-
-void Autoplayer::press(Engine& engine, vec2 at) {
-  pointer_ = at;
-  pointerDown_ = true;
-  engine.input().pointerPressed(at);
-}
-
-void Autoplayer::release(Engine& engine) {
-  pointerDown_ = false;
-  engine.input().pointerReleased(pointer_);
-}
-
-void Autoplayer::steer(Engine& engine) {
-  PlayerMovement* pm = PlayerMovement::Instance.get();
-  GameObject* pad = pm ? pm->SwipeTouchpad.get() : nullptr;
-  vec2 centre, lo, hi;
-  if (!shown(pad) || !rectCentre(*pad, centre, &lo, &hi)) return;
-  if (pm->isIntrupted) {
-    // Knocked back: the finger lifts (a drag begun before the hit must not carry over) and the
-    // player minds such obstacles for a while, the one that hit above all.
-    if (!wasKnocked_) knocker_ = nearestKnockBack(engine);
-    wasKnocked_ = true;
-    waryUntil_ = now(engine) + kWaryAfterKnock;
-    if (pointerDown_) release(engine);
-    return;
-  }
-  wasKnocked_ = false;
-  if (!pointerDown_) {
-    press(engine, centre);
-    return;
-  }
-
-  const float x = pm->transform().localPosition().x;
-  const float target = chooseTarget(engine, x, pm->clampvalue);
-  const float delta = target - x;
-  // The node covers 20 x (pointer movement as a fraction of the view) x t of the way per frame.
-  const float t = std::clamp(pm->speed * engine.time().deltaTime, 0.f, 1.f);
-  float viewPerPixel = 1 / std::max(1.f, engine.screenSize().x);
-  if (Camera* cam = engine.mainCamera())
-    viewPerPixel = cam->screenToViewportPoint(vec3(1, 0, 0)).x - cam->screenToViewportPoint(vec3(0)).x;
-  if (t <= 0 || viewPerPixel <= 0 || std::abs(delta) < 0.02f) return;
-  const float pixels =
-      std::clamp(delta / (20 * viewPerPixel * t), -kMaxDragPixelsPerFrame, kMaxDragPixelsPerFrame);
-  const float nx = pointer_.x + pixels;
-  if (nx < lo.x + 1 || nx > hi.x - 1) {
-    // At the edge of the pad the finger lifts and comes down again in the middle.
-    release(engine);
-    return;
-  }
-  pointer_.x = nx;
-  engine.input().pointerMoved(pointer_);
-}
-
-Autoplayer::Body Autoplayer::runnerBody(Engine& engine) {
-  Body body{0, 0, 0.25f, 0.2f};
-  if (GameObject* figure = engine.scene()->findWithTag("Player"))
-    if (auto* box = figure->getComponent<BoxCollider>()) {
-      const vec3 s = figure->transform().lossyScale();
-      body.halfW = 0.5f * box->size.x * std::abs(s.x);
-      body.halfD = 0.5f * box->size.z * std::abs(s.z);
-    }
-  return body;
-}
-
-std::optional<Autoplayer::Body> Autoplayer::gateBody(const ObstacleManager& gate) {
-  // Positions relative to the runner: the steering node's parent moves with the run.
-  const Transform* frame = PlayerMovement::Instance ? PlayerMovement::Instance->transform().parent() : nullptr;
-  const GameObject& go = gate.gameObject();
-  auto* box = go.getComponent<BoxCollider>();
-  if (!box || !box->enabled()) return std::nullopt;
-  const vec3 s = go.transform().lossyScale();
-  vec3 c = go.transform().transformPoint(box->center);
-  if (frame) c = frame->inverseTransformPoint(c);
-  return Body{c.x, c.z, 0.5f * box->size.x * std::abs(s.x), 0.5f * box->size.z * std::abs(s.z)};
-}
-
-bool Autoplayer::isKnockBack(const ObstacleManager& gate) {
-  const GameObject& go = gate.gameObject();
-  return go.compareTag("Obstacle 3") || go.compareTag("Obstacle 4");
-}
-
-Ref<ObstacleManager> Autoplayer::nearestKnockBack(Engine& engine) {
-  const Body runner = runnerBody(engine);
-  const float x = PlayerMovement::Instance->transform().localPosition().x;
-  Ref<ObstacleManager> nearest;
-  float best = 1e9f;
-  for (const Ref<ObstacleManager>& ref : gates_) {
-    ObstacleManager* gate = ref.get();
-    if (!gate || !gate->gameObject().activeInHierarchy() || !isKnockBack(*gate)) continue;
-    const std::optional<Body> b = gateBody(*gate);
-    if (!b) continue;
-    // How far apart the two boxes are, sideways and along the track (0 where they overlap).
-    const float gapX = std::max(0.f, std::abs(b->x - x) - b->halfW - runner.halfW);
-    const float gapZ = std::max(0.f, std::abs(b->z) - b->halfD - runner.halfD);
-    if (gapX + gapZ < best) {
-      best = gapX + gapZ;
-      nearest = ref;
-    }
-  }
-  return nearest;
-}
-
-float Autoplayer::chooseTarget(Engine& engine, float x, float clamp) {
-  const float t = now(engine);
-  if (t >= decideAt_) {
-    decideAt_ = t + rng_.range(kDecideMin, kDecideMax);
-    skilled_ = rng_.value() < skill_ || (skill_ >= 1);
-    randomTarget_ = rng_.range(-clamp, clamp);
-  }
-  const bool wary = skilled_ || t < waryUntil_;
-  const Body runner = runnerBody(engine);
-
-  struct Seen {
-    float x, reach;  // centre, and how near the runner's centre may come sideways
-    float zNear;     // run left before the boxes meet (0: they are level)
-    bool level;      // alongside the runner or about to be: not to be moved toward
-    float value;     // energy change; knock-back obstacles count as a large loss
-  };
-  std::vector<Seen> seen;
-  for (const Ref<ObstacleManager>& ref : gates_) {
-    ObstacleManager* gate = ref.get();
-    if (!gate || gate->IsTrigered || !gate->gameObject().activeInHierarchy()) continue;
-    const GameObject& go = gate->gameObject();
-    const bool knock = isKnockBack(*gate);
-    const bool energy = go.compareTag("Obstacle 1") || go.compareTag("Obstacle 2");
-    if ((!knock && !energy) || go.name == "Run End") continue;
-    const std::optional<Body> b = gateBody(*gate);
-    if (!b) continue;
-    const float ahead = b->z - b->halfD - runner.halfD;    // > 0: not reached yet
-    const float passed = -(b->z + b->halfD) - runner.halfD;  // > 0: the runner is beyond it
-    const float extra = ref == knocker_ ? kKnockerExtra : 0;
-    if (ref == knocker_ && passed > kPassedMargin) knocker_ = {};
-    if (passed > kPassedMargin || ahead > kLookAhead) continue;
-    seen.push_back({b->x, b->halfW + runner.halfW + (knock ? kClearance + extra : 0), std::max(0.f, ahead),
-                    ahead < kLevelAhead + extra && passed < kTriggerReach + extra,
-                    knock ? -3.f : gate->effectvalue});
-  }
-
-  // Score positions across the steering range; the nearest gates weigh most.
-  float best = x, bestScore = -1e9f;
-  constexpr int kSteps = 48;
-  for (int i = 0; i <= kSteps; ++i) {
-    const float cx = -clamp + 2 * clamp * static_cast<float>(i) / kSteps;
-    float score = -0.02f * std::abs(cx - x);
-    if (!skilled_) score -= 0.5f * std::abs(cx - randomTarget_);
-    for (const Seen& g : seen) {
-      const bool knock = g.value <= -3;
-      if (!skilled_ && !(knock && wary)) continue;
-      const float w = 1 / (1 + g.zNear / 1.5f);
-      const float dist = std::abs(cx - g.x);
-      if (g.value > 0) {
-        if (dist < g.reach - 0.08f) score += g.value * w;  // well inside: it will fire
-        continue;
-      }
-      const float dodge = knock && g.zNear > kDodgeDistance ? kFarKnockWeight : 1;
-      if (dist < g.reach) score += (g.value - 0.05f) * w * dodge;
-      if (g.level) {
-        // Alongside: the way over to cx must not come nearer to it than the runner is now, or a
-        // lane change runs into its side. Moving away from it is fine.
-        const float lo = std::min(x, cx), hi = std::max(x, cx);
-        const float nearest = g.x < lo ? lo - g.x : g.x > hi ? g.x - hi : 0;
-        if (nearest < g.reach && nearest < std::abs(x - g.x) - 0.01f) score += knock ? -10.f : g.value - 0.05f;
-      }
-    }
-    if (score > bestScore) {
-      bestScore = score;
-      best = cx;
-    }
-  }
-  return best;
-}
-
 void Autoplayer::finish(Engine& engine) {
   GameManager& gm = *GameManager::Instance;
   Button* button = wantReward_ ? gm.BtnGetReward.get() : gm.BtnNothanks.get();
-  if (pointerDown_) {
+  if (finger_.down) {
     // A tap: up again in the next frame, over the same spot, which makes the click.
-    release(engine);
+    finger_.release(engine);
     clicked_ = true;
     return;
   }
-  if (gm.IsLevelComplete || !button || !shown(&button->gameObject()) || !button->interactable) return;
+  if (gm.IsLevelComplete || !button || !screen::shown(&button->gameObject()) || !button->interactable) return;
   const float t = now(engine);
   if (t < waitUntil_) return;
   if (wantReward_ && gm.RewardXx <= 0 && t < waitUntil_ + kTrackerPatience) return;
   vec2 centre;
-  if (rectCentre(button->gameObject(), centre)) press(engine, centre);
+  if (screen::rectCentre(button->gameObject(), centre)) finger_.press(engine, centre);
 }
 
 }  // namespace tr

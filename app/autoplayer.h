@@ -1,10 +1,10 @@
 #pragma once
 // Plays levels of the game scene headless through pointer input only, as a person would: waits
-// for the loading screen to close, presses the touch pad, drags sideways toward energy-up gates
-// and around knock-back obstacles, and presses a finish button once it is shown. It looks at the
-// scene only as a player looks at the screen (where the gates and the runner are, what is shown).
-// Its own choices come from its own generator, so the game's shared random sequence is the same
-// with or without it.
+// for the loading screen to close, presses the touch pad, steers through the run (the steering
+// policy), and presses a finish button once it is shown. This is the phase driver: when each of
+// those happens, with a person's reaction times, and the level's time limit. It looks at the
+// scene only as a player looks at the screen. Its own choices come from its own generator, so the
+// game's shared random sequence is the same with or without it.
 
 #include <iosfwd>
 #include <optional>
@@ -13,13 +13,12 @@
 
 #include "app/headless_runner.h"
 #include "app/level_observer.h"
+#include "app/steering_policy.h"
 #include "platform/core/math.h"
 #include "platform/core/object.h"
 #include "platform/core/random.h"
 
 namespace tr {
-
-class ObstacleManager;
 
 enum class FinishChoice { Reward, NoThanks, Mixed };
 
@@ -53,22 +52,7 @@ class Autoplayer final : public SimDriver {
   enum class Phase { Loading, Running, Watching, Finishing };
 
   void startLevel(Engine& engine);
-  void collectGates(Engine& engine);
-  void steer(Engine& engine);
   void finish(Engine& engine);
-  // Where the runner's steering node (its local x) should go, given the course ahead.
-  float chooseTarget(Engine& engine, float x, float clamp);
-  // A box on the track as the player sees it, relative to the runner: centre and half extents.
-  struct Body {
-    float x, z, halfW, halfD;
-  };
-  static Body runnerBody(Engine& engine);
-  static std::optional<Body> gateBody(const ObstacleManager& gate);
-  static bool isKnockBack(const ObstacleManager& gate);
-  // The knock-back obstacle the runner is touching (or nearest to) as it is knocked back.
-  Ref<ObstacleManager> nearestKnockBack(Engine& engine);
-  void press(Engine& engine, vec2 at);
-  void release(Engine& engine);
   static float now(const Engine& engine);  // simulated seconds
 
   AutoplayOptions options_;
@@ -83,19 +67,11 @@ class Autoplayer final : public SimDriver {
   Phase phase_ = Phase::Loading;
   float levelStart_ = 0;
   int levelsAtStart_ = -1;  // levels finished when the timer last started
-  float skill_ = 0;
   bool wantReward_ = true;
-  std::vector<Ref<ObstacleManager>> gates_;  // the course, as seen once the loading has gone
-  float waitUntil_ = -1;    // a person's reaction time
-  float decideAt_ = 0;      // when the player next changes its intention
-  bool skilled_ = false;    // this intention steers by the course, not at random
-  float randomTarget_ = 0;  // where an unskilled intention drags to
-  float waryUntil_ = -1;    // minding knock-back obstacles after being knocked back
-  bool wasKnocked_ = false;
-  Ref<ObstacleManager> knocker_;  // the obstacle that knocked the runner back, until passed
+  float waitUntil_ = -1;  // a person's reaction time
   bool clicked_ = false;
-  bool pointerDown_ = false;
-  vec2 pointer_{0};
+  SteeringPolicy policy_;
+  Finger finger_;
 };
 
 }  // namespace tr

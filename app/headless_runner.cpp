@@ -24,6 +24,10 @@ HeadlessResult runHeadless(Engine& engine, int frames, SimDriver* driver) {
     if (!loads)
       frameMs.push_back(std::chrono::duration<float, std::milli>(std::chrono::steady_clock::now() - before).count());
     if (driver) driver->afterFrame(engine);
+    if (engine.quitRequested()) {
+      ++r.frames;
+      break;
+    }
   }
   r.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   if (!frameMs.empty()) {

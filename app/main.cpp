@@ -5,6 +5,7 @@
 #include <chrono>
 #include <climits>
 #include <cstdio>
+#include <fstream>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -15,41 +16,117 @@
 #include "app/cli_numbers.h"
 #include "app/headless_runner.h"
 #include "app/level_observer.h"
+#include "app/sandbox_script.h"
 #include "app/settings_command.h"
 #include "app/window_runner.h"
+#include "game/options.h"
 #include "platform/core/data_folder.h"
 #include "platform/core/engine.h"
 #include "scenes/scene_registry.h"
 
 namespace {
 
+// Usage errors (a wrong flag, a bad value) end the program with this code, as shells expect.
+constexpr int kUsageError = 2;
+
+// The sandbox opens landscape.
+constexpr glm::ivec2 kToolWindow{960, 540};
+
+// `throwrun sandbox --script`: headless frames, and the last one drawn offscreen for a screenshot.
+int runSandboxScript(tr::Engine& engine, const std::string& path, int telemetry,
+                     std::optional<int> frames, const std::string& screenshot) {
+  std::ifstream in(path);
+  std::vector<tr::ScriptEvent> events;
+  std::string error;
+  if (!in || !tr::parseSandboxScript(in, events, error)) {
+    std::cerr << "throwrun: " << path << ": " << (error.empty() ? "cannot read the script" : error) << "\n";
+    return kUsageError;
+  }
+  // By default the drive lasts one second past the script's last event.
+  const int total = frames.value_or((events.empty() ? 0 : events.back().frame) + 60);
+  tr::SandboxScriptDriver driver(std::move(events), telemetry);
+  tr::HeadlessResult result = tr::runHeadless(engine, screenshot.empty() ? total : total - 1, &driver);
+  int code = 0;
+  if (!screenshot.empty() && driver.error().empty()) {
+    tr::WindowOptions window;
+    window.frames = 1;
+    window.screenshot = screenshot;
+    window.size = kToolWindow;
+    window.remember = false;
+    driver.beforeFrame(engine);
+    window.afterFrame = [&driver](tr::Engine& e) { driver.afterFrame(e); };
+    code = tr::runWindow(engine, window);
+    ++result.frames;
+  }
+  std::cout << tr::headlessSummary(engine, result, &driver) << std::endl;
+  if (!driver.error().empty()) {
+    std::cerr << "throwrun: " << path << ": " << driver.error() << "\n";
+    return 1;
+  }
+  return code;
+}
+
 int run(int argc, char** argv) {
-  CLI::App app{"Throwrun: a 3D throwing game", "throwrun"};
-  app.fallthrough();  // the shared options may follow the command
+  CLI::App app{"Throwrun: a 3D throwing game. Without a command it plays the game in a window.", "throwrun"};
+  app.set_version_flag("--version", std::string("throwrun ") + THROWRUN_VERSION, "Print the version and exit");
 
   std::string dataDir;
+  std::optional<std::string> cacheDir;
   std::optional<uint64_t> seed;
-  std::string tracePath, screenshot;
+  std::string tracePath, screenshot, windowSize;
   std::optional<int> frames;
   int levels = 0;
-  app.add_option("--data-dir", dataDir, "Where stored settings live")
-      ->default_str(tr::defaultDataFolder().string());
-  std::optional<std::string> cacheDir;
-  app.add_option("--cache-dir", cacheDir,
-                 "Where made sounds, textures and shader programs are kept between runs ('': nowhere)")
-      ->default_str(tr::defaultCacheFolder().string());
-  app.add_option("--seed", seed, "Seed of the shared random generator")
-      ->check(tr::wholeNumberOption<uint64_t>(0, UINT64_MAX));
-  app.add_option("--trace", tracePath, "Write the event trace (JSON lines) to this file");
-  app.add_option("--frames", frames, "How many frames to run (sim: default 600)")
-      ->check(tr::wholeNumberOption(1, 100'000'000));
-  app.add_option("--screenshot", screenshot, "Render offscreen, save a PNG after --frames frames, exit");
-  bool autoplayWindow = false;
+  bool verbose = false, fullscreen = false, windowed = false, autoplayWindow = false;
 
   auto* play = app.add_subcommand("play", "The game in a window (the default)");
-  play->add_flag("--autoplay", autoplayWindow,
-                 "Let the autoplayer play the game (with --screenshot: see any stage of a level)");
   auto* sim = app.add_subcommand("sim", "Run headless at a fixed 1/60 s a frame, print a summary");
+  auto* sandbox = app.add_subcommand("sandbox", "The vehicle sandbox scene in a window");
+  auto* effects = app.add_subcommand("effects", "A gallery of the screen effects in a window");
+  auto* settings = app.add_subcommand("settings", "See, edit and reset stored progress: list, get KEY, set KEY VALUE, reset");
+  app.require_subcommand(0, 1);
+
+  // Every command lists the options that apply to it, the shared ones included; the top level
+  // takes play's, so `throwrun --seed 3` plays.
+  auto dataDirOption = [&](CLI::App* cmd) {
+    cmd->add_option("--data-dir", dataDir, "Where stored settings live")
+        ->default_str(tr::defaultDataFolder().string());
+  };
+  auto runOptions = [&](CLI::App* cmd) {
+    dataDirOption(cmd);
+    cmd->add_option("--cache-dir", cacheDir,
+                    "Where made sounds, textures and shader programs are kept between runs ('': nowhere)")
+        ->default_str(tr::defaultCacheFolder().string());
+    cmd->add_option("--seed", seed, "Seed of the shared random generator")
+        ->check(tr::wholeNumberOption<uint64_t>(0, UINT64_MAX));
+    cmd->add_option("--trace", tracePath, "Write the event trace (JSON lines) to this file");
+    cmd->add_option("--frames", frames, "How many frames to run (sim: default 600)")
+        ->check(tr::wholeNumberOption(1, 100'000'000));
+    cmd->add_flag("--verbose", verbose, "Echo the debug log to standard error");
+  };
+  auto windowOptions = [&](CLI::App* cmd) {
+    runOptions(cmd);
+    cmd->add_option("--screenshot", screenshot, "Render offscreen, save a PNG after --frames frames, exit");
+    auto* full = cmd->add_flag("--fullscreen", fullscreen, "Start fullscreen (F11 toggles; remembered)");
+    auto* win = cmd->add_flag("--windowed", windowed, "Start in a window (remembered)");
+    full->excludes(win);
+    cmd->add_option("--window", windowSize, "Window size in points, WIDTHxHEIGHT (remembered)")
+        ->check([](const std::string& v) {
+          return tr::parseWindowSize(v) ? std::string()
+                                        : "WIDTHxHEIGHT, each side " + std::to_string(tr::kMinWindowSide) + " to " +
+                                              std::to_string(tr::kMaxWindowSide);
+        });
+  };
+  auto playOptions = [&](CLI::App* cmd) {
+    windowOptions(cmd);
+    cmd->add_flag("--autoplay", autoplayWindow,
+                  "Let the autoplayer play the game (with --screenshot: see any stage of a level)");
+  };
+  playOptions(&app);
+  playOptions(play);
+  windowOptions(sandbox);
+  windowOptions(effects);
+  runOptions(sim);
+  sim->add_option("--screenshot", screenshot, "Render the run offscreen instead, save a PNG after --frames frames");
   sim->add_option("--levels", levels, "Autoplay this many levels")->check(tr::wholeNumberOption(1, 1'000'000));
   std::string choice = "mixed";
   std::optional<float> skill;
@@ -57,22 +134,40 @@ int run(int argc, char** argv) {
       ->check(CLI::IsMember({"reward", "nothanks", "mixed"}));
   sim->add_option("--skill", skill, "How well the autoplayer steers, 0 to 1 (default: drawn per level)")
       ->check(tr::decimalOption(0.0, 1.0));
-  auto* sandbox = app.add_subcommand("sandbox", "The vehicle sandbox scene in a window");
-  auto* effects = app.add_subcommand("effects", "A gallery of the screen effects in a window");
-  auto* settings = app.add_subcommand("settings", "See, edit and reset stored progress: list, get KEY, set KEY VALUE, reset");
+  std::string effectName, effectPicture;
+  std::vector<std::string> effectSettings;
+  bool listEffects = false, effectsPaused = false;
+  effects->add_option("--effect", effectName, "Open this effect large (its class name, \"_Custom\" optional)");
+  effects->add_option("--set", effectSettings, "FIELD=VALUE for the effect (repeatable)")->take_all();
+  effects->add_option("--picture", effectPicture, "What the effect is shown over: scene, panel or sprite");
+  effects->add_flag("--paused", effectsPaused, "Start with time stopped");
+  effects->add_flag("--list", listEffects, "Print every effect with its fields, ranges and defaults");
+  dataDirOption(settings);
+  std::string script;
+  int telemetry = 0;
+  sandbox->add_option("--script", script,
+                      "Drive headless at 1/60 s a frame from this timeline of FRAME ACTION ARGS lines")
+      ->check(CLI::ExistingFile);
+  sandbox->add_option("--telemetry", telemetry, "With --script: a car event in the trace every N frames")
+      ->check(tr::wholeNumberOption(1, 100'000'000));
   std::vector<std::string> settingsArgs;
   settings->add_option("words", settingsArgs, "list | get KEY | set KEY VALUE | reset");
   tr::SettingsCommandOptions settingsOptions;
   settings->add_flag("--new-key", settingsOptions.newKey, "Let set store a key the game does not use");
-  app.require_subcommand(0, 1);
 
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
-    return app.exit(e);
+    int code = app.exit(e);  // help and version print to standard output and succeed
+    return code == 0 ? 0 : kUsageError;
   }
 
-  std::filesystem::path dataFolder = dataDir.empty() ? tr::defaultDataFolder() : std::filesystem::path(dataDir);
+  // A headless run is a tool, not the player's game: it never touches the player's save unless
+  // it is given a folder.
+  const bool simInMemory = *sim && dataDir.empty();
+  std::filesystem::path dataFolder = simInMemory     ? std::filesystem::path()
+                                     : dataDir.empty() ? tr::defaultDataFolder()
+                                                       : std::filesystem::path(dataDir);
 
   if (*settings) {
     return tr::runSettingsCommand(settingsArgs, dataFolder, std::cout, std::cerr, settingsOptions);
@@ -99,23 +194,44 @@ int run(int argc, char** argv) {
               << dataFolder.string() << "\n";
     return false;
   };
-  if (dataFolder.empty()) {
-    engine.log().write("No data folder: progress is kept in memory only");
+  engine.log().setEcho(verbose);
+  if (simInMemory) {
+    std::cerr << "throwrun: sim keeps its progress in memory (give --data-dir DIR to load and store it)\n";
+  } else if (dataFolder.empty()) {
+    std::cerr << "throwrun: no data folder (set HOME or give --data-dir DIR); progress is kept in memory only\n";
   } else if (int code = tr::openGameSettings(engine.settings(), dataFolder, std::cerr)) {
     return finish(code);
   }
   // Headless runs are reproducible; a played game differs from run to run unless seeded.
   if (seed) {
     engine.random().setSeed(*seed);
-  } else if (!*sim && screenshot.empty()) {
+  } else if (!*sim && screenshot.empty() && script.empty()) {
     engine.random().setSeed(static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
   }
 
-  tr::registerGameScenes(engine);
+  tr::options::apply(engine);
+  tr::GalleryStart galleryStart;
+  if (*effects) {
+    if (listEffects) {
+      std::cout << tr::effectsListing();
+      return 0;
+    }
+    std::string error;
+    auto start = tr::galleryStartFrom(effectName, effectSettings, effectPicture, error);
+    if (!start) {
+      std::cerr << "throwrun effects: " << error << "\n";
+      return kUsageError;
+    }
+    galleryStart = *start;
+    galleryStart.paused = galleryStart.paused || effectsPaused;
+  }
+  tr::registerGameScenes(engine, galleryStart);
   int scene = 0;
   if (*sandbox) scene = tr::sandboxSceneIndex();
   if (*effects) scene = tr::effectsSceneIndex();
   engine.loadScene(scene);
+
+  if (!script.empty()) return runSandboxScript(engine, script, telemetry, frames, screenshot);
 
   if (*sim && screenshot.empty()) {
     // With --levels the autoplayer plays until they are done (each level has its own time bound);
@@ -153,12 +269,20 @@ int run(int argc, char** argv) {
   window.screenshot = screenshot;
   if (*sandbox) window.title = "Throwrun sandbox";
   if (*effects) window.title = "Throwrun effects";
-  if (!*sim) engine.log().setEcho(screenshot.empty());
+  if (!windowSize.empty()) window.size = tr::parseWindowSize(windowSize);
+  if (fullscreen || windowed) window.fullscreen = fullscreen;
+  // The tools leave the game's remembered window alone. The sandbox drives landscape; the
+  // gallery keeps a tall window, its field panel under the large picture.
+  if (*sandbox || *effects) window.remember = false;
+  if (!window.size) {
+    if (*sandbox) window.size = kToolWindow;
+    if (*effects) window.size = glm::ivec2(720, 1280);
+  }
   // The trace's level lines, as in sim.
   tr::LevelObserver observer;
   window.afterFrame = [&observer](tr::Engine& e) { observer.afterFrame(e); };
   std::unique_ptr<tr::Autoplayer> autoplay;
-  if (*play && autoplayWindow) {
+  if (autoplayWindow) {
     // The autoplayer writes the level lines itself. Its input for the next frame goes in right
     // after this one, as in a headless run; once it has played its levels the game just runs on.
     tr::AutoplayOptions options;

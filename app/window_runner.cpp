@@ -3,15 +3,22 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <utility>
+#include <thread>
 
+#include "app/app_icon.h"
+#include "app/frame_pacer.h"
 #include "game/stored_progress.h"
 #include "platform/audio/openal/openal_audio.h"
 #include "platform/core/camera.h"
 #include "platform/core/engine.h"
+#include "platform/core/number_text.h"
 #include "platform/device/sdl/sdl_rumble_motor.h"
 #include "platform/device/vibration_device.h"
 #include "platform/render/frame_drawer.h"
@@ -24,6 +31,39 @@ namespace tr {
 namespace {
 
 constexpr float kMaxFrameSeconds = 0.1f;
+constexpr double kFramesPerSecond = 60;  // the run's step per frame is tuned for it
+constexpr glm::ivec2 kDefaultWindow{kWindowWidthKey.defaultValue, kWindowHeightKey.defaultValue};
+
+constexpr const char* kNoDisplay =
+    "throwrun: no display to show the game on (set DISPLAY or WAYLAND_DISPLAY to a running one; "
+    "without a display use `throwrun sim` or `--screenshot FILE`)";
+
+bool hiddenAllowed() {
+  const char* v = std::getenv(kHiddenWindowVariable);
+  return v && std::strcmp(v, "1") == 0;
+}
+
+// The remembered window, checked: a damaged value falls back to the default.
+glm::ivec2 rememberedSize(Engine& engine) {
+  int w = engine.settings().getInt(kWindowWidthKey.name, kDefaultWindow.x);
+  int h = engine.settings().getInt(kWindowHeightKey.name, kDefaultWindow.y);
+  auto ok = [](int v) { return v >= kMinWindowSide && v <= kMaxWindowSide; };
+  return ok(w) && ok(h) ? glm::ivec2(w, h) : kDefaultWindow;
+}
+
+void setIcon(SDL_Window* window) {
+  Texture icon = paintAppIcon(64);
+  std::vector<uint8_t> rows(icon.pixels().size());
+  const size_t row = static_cast<size_t>(icon.width()) * 4;
+  for (int y = 0; y < icon.height(); ++y)  // SDL wants the top row first
+    std::memcpy(rows.data() + row * static_cast<size_t>(y),
+                icon.pixels().data() + row * static_cast<size_t>(icon.height() - 1 - y), row);
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(rows.data(), icon.width(), icon.height(), 32,
+                                                            static_cast<int>(row), SDL_PIXELFORMAT_RGBA32);
+  if (!surface) return;
+  SDL_SetWindowIcon(window, surface);
+  SDL_FreeSurface(surface);
+}
 
 struct SdlSession {
   SDL_Window* window = nullptr;
@@ -51,16 +91,57 @@ bool isSoftwareRasteriser(const std::string& renderer) {
 
 }  // namespace
 
+std::optional<glm::ivec2> parseWindowSize(std::string_view text) {
+  size_t x = text.find('x');
+  if (x == std::string_view::npos) return std::nullopt;
+  auto side = [](std::string_view t) -> std::optional<int> {
+    std::optional<int> v = parseWholeNumber<int>(t);
+    if (!v || *v < kMinWindowSide || *v > kMaxWindowSide) return std::nullopt;
+    return v;
+  };
+  auto w = side(text.substr(0, x)), h = side(text.substr(x + 1));
+  if (!w || !h) return std::nullopt;
+  return glm::ivec2(*w, *h);
+}
+
 int runWindow(Engine& engine, const WindowOptions& options) {
   const bool offscreen = !options.screenshot.empty();
   // Screenshots need no display: SDL's offscreen driver draws through EGL into a pbuffer.
   if (offscreen) SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
+  if (!offscreen && !std::getenv("SDL_VIDEODRIVER")) {
+    const bool x11 = std::getenv("DISPLAY"), wayland = std::getenv("WAYLAND_DISPLAY");
+    if (!x11 && !wayland && !hiddenAllowed()) {
+      std::fprintf(stderr, "%s\n", kNoDisplay);
+      return 1;
+    }
+    // Probing a Wayland that is not there prints a line of its own before failing.
+    if (!wayland) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+  }
+  // The desktop entry's id, so docks match the window to the installed entry and its icon.
+  // (SDL reads these from the environment when it makes the window.)
+  setenv("SDL_VIDEO_X11_WMCLASS", "net.throwrun.Throwrun", 0);
+  setenv("SDL_VIDEO_WAYLAND_WMCLASS", "net.throwrun.Throwrun", 0);
   Uint32 subsystems = SDL_INIT_VIDEO | (offscreen ? 0 : SDL_INIT_GAMECONTROLLER);
   if (SDL_Init(subsystems) != 0) {
-    std::fprintf(stderr, "throwrun: cannot start SDL video: %s\n", SDL_GetError());
+    if (offscreen)
+      std::fprintf(stderr, "throwrun: cannot start SDL video: %s\n", SDL_GetError());
+    else
+      std::fprintf(stderr, "%s: %s\n", kNoDisplay, SDL_GetError());
     return 1;
   }
   SdlSession sdl;
+  // Without a display SDL falls back to drivers that show nothing; the game would run unseen
+  // for ever.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const bool hiddenDriver = driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
+  if (!offscreen && hiddenDriver && !hiddenAllowed()) {
+    std::fprintf(stderr, "%s\n", kNoDisplay);
+    return 1;
+  }
+  const bool remember = !offscreen && options.remember;
+  const glm::ivec2 size = options.size.value_or(remember ? rememberedSize(engine) : kDefaultWindow);
+  const bool fullscreen = !offscreen && options.fullscreen.value_or(
+      engine.settings().getInt(kWindowFullscreenKey.name, kWindowFullscreenKey.defaultValue) == 1);
 
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
@@ -69,6 +150,7 @@ int runWindow(Engine& engine, const WindowOptions& options) {
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
   Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   if (offscreen) flags |= SDL_WINDOW_HIDDEN;
+  if (fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   // Plain pixels first. Multisampling smooths edges on a GPU but costs a software rasteriser
   // nearly twice its frame, so there it is off unless the "Multisampling" setting asks for it
   // (a sample count; 0 never; absent: 4 on a GPU, none on a software rasteriser).
@@ -76,7 +158,7 @@ int runWindow(Engine& engine, const WindowOptions& options) {
     SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples > 0 ? 1 : 0);
     SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples);
     sdl.window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                  options.width, options.height, flags);
+                                  size.x, size.y, flags);
     if (!sdl.window) return false;
     sdl.context = SDL_GL_CreateContext(sdl.window);
     if (sdl.context) return true;
@@ -84,16 +166,17 @@ int runWindow(Engine& engine, const WindowOptions& options) {
     sdl.window = nullptr;
     return false;
   };
-  const bool opened = open(0);
-  if (opened) {
+  if (open(0)) {
     const std::string rendererName = glRendererName();
     const bool software = isSoftwareRasteriser(rendererName);
     const int asked = engine.settings().getInt(kMultisamplingKey.name, kMultisamplingKey.defaultValue);
     int samples = std::clamp(asked < 0 ? (software ? 0 : 4) : asked, 0, 16);
     if (samples < 2) samples = 0;
-    if (software && samples == 0 && asked < 0)
-      engine.log().write("Software rasteriser (" + rendererName + "): no multisampling; set \"" +
-                         std::string(kMultisamplingKey.name) + "\" to 4 to smooth edges");
+    if (software)  // the renderer takes its lighter shading path by itself
+      engine.log().write("Software rasteriser (" + rendererName + "): lighter shading" +
+                         (samples == 0 ? ", no multisampling (set \"" + std::string(kMultisamplingKey.name) +
+                                             "\" to 4 to smooth edges)"
+                                       : ""));
     if (samples > 0) {
       SdlSession plain;  // set aside; closed once the smooth window is open, else kept
       plain.quitSdl = false;
@@ -107,7 +190,24 @@ int runWindow(Engine& engine, const WindowOptions& options) {
       }
     }
   }
-  SDL_GL_SetSwapInterval(offscreen ? 0 : 1);
+  if (!sdl.window) {
+    std::fprintf(stderr, "throwrun: cannot open a window: %s\n", SDL_GetError());
+    return 1;
+  }
+  if (!sdl.context) {
+    std::fprintf(stderr, "throwrun: cannot make an OpenGL 3.3 core context: %s\n", SDL_GetError());
+    return 1;
+  }
+  setIcon(sdl.window);
+  const bool vsync = !offscreen && SDL_GL_SetSwapInterval(1) == 0;
+  if (offscreen) SDL_GL_SetSwapInterval(0);
+  // At 60 Hz the swap itself paces the frames; at any other rate (or without vsync) the pacer.
+  SDL_DisplayMode mode{};
+  const bool sixtyHz = vsync && SDL_GetWindowDisplayMode(sdl.window, &mode) == 0 && mode.refresh_rate >= 59 &&
+                       mode.refresh_rate <= 61;
+  FramePacer pacer(kFramesPerSecond);
+  using Clock = std::chrono::steady_clock;
+  auto seconds = [] { return std::chrono::duration<double>(Clock::now().time_since_epoch()).count(); };
   std::unique_ptr<FrameDrawer> drawer = makeGlDrawer();
   if (!drawer) {
     std::fprintf(stderr, "throwrun: the OpenGL context is not current: %s\n", SDL_GetError());
@@ -124,6 +224,27 @@ int runWindow(Engine& engine, const WindowOptions& options) {
   if (!offscreen) {
     engine.installService(std::make_unique<OpenAlAudio>(engine));
     engine.service<VibrationDevice>().setMotor(std::make_unique<SdlRumbleMotor>());
+  }
+
+  // The windowed size and the fullscreen state, as the player left them.
+  auto rememberWindow = [&] {
+    if (!remember) return;
+    Uint32 f = SDL_GetWindowFlags(sdl.window);
+    const bool full = f & SDL_WINDOW_FULLSCREEN_DESKTOP;
+    engine.settings().setInt(kWindowFullscreenKey.name, full ? 1 : 0);
+    if (full || (f & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_MAXIMIZED))) return;
+    int w = 0, h = 0;
+    SDL_GetWindowSize(sdl.window, &w, &h);
+    if (w >= kMinWindowSide && h >= kMinWindowSide && w <= kMaxWindowSide && h <= kMaxWindowSide) {
+      engine.settings().setInt(kWindowWidthKey.name, w);
+      engine.settings().setInt(kWindowHeightKey.name, h);
+    }
+  };
+
+  // A size given for this run is the windowed size from now on, even when it starts fullscreen.
+  if (remember && options.size) {
+    engine.settings().setInt(kWindowWidthKey.name, options.size->x);
+    engine.settings().setInt(kWindowHeightKey.name, options.size->y);
   }
 
   PointerSpace space;
@@ -161,10 +282,12 @@ int runWindow(Engine& engine, const WindowOptions& options) {
         case WindowCommand::Resized: measure(); break;
         case WindowCommand::ToggleFullscreen: {
           bool full = SDL_GetWindowFlags(sdl.window) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+          if (!full) rememberWindow();  // the windowed size, before it goes
           SDL_SetWindowFullscreen(sdl.window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
           measure();
           break;
         }
+        case WindowCommand::Back: engine.input().backRequested(); break;
         case WindowCommand::None: translateEvent(e, space, engine.input()); break;
       }
     }
@@ -174,6 +297,7 @@ int runWindow(Engine& engine, const WindowOptions& options) {
     if (engine.applicationPaused() && !offscreen) {
       SDL_WaitEventTimeout(nullptr, minimised ? 250 : 50);
       last = SDL_GetPerformanceCounter();
+      pacer.restart();
       continue;
     }
 
@@ -183,6 +307,9 @@ int runWindow(Engine& engine, const WindowOptions& options) {
     last = now;
     engine.runFrame(dt);
     if (options.afterFrame) options.afterFrame(engine);
+    // A back action no screen took (no menu to open) leaves, as on a phone.
+    if (engine.input().back() && !engine.input().backTaken()) quit = true;
+    if (engine.quitRequested()) quit = true;
     cursor.apply(engine.input());
     ++frames;
 
@@ -195,8 +322,12 @@ int runWindow(Engine& engine, const WindowOptions& options) {
       return saved ? 0 : 1;
     }
     SDL_GL_SwapWindow(sdl.window);
-    if (options.frames > 0 && frames >= options.frames) break;
+    if (quit || (options.frames > 0 && frames >= options.frames)) break;
+    if (!offscreen && !sixtyHz)
+      if (double wait = pacer.waitAfterFrame(seconds()); wait > 0)
+        std::this_thread::sleep_for(std::chrono::duration<double>(wait));
   }
+  rememberWindow();
   engine.settings().save();
   return 0;
 }

@@ -1,11 +1,19 @@
 #pragma once
 // Windowed runs: an SDL window with a GL 3.3 core context, input from SDL, sound through OpenAL
-// and gamepad rumble. Frames use the measured frame time, clamped to 0.1 s. Offscreen runs
-// (screenshots) use SDL's offscreen video driver and a fixed 1/60 s a frame, so they need no
-// display and give the same picture every time.
+// and gamepad rumble. Frames are paced at 60 a second whatever the display's rate and use the
+// measured frame time, clamped to 0.1 s. Offscreen runs (screenshots) use SDL's offscreen video
+// driver and a fixed 1/60 s a frame, so they need no display and give the same picture every
+// time. A windowed run that finds no display refuses with one line instead of running unseen.
+//
+// The window remembers its size and fullscreen state in the stored settings ("Window Width",
+// "Window Height", "Window Fullscreen"); options given for one run override them.
 
 #include <functional>
+#include <optional>
 #include <string>
+#include <string_view>
+
+#include "platform/core/math.h"
 
 namespace tr {
 
@@ -13,13 +21,23 @@ class Engine;
 
 struct WindowOptions {
   std::string title = "Throwrun";
-  int width = 540, height = 960;  // points; portrait 9:16
+  std::optional<glm::ivec2> size;        // points; else the remembered size, else portrait 540 x 960
+  std::optional<bool> fullscreen;   // else the remembered state
+  bool remember = true;             // keep the size and state for the next start (the game's window)
   int frames = 0;                 // stop after this many frames; 0: until the player quits
   std::string screenshot;         // offscreen: save a PNG here after `frames` frames, then exit
   std::function<void(Engine&)> afterFrame;  // watches each frame's outcome (the level trace)
 };
 
-// Returns the process exit code.
+// Returns the process exit code: 0, or 1 when no window (or no screenshot) could be made.
 int runWindow(Engine& engine, const WindowOptions& options);
+
+inline constexpr int kMinWindowSide = 160, kMaxWindowSide = 16384;
+// "WIDTHxHEIGHT" in points, each side within kMinWindowSide..kMaxWindowSide; else nothing.
+std::optional<glm::ivec2> parseWindowSize(std::string_view text);
+
+// Lets a windowed run go on with SDL's offscreen or dummy video driver, which show nothing:
+// only tests of the window loop set it.
+inline constexpr const char* kHiddenWindowVariable = "THROWRUN_HIDDEN_WINDOW";
 
 }  // namespace tr

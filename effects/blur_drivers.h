@@ -14,8 +14,8 @@ class MotionBlurFast_Custom final : public FloatEffectDriver<MotionBlurFast_Cust
   float ImageOpacity = 1;   // 0..1
 
   static constexpr FloatProperty<MotionBlurFast_Custom> kProperties[] = {
-      {&MotionBlurFast_Custom::Angle, "_MotionBlurFast_Angle_1", {-1, 1}},
-      {&MotionBlurFast_Custom::Distance, "_MotionBlurFast_Distance_1", {0, 16}},
+      {&MotionBlurFast_Custom::Angle, "Angle", "_MotionBlurFast_Angle_1", {-1, 1}},
+      {&MotionBlurFast_Custom::Distance, "Distance", "_MotionBlurFast_Distance_1", {0, 16}},
   };
 };
 
@@ -26,7 +26,7 @@ class NoiseBlur_Horizontal_Custom final : public FloatEffectDriver<NoiseBlur_Hor
   float ImageOpacity = 1;            // 0..1
 
   static constexpr FloatProperty<NoiseBlur_Horizontal_Custom> kProperties[] = {
-      {&NoiseBlur_Horizontal_Custom::DisplacementValue, "Displacement_Value", {-0.3f, 0.3f}},
+      {&NoiseBlur_Horizontal_Custom::DisplacementValue, "DisplacementValue", "Displacement_Value", {-0.3f, 0.3f}},
   };
 };
 
@@ -36,7 +36,7 @@ class NoiseBlur_Vertical_Custom final : public FloatEffectDriver<NoiseBlur_Verti
   float ImageOpacity = 1;            // 0..1
 
   static constexpr FloatProperty<NoiseBlur_Vertical_Custom> kProperties[] = {
-      {&NoiseBlur_Vertical_Custom::DisplacementValue, "Displacement_Value", {-0.3f, 0.3f}},
+      {&NoiseBlur_Vertical_Custom::DisplacementValue, "DisplacementValue", "Displacement_Value", {-0.3f, 0.3f}},
   };
 };
 
@@ -51,11 +51,11 @@ class Sharpness_Custom final : public FloatEffectDriver<Sharpness_Custom> {
   float ImageOpacity = 1;     // 0..1
 
   static constexpr FloatProperty<Sharpness_Custom> kProperties[] = {
-      {&Sharpness_Custom::Angle, "_Sharpness_Angle_1", {-1, 1}},
-      {&Sharpness_Custom::Distance, "_Sharpness_Distance_1", {0, 16}},
-      {&Sharpness_Custom::Intensity, "_Sharpness_Intensity_1", {-2, 2}},
-      {&Sharpness_Custom::Fade, "_Sharpness_Fade_1", {-2, 2}},
-      {&Sharpness_Custom::Original, "_Sharpness_original_1", {-2, 2}},
+      {&Sharpness_Custom::Angle, "Angle", "_Sharpness_Angle_1", {-1, 1}},
+      {&Sharpness_Custom::Distance, "Distance", "_Sharpness_Distance_1", {0, 16}},
+      {&Sharpness_Custom::Intensity, "Intensity", "_Sharpness_Intensity_1", {-2, 2}},
+      {&Sharpness_Custom::Fade, "Fade", "_Sharpness_Fade_1", {-2, 2}},
+      {&Sharpness_Custom::Original, "Original", "_Sharpness_original_1", {-2, 2}},
   };
 };
 
@@ -70,11 +70,11 @@ class EmbossFull_Custom final : public FloatEffectDriver<EmbossFull_Custom> {
   float ImageOpacity = 1;   // 0..1
 
   static constexpr FloatProperty<EmbossFull_Custom> kProperties[] = {
-      {&EmbossFull_Custom::Angle, "_EmbossFull_Angle_1", {-1, 1}},
-      {&EmbossFull_Custom::Distance, "_EmbossFull_Distance_1", {0, 16}},
-      {&EmbossFull_Custom::Intensity, "_EmbossFull_Intensity_1", {-2, 2}},
-      {&EmbossFull_Custom::GrayFade, "_EmbossFull_grayfade_1", {-2, 2}},
-      {&EmbossFull_Custom::Original, "_EmbossFull_original_1", {-2, 2}},
+      {&EmbossFull_Custom::Angle, "Angle", "_EmbossFull_Angle_1", {-1, 1}},
+      {&EmbossFull_Custom::Distance, "Distance", "_EmbossFull_Distance_1", {0, 16}},
+      {&EmbossFull_Custom::Intensity, "Intensity", "_EmbossFull_Intensity_1", {-2, 2}},
+      {&EmbossFull_Custom::GrayFade, "GrayFade", "_EmbossFull_grayfade_1", {-2, 2}},
+      {&EmbossFull_Custom::Original, "Original", "_EmbossFull_original_1", {-2, 2}},
   };
 };
 

@@ -17,11 +17,11 @@ class BreakingGlassFull_Custom final : public FloatEffectDriver<BreakingGlassFul
   float ImageOpacity = 1;      // 0..1
 
   static constexpr FloatProperty<BreakingGlassFull_Custom> kProperties[] = {
-      {&BreakingGlassFull_Custom::Size, "Glass_Size", {0, 128}},
-      {&BreakingGlassFull_Custom::Seed, "Glass_Seed", {1, 2}},
-      {&BreakingGlassFull_Custom::Displacement, "Glass_Displacement", {-0.3f, 0.3f}},
-      {&BreakingGlassFull_Custom::Rotation, "Glass_Rotation", {-1, 1}},
-      {&BreakingGlassFull_Custom::EffectFadding, "Effect_Fading", {0, 1}},
+      {&BreakingGlassFull_Custom::Size, "Size", "Glass_Size", {0, 128}},
+      {&BreakingGlassFull_Custom::Seed, "Seed", "Glass_Seed", {1, 2}},
+      {&BreakingGlassFull_Custom::Displacement, "Displacement", "Glass_Displacement", {-0.3f, 0.3f}},
+      {&BreakingGlassFull_Custom::Rotation, "Rotation", "Glass_Rotation", {-1, 1}},
+      {&BreakingGlassFull_Custom::EffectFadding, "EffectFadding", "Effect_Fading", {0, 1}},
   };
 };
 
@@ -34,9 +34,9 @@ class BreakingGlass_Custom final : public FloatEffectDriver<BreakingGlass_Custom
   float ImageOpacity = 1;   // 0..1
 
   static constexpr FloatProperty<BreakingGlass_Custom> kProperties[] = {
-      {&BreakingGlass_Custom::Size, "Break_Size", {0, 128}},
-      {&BreakingGlass_Custom::Seed, "Break_Seed", {1, 2}},
-      {&BreakingGlass_Custom::Value, "Break_Value", {-0.3f, 0.3f}},
+      {&BreakingGlass_Custom::Size, "Size", "Break_Size", {0, 128}},
+      {&BreakingGlass_Custom::Seed, "Seed", "Break_Seed", {1, 2}},
+      {&BreakingGlass_Custom::Value, "Value", "Break_Value", {-0.3f, 0.3f}},
   };
 };
 
@@ -47,7 +47,7 @@ class BreakingMirror_Custom final : public FloatEffectDriver<BreakingMirror_Cust
   float ImageOpacity = 1;             // 0..1
 
   static constexpr FloatProperty<BreakingMirror_Custom> kProperties[] = {
-      {&BreakingMirror_Custom::Displacement_Value, "Displacement_Value", {-0.3f, 0.3f}},
+      {&BreakingMirror_Custom::Displacement_Value, "Displacement_Value", "Displacement_Value", {-0.3f, 0.3f}},
   };
 };
 
@@ -59,8 +59,8 @@ class PixelExplosion_Custom final : public FloatEffectDriver<PixelExplosion_Cust
   float ImageOpacity = 1;     // 0..1
 
   static constexpr FloatProperty<PixelExplosion_Custom> kProperties[] = {
-      {&PixelExplosion_Custom::Size, "Pixel_Size", {1, 128}},
-      {&PixelExplosion_Custom::ExplosionValue, "ExplosionValue", {0, 1}},
+      {&PixelExplosion_Custom::Size, "Size", "Pixel_Size", {1, 128}},
+      {&PixelExplosion_Custom::ExplosionValue, "ExplosionValue", "ExplosionValue", {0, 1}},
   };
 };
 

@@ -14,8 +14,8 @@ class FishEye_Custom final : public FloatEffectDriver<FishEye_Custom> {
   float ImageOpacity = 1;         // 0..1
 
   static constexpr FloatProperty<FishEye_Custom> kProperties[] = {
-      {&FishEye_Custom::FishEyeUVSize1, "FishEyeUV_Size_1", {0, 0.5f}},
-      {&FishEye_Custom::EffectFade, "Effect_Fade", {0, 1}},
+      {&FishEye_Custom::FishEyeUVSize1, "FishEyeUVSize1", "FishEyeUV_Size_1", {0, 0.5f}},
+      {&FishEye_Custom::EffectFade, "EffectFade", "Effect_Fade", {0, 1}},
   };
 };
 
@@ -27,8 +27,8 @@ class Pinch_Custom final : public FloatEffectDriver<Pinch_Custom> {
   float ImageOpacity = 1;   // 0..1
 
   static constexpr FloatProperty<Pinch_Custom> kProperties[] = {
-      {&Pinch_Custom::Size, "PinchUV_Size_1", {0, 2}},
-      {&Pinch_Custom::Fade, "Effect_Fade", {0, 1}},
+      {&Pinch_Custom::Size, "Size", "PinchUV_Size_1", {0, 2}},
+      {&Pinch_Custom::Fade, "Fade", "Effect_Fade", {0, 1}},
   };
 };
 
@@ -42,10 +42,10 @@ class Kaleidoscope_Custom final : public FloatEffectDriver<Kaleidoscope_Custom> 
   float ImageOpacity = 1;   // 0..1
 
   static constexpr FloatProperty<Kaleidoscope_Custom> kProperties[] = {
-      {&Kaleidoscope_Custom::X, "KaleidoscopeUV_PosX_1", {-2, 2}},
-      {&Kaleidoscope_Custom::Y, "KaleidoscopeUV_PosY_1", {-2, 2}},
-      {&Kaleidoscope_Custom::Number, "KaleidoscopeUV_Number_1", {0, 6}},
-      {&Kaleidoscope_Custom::EffectFade, "Effect_Fade", {0, 1}},
+      {&Kaleidoscope_Custom::X, "X", "KaleidoscopeUV_PosX_1", {-2, 2}},
+      {&Kaleidoscope_Custom::Y, "Y", "KaleidoscopeUV_PosY_1", {-2, 2}},
+      {&Kaleidoscope_Custom::Number, "Number", "KaleidoscopeUV_Number_1", {0, 6}},
+      {&Kaleidoscope_Custom::EffectFade, "EffectFade", "Effect_Fade", {0, 1}},
   };
 };
 
@@ -58,9 +58,9 @@ class InsideDistortion_Custom final : public FloatEffectDriver<InsideDistortion_
   float ImageOpacity = 1;     // 0..1
 
   static constexpr FloatProperty<InsideDistortion_Custom> kProperties[] = {
-      {&InsideDistortion_Custom::Distance, "Inside_Distance", {-0.3f, 0.3f}},
-      {&InsideDistortion_Custom::Rotation, "Inside_Rotation", {-1, 1}},
-      {&InsideDistortion_Custom::InsideFade, "Inside_Fade", {0, 1}},
+      {&InsideDistortion_Custom::Distance, "Distance", "Inside_Distance", {-0.3f, 0.3f}},
+      {&InsideDistortion_Custom::Rotation, "Rotation", "Inside_Rotation", {-1, 1}},
+      {&InsideDistortion_Custom::InsideFade, "InsideFade", "Inside_Fade", {0, 1}},
   };
 };
 
@@ -76,12 +76,12 @@ class RoarDistortion_Custom final : public FloatEffectDriver<RoarDistortion_Cust
   float ImageOpacity = 1;        // 0..1
 
   static constexpr FloatProperty<RoarDistortion_Custom> kProperties[] = {
-      {&RoarDistortion_Custom::X, "PosX", {0, 1}},
-      {&RoarDistortion_Custom::Y, "PosY", {0, 1}},
-      {&RoarDistortion_Custom::Size, "Size", {0, 2}},
-      {&RoarDistortion_Custom::LineSize, "LineSize", {-16, 16}},
-      {&RoarDistortion_Custom::Speed, "Speed", {-2, 2}},
-      {&RoarDistortion_Custom::RoarIntensity, "Roar_Intensity", {-0.3f, 0.3f}},
+      {&RoarDistortion_Custom::X, "X", "PosX", {0, 1}},
+      {&RoarDistortion_Custom::Y, "Y", "PosY", {0, 1}},
+      {&RoarDistortion_Custom::Size, "Size", "Size", {0, 2}},
+      {&RoarDistortion_Custom::LineSize, "LineSize", "LineSize", {-16, 16}},
+      {&RoarDistortion_Custom::Speed, "Speed", "Speed", {-2, 2}},
+      {&RoarDistortion_Custom::RoarIntensity, "RoarIntensity", "Roar_Intensity", {-0.3f, 0.3f}},
   };
 };
 
@@ -94,9 +94,9 @@ class SymbioseDistortion_Custom final : public FloatEffectDriver<SymbioseDistort
   float ImageOpacity = 1;     // 0..1
 
   static constexpr FloatProperty<SymbioseDistortion_Custom> kProperties[] = {
-      {&SymbioseDistortion_Custom::Distance, "Symbiose_Distance", {-0.3f, 0.3f}},
-      {&SymbioseDistortion_Custom::Position, "Symbiose_Position", {-1, 1}},
-      {&SymbioseDistortion_Custom::Fading, "Effect_Fading", {0, 1}},
+      {&SymbioseDistortion_Custom::Distance, "Distance", "Symbiose_Distance", {-0.3f, 0.3f}},
+      {&SymbioseDistortion_Custom::Position, "Position", "Symbiose_Position", {-1, 1}},
+      {&SymbioseDistortion_Custom::Fading, "Fading", "Effect_Fading", {0, 1}},
   };
 };
 
@@ -108,9 +108,9 @@ class SymbioseDistortionFix_Custom final : public FloatEffectDriver<SymbioseDist
   float ImageOpacity = 1;     // 0..1
 
   static constexpr FloatProperty<SymbioseDistortionFix_Custom> kProperties[] = {
-      {&SymbioseDistortionFix_Custom::Distance, "Symbiose_Distance", {-0.3f, 0.3f}},
-      {&SymbioseDistortionFix_Custom::Position, "Symbiose_Position", {-1, 1}},
-      {&SymbioseDistortionFix_Custom::Fading, "Effect_Fading", {0, 1}},
+      {&SymbioseDistortionFix_Custom::Distance, "Distance", "Symbiose_Distance", {-0.3f, 0.3f}},
+      {&SymbioseDistortionFix_Custom::Position, "Position", "Symbiose_Position", {-1, 1}},
+      {&SymbioseDistortionFix_Custom::Fading, "Fading", "Effect_Fading", {0, 1}},
   };
 };
 

@@ -14,6 +14,7 @@ namespace tr {
 template <class Driver>
 struct FloatProperty {
   float Driver::*field;
+  std::string_view name;      // the field's name, as scene data and the effects tools say it
   std::string_view property;  // material property written
   EditRange range;
 };

@@ -15,9 +15,9 @@ class AnimatedBurn_Custom final : public FloatEffectDriver<AnimatedBurn_Custom> 
   float ImageOpacity = 1;                // 0..1
 
   static constexpr FloatProperty<AnimatedBurn_Custom> kProperties[] = {
-      {&AnimatedBurn_Custom::_AnimatedBurn_Offset, "_AnimatedBurn_Offset", {-1, 1}},
-      {&AnimatedBurn_Custom::_AnimatedBurn_Fade, "_AnimatedBurn_Fade", {0, 1}},
-      {&AnimatedBurn_Custom::_AnimatedBurn_Speed, "_AnimatedBurn_Speed", {-2, 2}},
+      {&AnimatedBurn_Custom::_AnimatedBurn_Offset, "_AnimatedBurn_Offset", "_AnimatedBurn_Offset", {-1, 1}},
+      {&AnimatedBurn_Custom::_AnimatedBurn_Fade, "_AnimatedBurn_Fade", "_AnimatedBurn_Fade", {0, 1}},
+      {&AnimatedBurn_Custom::_AnimatedBurn_Speed, "_AnimatedBurn_Speed", "_AnimatedBurn_Speed", {-2, 2}},
   };
 };
 
@@ -30,9 +30,9 @@ class DoodleDraw_Custom final : public FloatEffectDriver<DoodleDraw_Custom> {
   float ImageOpacity = 1;    // 0..1
 
   static constexpr FloatProperty<DoodleDraw_Custom> kProperties[] = {
-      {&DoodleDraw_Custom::Size, "DoodleUV_Size_1", {2, 16}},
-      {&DoodleDraw_Custom::Frame, "DoodleUV_Frame_1", {1, 16}},
-      {&DoodleDraw_Custom::LerpFade, "_LerpUV_Fade_1", {0, 1}},
+      {&DoodleDraw_Custom::Size, "Size", "DoodleUV_Size_1", {2, 16}},
+      {&DoodleDraw_Custom::Frame, "Frame", "DoodleUV_Frame_1", {1, 16}},
+      {&DoodleDraw_Custom::LerpFade, "LerpFade", "_LerpUV_Fade_1", {0, 1}},
   };
 };
 
@@ -44,8 +44,8 @@ class JpegCompressionStyle_Custom final : public FloatEffectDriver<JpegCompressi
   float ImageOpacity = 1;       // 0..1
 
   static constexpr FloatProperty<JpegCompressionStyle_Custom> kProperties[] = {
-      {&JpegCompressionStyle_Custom::Size, "PixelUV_Size_1", {1, 128}},
-      {&JpegCompressionStyle_Custom::Compresion, "_Jpeg_Compression_1", {0, 1}},
+      {&JpegCompressionStyle_Custom::Size, "Size", "PixelUV_Size_1", {1, 128}},
+      {&JpegCompressionStyle_Custom::Compresion, "Compresion", "_Jpeg_Compression_1", {0, 1}},
   };
 };
 
@@ -57,8 +57,8 @@ class ShinyPixel_Custom final : public FloatEffectDriver<ShinyPixel_Custom> {
   float ImageOpacity = 1;   // 0..1
 
   static constexpr FloatProperty<ShinyPixel_Custom> kProperties[] = {
-      {&ShinyPixel_Custom::Size, "Pixel_Size", {1, 128}},
-      {&ShinyPixel_Custom::Value, "Displacement_Value", {-0.3f, 0.3f}},
+      {&ShinyPixel_Custom::Size, "Size", "Pixel_Size", {1, 128}},
+      {&ShinyPixel_Custom::Value, "Value", "Displacement_Value", {-0.3f, 0.3f}},
   };
 };
 
@@ -70,8 +70,8 @@ class ThresholdSmooth_Custom final : public FloatEffectDriver<ThresholdSmooth_Cu
   float ImageOpacity = 1;   // 0..1
 
   static constexpr FloatProperty<ThresholdSmooth_Custom> kProperties[] = {
-      {&ThresholdSmooth_Custom::Value, "_ThresholdSmooth_Value_1", {0, 1}},
-      {&ThresholdSmooth_Custom::Smooth, "_ThresholdSmooth_Smooth_1", {0, 1}},
+      {&ThresholdSmooth_Custom::Value, "Value", "_ThresholdSmooth_Value_1", {0, 1}},
+      {&ThresholdSmooth_Custom::Smooth, "Smooth", "_ThresholdSmooth_Smooth_1", {0, 1}},
   };
 };
 

@@ -16,10 +16,10 @@ class AnimatedMovement_Custom final : public FloatEffectDriver<AnimatedMovement_
   float ImageOpacity = 1;        // 0..1
 
   static constexpr FloatProperty<AnimatedMovement_Custom> kProperties[] = {
-      {&AnimatedMovement_Custom::X_1, "AnimatedMouvementUV_X_1", {-1, 1}},
-      {&AnimatedMovement_Custom::Y_1, "AnimatedMouvementUV_Y_1", {-1, 1}},
-      {&AnimatedMovement_Custom::Speed_1, "AnimatedMouvementUV_Speed_1", {-1, 1}},
-      {&AnimatedMovement_Custom::_LerpUV_Fade_1, "_LerpUV_Fade_1", {0, 1}},
+      {&AnimatedMovement_Custom::X_1, "X_1", "AnimatedMouvementUV_X_1", {-1, 1}},
+      {&AnimatedMovement_Custom::Y_1, "Y_1", "AnimatedMouvementUV_Y_1", {-1, 1}},
+      {&AnimatedMovement_Custom::Speed_1, "Speed_1", "AnimatedMouvementUV_Speed_1", {-1, 1}},
+      {&AnimatedMovement_Custom::_LerpUV_Fade_1, "_LerpUV_Fade_1", "_LerpUV_Fade_1", {0, 1}},
   };
 };
 
@@ -35,12 +35,12 @@ class AnimatedOffset_Custom final : public FloatEffectDriver<AnimatedOffset_Cust
   float ImageOpacity = 1;     // 0..1
 
   static constexpr FloatProperty<AnimatedOffset_Custom> kProperties[] = {
-      {&AnimatedOffset_Custom::X, "AnimatedOffsetUV_X_1", {-1, 1}},
-      {&AnimatedOffset_Custom::Y, "AnimatedOffsetUV_Y_1", {-1, 1}},
-      {&AnimatedOffset_Custom::ZoomX, "AnimatedOffsetUV_ZoomX_1", {1, 10}},
-      {&AnimatedOffset_Custom::ZoomY, "AnimatedOffsetUV_ZoomY_1", {1, 10}},
-      {&AnimatedOffset_Custom::Speed, "AnimatedOffsetUV_Speed_1", {-1, 1}},
-      {&AnimatedOffset_Custom::LerpUVFade, "_LerpUV_Fade_1", {0, 1}},
+      {&AnimatedOffset_Custom::X, "X", "AnimatedOffsetUV_X_1", {-1, 1}},
+      {&AnimatedOffset_Custom::Y, "Y", "AnimatedOffsetUV_Y_1", {-1, 1}},
+      {&AnimatedOffset_Custom::ZoomX, "ZoomX", "AnimatedOffsetUV_ZoomX_1", {1, 10}},
+      {&AnimatedOffset_Custom::ZoomY, "ZoomY", "AnimatedOffsetUV_ZoomY_1", {1, 10}},
+      {&AnimatedOffset_Custom::Speed, "Speed", "AnimatedOffsetUV_Speed_1", {-1, 1}},
+      {&AnimatedOffset_Custom::LerpUVFade, "LerpUVFade", "_LerpUV_Fade_1", {0, 1}},
   };
 };
 
@@ -55,11 +55,11 @@ class Offset_Custom final : public FloatEffectDriver<Offset_Custom> {
   float ImageOpacity = 1;   // 0..1
 
   static constexpr FloatProperty<Offset_Custom> kProperties[] = {
-      {&Offset_Custom::X, "OffsetUV_X_1", {-1, 1}},
-      {&Offset_Custom::Y, "OffsetUV_Y_1", {-1, 1}},
-      {&Offset_Custom::ZoomX, "OffsetUV_ZoomX_1", {0.1f, 10}},
-      {&Offset_Custom::ZoomY, "OffsetUV_ZoomY_1", {0.1f, 10}},
-      {&Offset_Custom::LerpFade, "_LerpUV_Fade_1", {0, 1}},
+      {&Offset_Custom::X, "X", "OffsetUV_X_1", {-1, 1}},
+      {&Offset_Custom::Y, "Y", "OffsetUV_Y_1", {-1, 1}},
+      {&Offset_Custom::ZoomX, "ZoomX", "OffsetUV_ZoomX_1", {0.1f, 10}},
+      {&Offset_Custom::ZoomY, "ZoomY", "OffsetUV_ZoomY_1", {0.1f, 10}},
+      {&Offset_Custom::LerpFade, "LerpFade", "_LerpUV_Fade_1", {0, 1}},
   };
 };
 
@@ -74,12 +74,12 @@ class InfiniteZoom_Custom final : public FloatEffectDriver<InfiniteZoom_Custom> 
   float ImageOpacity = 1;   // 0..1
 
   static constexpr FloatProperty<InfiniteZoom_Custom> kProperties[] = {
-      {&InfiniteZoom_Custom::Zoom, "AnimatedInfiniteZoomUV_AnimatedInfiniteZoomUV_Zoom_1", {-1, 4}},
-      {&InfiniteZoom_Custom::X, "AnimatedInfiniteZoomUV_AnimatedInfiniteZoomUV_PosX_1", {-1, 2}},
-      {&InfiniteZoom_Custom::Y, "AnimatedInfiniteZoomUV_AnimatedInfiniteZoomUV_PosY_1", {-1, 2}},
-      {&InfiniteZoom_Custom::Intensity, "AnimatedInfiniteZoomUV_AnimatedInfiniteZoomUV_Intensity_1",
+      {&InfiniteZoom_Custom::Zoom, "Zoom", "AnimatedInfiniteZoomUV_AnimatedInfiniteZoomUV_Zoom_1", {-1, 4}},
+      {&InfiniteZoom_Custom::X, "X", "AnimatedInfiniteZoomUV_AnimatedInfiniteZoomUV_PosX_1", {-1, 2}},
+      {&InfiniteZoom_Custom::Y, "Y", "AnimatedInfiniteZoomUV_AnimatedInfiniteZoomUV_PosY_1", {-1, 2}},
+      {&InfiniteZoom_Custom::Intensity, "Intensity", "AnimatedInfiniteZoomUV_AnimatedInfiniteZoomUV_Intensity_1",
        {0, 4}},
-      {&InfiniteZoom_Custom::Speed, "AnimatedInfiniteZoomUV_AnimatedInfiniteZoomUV_Speed_1",
+      {&InfiniteZoom_Custom::Speed, "Speed", "AnimatedInfiniteZoomUV_AnimatedInfiniteZoomUV_Speed_1",
        kOpenRange},
   };
 };
@@ -95,11 +95,11 @@ class Shake_Custom final : public FloatEffectDriver<Shake_Custom> {
   float ImageOpacity = 1;   // 0..1
 
   static constexpr FloatProperty<Shake_Custom> kProperties[] = {
-      {&Shake_Custom::X, "Offset_X", {0, 0.05f}},
-      {&Shake_Custom::Y, "Offset_Y", {0, 0.05f}},
-      {&Shake_Custom::IntensityX, "Intensity_X", {-3, 3}},
-      {&Shake_Custom::IntensityY, "Intensity_Y", {-3, 3}},
-      {&Shake_Custom::Speed, "Speed", {-1, 1}},
+      {&Shake_Custom::X, "X", "Offset_X", {0, 0.05f}},
+      {&Shake_Custom::Y, "Y", "Offset_Y", {0, 0.05f}},
+      {&Shake_Custom::IntensityX, "IntensityX", "Intensity_X", {-3, 3}},
+      {&Shake_Custom::IntensityY, "IntensityY", "Intensity_Y", {-3, 3}},
+      {&Shake_Custom::Speed, "Speed", "Speed", {-1, 1}},
   };
 };
 

@@ -1,63 +1,18 @@
 #pragma once
 // The two wave fill drivers: UI_Wave1_Custom draws its edge band in a colour, UI_Wave2_Custom
-// with a texture.
+// with a texture. Their fields are WaveFillDriver's.
 
 #include "effects/wave_fill_driver.h"
 
 namespace tr {
 
-class UI_Wave1_Custom final : public WaveFillDriver<UI_Wave1_Custom> {
+// Wave height 0..1, filled to 0.655, an opaque blue edge.
+class UI_Wave1_Custom final : public WaveFillDriver<UI_Wave1_Custom, vec4, 1.f, 0.655f> {
  public:
-  enum class Direction : int32_t { UP = 0, BOTTOM = 1, LEFT = 2, RIGHT = 3 };
-
-  vec4 Tintcolor{1, 1, 1, 1};
-  float Height = 0.02f;          // wave height, fractions of the image, 0..1
-  float WaveSpeed = 5.6f;        // wave phase per second
-  float WaveRange = 11.4f;       // waves across the image
-  float FillAmount = 0.655f;     // fill level, 0..1
-  float LearpRange = 0.01f;      // softness of the fill edge
-  Direction WaveDirection = Direction::UP;
-  vec4 EdgeColor{0, 0, 1, 1};
-  float EdgeWidth = 0.43f;       // edge band, as a share of the wave height and more
-  float EdgePower = 3.35f;       // falloff of the edge band
-  float ImageOpacity = 1;        // 0..1
-
-  static constexpr FloatProperty<UI_Wave1_Custom> kProperties[] = {
-      {&UI_Wave1_Custom::Height, "_Height", {0, 1}},
-      {&UI_Wave1_Custom::WaveSpeed, "_Speed", kOpenRange},
-      {&UI_Wave1_Custom::WaveRange, "_Range", kOpenRange},
-      {&UI_Wave1_Custom::FillAmount, "_FillAmount", {0, 1}},
-      {&UI_Wave1_Custom::LearpRange, "_Lerp", kOpenRange},
-      {&UI_Wave1_Custom::EdgeWidth, "_EdgeWidth", kOpenRange},
-      {&UI_Wave1_Custom::EdgePower, "_EdgePower", kOpenRange},
-  };
+  UI_Wave1_Custom() { EdgeColor = vec4(0, 0, 1, 1); }
 };
 
-class UI_Wave2_Custom final : public WaveFillDriver<UI_Wave2_Custom> {
- public:
-  enum class Direction : int32_t { UP = 0, BOTTOM = 1, LEFT = 2, RIGHT = 3 };
-
-  vec4 Tintcolor{1, 1, 1, 1};
-  float Height = 0.02f;          // wave height, fractions of the image, 0..2
-  float WaveSpeed = 5.6f;        // wave phase per second
-  float WaveRange = 11.4f;       // waves across the image
-  float FillAmount = 0.546f;     // fill level, 0..1
-  float LearpRange = 0.01f;      // softness of the fill edge
-  Direction WaveDirection = Direction::UP;
-  Ref<Texture> EdgeColor;        // edge band texture; scene data owns it; empty: none
-  float EdgeWidth = 0.43f;
-  float EdgePower = 3.35f;
-  float ImageOpacity = 1;        // 0..1
-
-  static constexpr FloatProperty<UI_Wave2_Custom> kProperties[] = {
-      {&UI_Wave2_Custom::Height, "_Height", {0, 2}},
-      {&UI_Wave2_Custom::WaveSpeed, "_Speed", kOpenRange},
-      {&UI_Wave2_Custom::WaveRange, "_Range", kOpenRange},
-      {&UI_Wave2_Custom::FillAmount, "_FillAmount", {0, 1}},
-      {&UI_Wave2_Custom::LearpRange, "_Lerp", kOpenRange},
-      {&UI_Wave2_Custom::EdgeWidth, "_EdgeWidth", kOpenRange},
-      {&UI_Wave2_Custom::EdgePower, "_EdgePower", kOpenRange},
-  };
-};
+// Wave height 0..2, filled to 0.546, no edge texture until scene data gives one.
+class UI_Wave2_Custom final : public WaveFillDriver<UI_Wave2_Custom, Ref<Texture>, 2.f, 0.546f> {};
 
 }  // namespace tr

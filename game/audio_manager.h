@@ -11,7 +11,7 @@ class AudioManager final : public Behaviour<AudioManager> {
   static inline Ref<AudioManager> Instance;
 
  private:
-  bool IsCreated = false;  // kept from the scene's data; nothing reads it
+  [[maybe_unused]] bool IsCreated = false;  // kept from the scene's data; nothing reads it
 
  public:
   void awake() override;

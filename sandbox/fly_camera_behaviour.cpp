@@ -8,6 +8,11 @@ namespace tr {
 
 void FlyCameraBehaviour::start() { input().setCursorLocked(true); }
 
+void FlyCameraBehaviour::onDisable() {
+  input().setCursorLocked(false);
+  input().setCursorVisible(true);
+}
+
 void FlyCameraBehaviour::update() {
   const Input& in = input();
   const float d = time().deltaTime;

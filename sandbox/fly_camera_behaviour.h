@@ -18,6 +18,8 @@ class FlyCameraBehaviour final : public Behaviour<FlyCameraBehaviour> {
 
   void start() override;
   void update() override;
+  // Leaving the fly camera frees the cursor, so the on-screen pads can be clicked again.
+  void onDisable() override;
 };
 
 }  // namespace tr

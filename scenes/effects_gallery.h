@@ -1,11 +1,40 @@
 #pragma once
-// The effects gallery: every effect driver on a UI image of its own, in a grid over one generated
-// picture, each image's material using that driver's effect shader.
+// The effects gallery: a tool for picking and tuning a screen effect. A grid shows every effect
+// on a small image; a click, a tap or Enter opens one large over a choice of pictures, with a
+// panel of its fields (editing range, default and current value, changed by dragging), pause and
+// step of time, and reset to defaults. Keys: Left/Right the effect, Enter open, G the grid,
+// 1 2 3 the picture, Space pause, N one step, R reset.
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "effects/effect_catalogue.h"
 
 namespace tr {
 
 class Scene;
 
-void buildEffectsGallery(Scene& scene);
+enum class GalleryPicture : int { Scene = 0, Panel = 1, Sprite = 2 };
+
+// Where the gallery opens: the grid, or one effect with some fields set.
+struct GalleryStart {
+  const EffectInfo* effect = nullptr;  // null: the grid
+  std::vector<std::pair<const EffectField*, FieldValue>> values;  // over its showcase values
+  GalleryPicture picture = GalleryPicture::Scene;
+  bool paused = false;
+};
+
+// Reads `throwrun effects` options: an effect by name (with or without "_Custom"), FIELD=VALUE
+// settings, and a picture name ("scene", "panel", "sprite"). Empty with the reason on bad input.
+std::optional<GalleryStart> galleryStartFrom(const std::string& effect,
+                                             const std::vector<std::string>& settings,
+                                             const std::string& picture, std::string& error);
+
+void buildEffectsGallery(Scene& scene, const GalleryStart& start);
+
+// Every effect with its fields, ranges and defaults, for `throwrun effects --list`.
+std::string effectsListing();
 
 }  // namespace tr

@@ -53,91 +53,12 @@ constexpr int kTrackerValues[] = {2, 3, 4, 5, 4, 3, 2};
 using kit::uiObject;
 using kit::uiImage;
 using kit::uiText;
-Button* uiButton(Scene& s, const std::string& name, Transform* parent, vec2 pos, vec2 size, vec4 color,
-                 Texture* sprite, const std::string& label) {
-  GameObject* go = uiObject(s, name, parent, pos, size);
-  auto* img = go->addComponent<Image>();
-  img->color = color;
-  img->sprite = sprite;
-  uiText(s, name + " Label", &go->transform(), {0, 0}, size, 64, label)->raycastTarget = false;
-  return go->addComponent<Button>();
-}
-
+using kit::uiButton;
 // Zone colours run from cool to hot as the multiplier grows.
 vec4 zoneColor(int n) {
   const float t = static_cast<float>(n - 1) / (kZones - 1);
   return glm::mix(vec4(0.25f, 0.6f, 1, 1), vec4(1, 0.3f, 0.25f, 1), t);
 }
-
-// ---------------------------------------------------------------- painted numbers
-
-// Glyphs of 5 x 7 cells, top row first, for the numbers painted on the zones.
-struct Glyph {
-  char c;
-  const char* rows[7];
-};
-constexpr Glyph kGlyphs[] = {
-    {'0', {".###.", "#...#", "#...#", "#...#", "#...#", "#...#", ".###."}},
-    {'1', {"..#..", ".##..", "..#..", "..#..", "..#..", "..#..", ".###."}},
-    {'2', {".###.", "#...#", "....#", "...#.", "..#..", ".#...", "#####"}},
-    {'3', {"####.", "....#", "....#", ".###.", "....#", "....#", "####."}},
-    {'4', {"...#.", "..##.", ".#.#.", "#..#.", "#####", "...#.", "...#."}},
-    {'5', {"#####", "#....", "####.", "....#", "....#", "#...#", ".###."}},
-    {'6', {"..##.", ".#...", "#....", "####.", "#...#", "#...#", ".###."}},
-    {'7', {"#####", "....#", "...#.", "..#..", ".#...", ".#...", ".#..."}},
-    {'8', {".###.", "#...#", "#...#", ".###.", "#...#", "#...#", ".###."}},
-    {'9', {".###.", "#...#", "#...#", ".####", "....#", "...#.", ".##.."}},
-    {'x', {".....", ".....", "#...#", ".#.#.", "..#..", ".#.#.", "#...#"}},
-    {'+', {".....", "..#..", "..#..", "#####", "..#..", "..#..", "....."}},
-    {'-', {".....", ".....", ".....", "#####", ".....", ".....", "....."}},
-};
-
-const Glyph* glyphFor(char c) {
-  for (const Glyph& g : kGlyphs)
-    if (g.c == c) return &g;
-  return nullptr;
-}
-
-}  // namespace
-
-void paintNumber(Texture& t, const std::string& text, float cell, vec4 fill, vec4 edge, float edgeWidth) {
-  std::vector<vec2> lit;  // cell centres, texels
-  const float width = (static_cast<float>(text.size()) * 6 - 1) * cell;
-  const vec2 origin((static_cast<float>(t.width()) - width) * 0.5f, (static_cast<float>(t.height()) + 7 * cell) * 0.5f);
-  for (size_t i = 0; i < text.size(); ++i) {
-    const Glyph* g = glyphFor(text[i]);
-    if (!g) continue;
-    for (int row = 0; row < 7; ++row)
-      for (int col = 0; col < 5; ++col)
-        if (g->rows[row][col] == '#')
-          lit.push_back(origin + vec2((static_cast<float>(i) * 6 + static_cast<float>(col) + 0.5f) * cell,
-                                      -(static_cast<float>(row) + 0.5f) * cell));
-  }
-  // Distance to the nearest lit cell's rounded square (negative inside), near the cells only.
-  const float half = cell * 0.62f, radius = cell * 0.2f, reach = half + edgeWidth + 1;
-  std::vector<float> dist(static_cast<size_t>(t.width()) * static_cast<size_t>(t.height()), 1e9f);
-  for (vec2 c : lit) {
-    const int x0 = std::max(0, static_cast<int>(c.x - reach)), x1 = std::min(t.width() - 1, static_cast<int>(c.x + reach));
-    const int y0 = std::max(0, static_cast<int>(c.y - reach)), y1 = std::min(t.height() - 1, static_cast<int>(c.y + reach));
-    for (int y = y0; y <= y1; ++y)
-      for (int x = x0; x <= x1; ++x) {
-        const vec2 q = glm::abs(vec2(static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f) - c) - vec2(half - radius);
-        float& d = dist[static_cast<size_t>(y) * static_cast<size_t>(t.width()) + static_cast<size_t>(x)];
-        d = std::min(d, glm::length(glm::max(q, vec2(0))) + std::min(std::max(q.x, q.y), 0.f) - radius);
-      }
-  }
-  for (int y = 0; y < t.height(); ++y)
-    for (int x = 0; x < t.width(); ++x) {
-      const float d = dist[static_cast<size_t>(y) * static_cast<size_t>(t.width()) + static_cast<size_t>(x)];
-      const float inEdge = std::clamp(edgeWidth + 0.5f - d, 0.f, 1.f);
-      if (inEdge <= 0) continue;
-      const float inFill = std::clamp(0.5f - d, 0.f, 1.f);
-      const vec4 rim = glm::mix(t.pixel(x, y), vec4(vec3(edge), 1), edge.a * inEdge);
-      t.setPixel(x, y, glm::mix(rim, fill, inFill));
-    }
-}
-
-namespace {
 
 // ---------------------------------------------------------------- zones
 
@@ -293,7 +214,7 @@ void addFinishPanel(Scene& s, GameManager& gm, Transform* ui) {
     const int value = kTrackerValues[i];
     uiImage(s, "Tracker Slot", &bar->transform(), {x, 0}, {slot - 8, 100},
             glm::mix(vec4(0.3f, 0.7f, 0.4f, 1), vec4(1, 0.45f, 0.2f, 1), (value - 2) / 3.f), &rounded);
-    uiText(s, "Tracker Value", &bar->transform(), {x, 0}, {slot, 100}, 56, "x" + std::to_string(value));
+    uiText(s, "Tracker Value", &bar->transform(), {x, 0}, {slot, 100}, 56, std::to_string(value) + "x");  // as the zones write it
   }
   // The pointer frames the slot it indicates.
   Texture& frame = kit::texture(s, "Tracker Frame", 64, 64, [](Texture& t) {

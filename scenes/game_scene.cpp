@@ -21,14 +21,10 @@
 #include "platform/physics/rigidbody.h"
 #include "platform/render/particle_system.h"
 #include "platform/render/texture_builders.h"
-#include "platform/ui/button.h"
-#include "platform/ui/canvas.h"
-#include "platform/ui/image.h"
-#include "platform/ui/text.h"
-#include "platform/ui/ui_rect.h"
 #include "scenes/game_scene_parts.h"
 #include "scenes/layout_table.h"
 #include "scenes/obstacle_templates.h"
+#include "scenes/pause_panel.h"
 #include "scenes/scene_kit.h"
 #include "scenes/throwable_templates.h"
 
@@ -66,7 +62,7 @@ Runner buildRunner(Scene& s) {
   figure->addComponent<Rigidbody>()->isKinematic = true;
   auto* body = figure->addComponent<BoxCollider>();
   body->trigger = true;
-  body->size = {0.5f, 1.4f, 0.4f};
+  body->size = {kRunnerBodyWidth, 1.4f, 0.4f};
   body->center = {0, 0.7f, 0};
 
   Material& shirt = kit::material(s, "Runner Shirt", {0.15f, 0.55f, 0.95f, 1});
@@ -83,12 +79,13 @@ Runner buildRunner(Scene& s) {
   kit::drawn(s, "Arm L", &figure->transform(), arm, shirt, {-0.28f, 1.18f, 0});
   kit::drawn(s, "Arm R", &figure->transform(), arm, shirt, {0.28f, 1.18f, 0});
 
-  // The object is carried over the head, where the camera behind sees it.
+  // The object is carried in both arms in front of the chest: from the camera's seat above and
+  // behind it covers little more of the track than the runner does, so what is coming shows.
   GameObject* hold = s.createObject("Throwable Parent", &figure->transform());
-  hold->transform().setLocalPosition({0, 1.62f, 0.05f});
+  hold->transform().setLocalPosition({0, 0.62f, 0.5f});
   r.hold = &hold->transform();
   GameObject* bar = s.createObject("Energy Bar Point", &figure->transform());
-  bar->transform().setLocalPosition({0, 2.75f, 0});
+  bar->transform().setLocalPosition({0, 1.95f, 0});  // just over the head
   r.barPoint = &bar->transform();
 
   auto particles = [&](const char* name, vec4 from, vec4 to) {
@@ -118,9 +115,9 @@ Runner buildRunner(Scene& s) {
   run.loop = true;
   run.curve(f + "Leg L", Prop::LocalEuler).keys = {{0, {35, 0, 0}}, {0.25f, {-35, 0, 0}}, {0.5f, {35, 0, 0}}};
   run.curve(f + "Leg R", Prop::LocalEuler).keys = {{0, {-35, 0, 0}}, {0.25f, {35, 0, 0}}, {0.5f, {-35, 0, 0}}};
-  // Arms up, holding the object overhead, bobbing with the stride.
-  run.curve(f + "Arm L", Prop::LocalEuler).keys = {{0, {-172, 0, -6}}, {0.25f, {-165, 0, -6}}, {0.5f, {-172, 0, -6}}};
-  run.curve(f + "Arm R", Prop::LocalEuler).keys = {{0, {-165, 0, 6}}, {0.25f, {-172, 0, 6}}, {0.5f, {-165, 0, 6}}};
+  // Arms forward and down round the object, bobbing with the stride.
+  run.curve(f + "Arm L", Prop::LocalEuler).keys = {{0, {-58, 0, -6}}, {0.25f, {-52, 0, -6}}, {0.5f, {-58, 0, -6}}};
+  run.curve(f + "Arm R", Prop::LocalEuler).keys = {{0, {-52, 0, 6}}, {0.25f, {-58, 0, 6}}, {0.5f, {-52, 0, 6}}};
   run.curve("Steering/Figure", Prop::LocalPosition).keys = {
       {0, {0, 0, 0}}, {0.125f, {0, 0.06f, 0}}, {0.25f, {0, 0, 0}}, {0.375f, {0, 0.06f, 0}}, {0.5f, {0, 0, 0}}};
 
@@ -128,17 +125,18 @@ Runner buildRunner(Scene& s) {
   knock.length = 1;
   knock.loop = false;
   knock.curve("Steering/Figure", Prop::LocalEuler).keys = {{0, {0, 0, 0}}, {0.15f, {-28, 0, 0}}, {0.7f, {-12, 0, 0}}, {1, {0, 0, 0}}};
-  knock.curve(f + "Arm L", Prop::LocalEuler).keys = {{0, {-172, 0, -6}}, {0.15f, {-150, 0, -35}}, {1, {-172, 0, -6}}};
-  knock.curve(f + "Arm R", Prop::LocalEuler).keys = {{0, {-165, 0, 6}}, {0.15f, {-150, 0, 35}}, {1, {-165, 0, 6}}};
+  knock.curve(f + "Arm L", Prop::LocalEuler).keys = {{0, {-58, 0, -6}}, {0.15f, {-80, 0, -30}}, {1, {-58, 0, -6}}};
+  knock.curve(f + "Arm R", Prop::LocalEuler).keys = {{0, {-52, 0, 6}}, {0.15f, {-80, 0, 30}}, {1, {-52, 0, 6}}};
   knock.curve(f + "Leg L", Prop::LocalEuler).keys = {{0, {0, 0, 0}}, {0.15f, {-25, 0, 0}}, {1, {0, 0, 0}}};
   knock.curve(f + "Leg R", Prop::LocalEuler).keys = {{0, {0, 0, 0}}, {0.15f, {20, 0, 0}}, {1, {0, 0, 0}}};
 
-  // Wind up, then the arms swing forward and let go at 0.6 s, when the thrown copy is released.
+  // Swing down, then the arms heave up and forward and let go at 0.6 s, when the thrown copy is
+  // released.
   auto& toss = s.assets().create<AnimationClip>("Runner Throw");
   toss.length = 1;
   toss.loop = false;
-  toss.curve(f + "Arm L", Prop::LocalEuler).keys = {{0, {-172, 0, -6}}, {0.4f, {-200, 0, -6}}, {0.6f, {-95, 0, -6}}, {1, {-60, 0, -6}}};
-  toss.curve(f + "Arm R", Prop::LocalEuler).keys = {{0, {-165, 0, 6}}, {0.4f, {-200, 0, 6}}, {0.6f, {-95, 0, 6}}, {1, {-60, 0, 6}}};
+  toss.curve(f + "Arm L", Prop::LocalEuler).keys = {{0, {-58, 0, -6}}, {0.4f, {-15, 0, -6}}, {0.6f, {-140, 0, -6}}, {1, {-110, 0, -6}}};
+  toss.curve(f + "Arm R", Prop::LocalEuler).keys = {{0, {-52, 0, 6}}, {0.4f, {-15, 0, 6}}, {0.6f, {-140, 0, 6}}, {1, {-110, 0, 6}}};
   toss.curve("Steering/Figure", Prop::LocalEuler).keys = {{0, {0, 0, 0}}, {0.4f, {-12, 0, 0}}, {0.65f, {18, 0, 0}}, {1, {8, 0, 0}}};
   toss.curve(f + "Leg L", Prop::LocalEuler).keys = {{0, {0, 0, 0}}, {0.6f, {-20, 0, 0}}, {1, {-10, 0, 0}}};
   toss.curve(f + "Leg R", Prop::LocalEuler).keys = {{0, {0, 0, 0}}, {0.6f, {25, 0, 0}}, {1, {10, 0, 0}}};
@@ -168,11 +166,14 @@ Land buildLand(Scene& s) {
   ground->size = {40, 1, length};
   ground->center = {0, -0.5f, length * 0.5f - 10};
 
-  // The track itself, a lighter strip the lanes run on.
+  // The track itself, a lighter strip the lanes run on, with a painted line between the lanes.
+  // The lines are flat on the strip and a shade darker: boxes of the strip's colour standing a
+  // hair above it showed only their shadowed sides, as rows of single dark pixels.
   Mesh& strip = kit::mesh(s, "Track", [](MeshBuilder& b) {
     b.box({4, 0.02f, kRunEndZ + 12}, place({0, 0.01f, (kRunEndZ + 12) * 0.5f - 8}));
     for (float x : {-0.45f, 0.45f})
-      b.box({0.04f, 0.025f, kRunEndZ + 10}, place({x, 0.012f, (kRunEndZ + 10) * 0.5f - 7}), {1, 1, 1, 1});
+      b.box({0.06f, 0.002f, kRunEndZ + 10}, place({x, 0.021f, (kRunEndZ + 10) * 0.5f - 7}),
+            {0.78f, 0.8f, 0.86f, 1});
   });
   kit::drawn(s, "Track", nullptr, strip, kit::material(s, "Track", {0.85f, 0.82f, 0.78f, 1}));
 
@@ -193,20 +194,9 @@ Land buildLand(Scene& s) {
   return out;
 }
 
-// ---------------------------------------------------------------- the interface
+// ---------------------------------------------------------------- camera and light
 
-using kit::uiObject;
-using kit::uiImage;
-using kit::uiText;
-
-}  // namespace
-
-// ---------------------------------------------------------------- the scene
-
-void buildGameScene(Scene& s) {
-  GameObject* controller = s.createObject("Game Manager");
-  GameManager& gm = *controller->addComponent<GameManager>();
-
+GameObject* addCameraAndLight(Scene& s) {
   // Camera: behind and above, looking down the track; a tall view suits the upright phone.
   GameObject* cam = s.createObject("Main Camera");
   cam->tag = "MainCamera";
@@ -214,28 +204,27 @@ void buildGameScene(Scene& s) {
   camera->fieldOfView = 62;
   camera->clearColor = {0.55f, 0.78f, 0.95f, 1};
   cam->addComponent<AudioListener>();
-  cam->transform().setPosition({0, 4.6f, -4.2f});
-  cam->transform().lookAt({0, 0.6f, 5.5f});
+  cam->transform().setPosition({0, 6.2f, -4.4f});
+  cam->transform().lookAt({0, 0.4f, 5.6f});
 
   GameObject* sun = s.createObject("Sun");
   sun->addComponent<DirectionalLight>();
   sun->transform().setRotation(fromEuler({50, -30, 0}));
+  return cam;
+}
 
-  Land land = buildLand(s);
-  Runner runner = buildRunner(s);
+// ---------------------------------------------------------------- the course
 
-  GameObject* steer = &runner.steering->gameObject();
-  PlayerMovement& movement = *steer->addComponent<PlayerMovement>();
-  movement.clampvalue = kSteerClamp;
-  movement.speed = kSteerSpeed;
+// Where the run ends and the throw begins.
+struct Course {
+  Transform* runTill;
+  Transform* throwHere;
+  Transform* landing;  // the start of the landing area
+};
 
-  GameObject* follow = s.createObject("Camera Follow");
-  auto& follower = *follow->addComponent<CameraFollowToObject>();
-  follower.PlayerCharacter = runner.root;  // the run, not the steering: the track stays centred
-  follower.MainCamera = cam->transform();
-  follower.FollowSpeed = 5;
-
-  // The course.
+// The obstacle rows' container and generator, laid out through the controller's seam, the
+// run-end gate under its arch and the markers of the throw.
+Course addCourse(Scene& s, GameManager& gm) {
   GameObject* container = s.createObject("Obstacle Container");
   container->transform().setPosition({0, 0, kCourseStart});
   GameObject* former = s.createObject("Obstacle Formation");
@@ -274,10 +263,14 @@ void buildGameScene(Scene& s) {
   runTill->transform().setPosition({0, 0, kRunEndZ});
   GameObject* landing = s.createObject("Landing Area");
   landing->transform().setPosition({0, 0, kThrowZ + 3});
-  GameObject* loose = s.createObject("Loose Parts");
-  GameObject* point = s.createObject("Point", &runner.steering->gameObject().transform());
+  return {&runTill->transform(), &throwHere->transform(), &landing->transform()};
+}
 
-  // Effects and sounds the throwables use.
+// ---------------------------------------------------------------- effects and sounds
+
+// The particle effects, the sound emitter and the clips the throwables, the throw and the payout
+// use, and the music.
+void addEffectsAndSounds(Scene& s, GameManager& gm) {
   // Sizes are kept small: the follow camera is close to the impacts, and big soft dots there
   // read as blobs rather than sparks or grit.
   auto burst = [&](const char* name, vec4 from, vec4 to, int count, float speed) {
@@ -338,94 +331,39 @@ void buildGameScene(Scene& s) {
   track->clip = &kit::clip(s, "Music Loop", [](AudioClip& c) { synthMusicLoop(c, 112); });
   track->loop = true;
   track->volume = 0;
+  track->group = AudioGroup::Music;  // the player's music switch
+}
 
-  // ---------------------------------------------------------------- interface
-  GameObject* canvasObject = s.createObject("Canvas");
-  canvasObject->addComponent<Canvas>();
-  Transform* ui = &canvasObject->transform();
-  Texture& rounded = kit::texture(s, "UI Rounded", 64, 64, [](Texture& t) { paintRoundedRect(t, 20, vec4(1)); });
-  Texture& dot = kit::texture(s, "UI Dot", 64, 64, [](Texture& t) { paintCircle(t, vec4(1)); });
+}  // namespace
 
-  // The touch pad first, so everything drawn later sits above it; it is invisible.
-  GameObject* pad = uiObject(s, "Touch Pad", ui, {540, 900}, {1080, 1600});
-  auto* padImage = pad->addComponent<Image>();
-  padImage->color = {1, 1, 1, 0};
-  auto* touch = pad->addComponent<TouchPad>();
-  Ref<PlayerMovement> steering(movement);
-  touch->onPress.push_back([steering] {
-    if (steering) steering->OnTouchStart();
-  });
-  touch->onRelease.push_back([steering] {
-    if (steering) steering->OnTouchLeave();
-  });
+// ---------------------------------------------------------------- the scene
 
-  // Top bar: level in the middle, coins on the right.
-  gm.UIBG = uiImage(s, "Top Bar", ui, {540, 1840}, {1080, 160}, {0.05f, 0.1f, 0.2f, 0.45f});
-  gm.TxtLevel = uiText(s, "Level Label", ui, {540, 1840}, {500, 110}, 80, "Level 1");
-  GameObject* pouch = uiObject(s, "Coin Pouch", ui, {860, 1840}, {84, 84});
-  auto* coinIcon = pouch->addComponent<Image>();
-  coinIcon->sprite = &coinFace(s);
-  coinIcon->raycastTarget = false;
-  gm.TxtCoin = uiText(s, "Coin Label", ui, {1000, 1840}, {170, 90}, 64, "100");
-  gm.TxtCoin->alignment = Text::Align::Left;
-  gm.BG = gm.UIBG->transform();
-  gm.CoinPauch = pouch->transform();
-  gm.CoinTarget = pouch->transform();
+void buildGameScene(Scene& s) {
+  GameObject* controller = s.createObject("Game Manager");
+  GameManager& gm = *controller->addComponent<GameManager>();
 
-  // Energy panel: over the runner's head while running, then off the top of the screen.
-  GameObject* home = uiObject(s, "Energy Home", ui, {540, 2150}, {10, 10});
-  GameObject* panel = uiObject(s, "Energy Panel", &home->transform(), {0, 0}, {300, 56});
-  panel->setActive(false);
-  uiImage(s, "Energy Frame", &panel->transform(), {0, 0}, {300, 56}, {0.08f, 0.08f, 0.12f, 0.85f}, &rounded);
-  auto filled = [&](const char* name, vec4 color) {
-    Image* img = uiImage(s, name, &panel->transform(), {0, 0}, {276, 36}, color, &rounded);
-    img->fill = Image::Fill::Horizontal;
-    img->fillAmount = kEnergyAtLoad;
-    return img;
-  };
-  gm.EnergyBar = filled("Energy Bar", {1, 0.82f, 0.15f, 1});
-  gm.EnergyFadeRed = filled("Energy Fade Red", {1, 0.35f, 0.1f, 0});      // flashes on a gain
-  gm.EnergyFadeBlack = filled("Energy Fade Black", {0.05f, 0.05f, 0.05f, 0});  // flashes on a loss
-  gm.EnergyPanel = panel;
-  gm.EnergybarWorldObject = runner.barPoint;
+  GameObject* cam = addCameraAndLight(s);
+  Land land = buildLand(s);
+  Runner runner = buildRunner(s);
+
+  GameObject* steer = &runner.steering->gameObject();
+  PlayerMovement& movement = *steer->addComponent<PlayerMovement>();
+  movement.clampvalue = kSteerClamp;
+  movement.speed = kSteerSpeed;
+
+  GameObject* follow = s.createObject("Camera Follow");
+  auto& follower = *follow->addComponent<CameraFollowToObject>();
+  follower.PlayerCharacter = runner.root;  // the run, not the steering: the track stays centred
+  follower.MainCamera = cam->transform();
+  follower.FollowSpeed = 5;
+
+  const Course course = addCourse(s, gm);
+  GameObject* loose = s.createObject("Loose Parts");
+  GameObject* point = s.createObject("Point", &runner.steering->gameObject().transform());
+  addEffectsAndSounds(s, gm);
+  Transform* ui = addGameInterface(s, gm, movement, *runner.barPoint);
   gm.EnergyUpParticle = runner.up;
   gm.EnergyDownParticle = runner.down;
-
-  // Drag hint: a finger sweeping left and right until the first press, above the runner and
-  // the object it carries, over the track ahead.
-  GameObject* hint = uiObject(s, "Swipe Hint", ui, {540, 1230}, {700, 260});
-  uiText(s, "Swipe Text", &hint->transform(), {0, -90}, {700, 90}, 60, "Drag to steer");
-  GameObject* finger = uiObject(s, "Swipe Finger", &hint->transform(), {0, 40}, {90, 90});
-  auto* fingerImage = finger->addComponent<Image>();
-  fingerImage->sprite = &dot;
-  fingerImage->color = {1, 1, 1, 0.9f};
-  fingerImage->raycastTarget = false;
-  {
-    auto& sweep = s.assets().create<AnimationClip>("Swipe Hint");
-    sweep.length = 1.6f;
-    sweep.curve("Swipe Finger", Prop::LocalPosition).keys = {{0, {-220, 40, 0}}, {0.8f, {220, 40, 0}}, {1.6f, {-220, 40, 0}}};
-    hint->addComponent<AnimationPlayer>()->clip = sweep;
-  }
-  movement.SwipeUI = hint;
-  movement.SwipeTouchpad = pad;
-
-  // Loading screen last: on top, and it takes the presses while it shows.
-  GameObject* loadingPanel = uiObject(s, "Loading Panel", ui, {540, 960}, {1080, 1920});
-  gm.LoadingPanel = loadingPanel->addComponent<Image>();
-  gm.LoadingPanel->color = {0.09f, 0.13f, 0.25f, 1};
-  GameObject* logo = uiObject(s, "Logo", &loadingPanel->transform(), {0, 330}, {820, 240});
-  logo->addComponent<Image>()->sprite = &rounded;
-  logo->getComponent<Image>()->color = {1, 0.55f, 0.1f, 1};
-  logo->getComponent<Image>()->raycastTarget = false;
-  uiText(s, "Logo Text", &logo->transform(), {0, 0}, {800, 200}, 120, "THROWRUN");  // fits the panel
-  gm.Logo = logo->transform();
-  GameObject* loadingBox = uiObject(s, "Loading Container", &loadingPanel->transform(), {0, -380}, {700, 140});
-  uiText(s, "Loading Text", &loadingBox->transform(), {0, 60}, {700, 70}, 52, "Loading");
-  uiImage(s, "Loading Bar Back", &loadingBox->transform(), {0, -20}, {640, 44}, {1, 1, 1, 0.25f}, &rounded);
-  gm.LoadingSlider = uiImage(s, "Loading Bar", &loadingBox->transform(), {0, -20}, {640, 44}, {0.3f, 0.9f, 0.45f, 1}, &rounded);
-  gm.LoadingSlider->fill = Image::Fill::Horizontal;
-  gm.LoadingSlider->fillAmount = 0;
-  gm.LoadingContainer = loadingBox->transform();
 
   // ---------------------------------------------------------------- the controller
   gm.EmptyGameobject = loose->transform();
@@ -438,14 +376,15 @@ void buildGameScene(Scene& s) {
   gm.ThrowableParent = runner.hold;
   gm.RunSpeed = kRunSpeed;
   gm.TheBossPlayer = runner.root;
-  gm.RunTillHere = runTill->transform();
-  gm.ThrowHere = throwHere->transform();
+  gm.RunTillHere = course.runTill;
+  gm.ThrowHere = course.throwHere;
   gm.AnimationType = {"Knock Back", "Run", "Throw"};
   gm.PointTranform = point->transform();
 
   std::vector<ThrowableKit> kits = buildThrowableTemplates(s, gm);
   addThrowableBehaviours(s, gm, kits);
-  addFinishArea(s, gm, GameSceneAnchors{ui, &landing->transform(), kLandingLength});
+  addFinishArea(s, gm, GameSceneAnchors{ui, course.landing, kLandingLength});
+  addPausePanel(s);
 }
 
 int registerGameScene(Engine& engine) {

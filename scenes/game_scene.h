@@ -13,6 +13,11 @@ inline constexpr float kSteerClamp = 1.2f;      // half-width the runner can rea
 inline constexpr float kSteerSpeed = 12;        // 1/s
 inline constexpr float kEnergyAtLoad = 0.2f;  // low: the energy is earned on the run
 inline constexpr float kLaneX[3] = {-0.9f, 0, 0.9f};
+// What the gates see of the runner, and how wide an energy gate's trigger is: the gap between
+// two neighbouring energy triggers (0.9 - 0.5) is wider than the runner's body plus the contact
+// margins, so one pass fires one energy gate at most.
+inline constexpr float kRunnerBodyWidth = 0.3f;
+inline constexpr float kEnergyGateWidth = 0.5f;
 inline constexpr float kCourseStart = 6;        // depth of row 0
 inline constexpr float kRunEndZ = 6 + 20 * 1.5f + 3;  // 3 units past the last row
 inline constexpr float kThrowZ = kRunEndZ + 1.5f;

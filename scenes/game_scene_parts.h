@@ -1,7 +1,8 @@
 #pragma once
-// Seams of the game scene for the parts built in files of their own: the multiplier zones and
-// the finish panel (finish_area.cpp), and the components that make the thrown copies break
-// (throwable_behaviours.cpp). buildGameScene calls both once everything they refer to exists.
+// Seams of the game scene for the parts built in files of their own: the interface
+// (game_interface.cpp), the multiplier zones and the finish panel (finish_area.cpp), and the
+// components that make the thrown copies break (throwable_behaviours.cpp). buildGameScene calls
+// them once everything they refer to exists.
 
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 namespace tr {
 
 class GameManager;
+class PlayerMovement;
 class Scene;
 class Texture;
 class Transform;
@@ -23,12 +25,13 @@ struct GameSceneAnchors {
   float landingLength = 0;         // length of the landing area along +z, world units
 };
 
+// The interface over the game: the touch pad that steers `movement`, the top bar, the energy
+// panel drawn over `barPoint` during the run, the drag hint and the loading screen; fills the
+// controller's interface fields and returns the canvas.
+Transform* addGameInterface(Scene& scene, GameManager& gm, PlayerMovement& movement, Transform& barPoint);
 // The multiplier zones past the throw point and the finish panel with its buttons, reward
 // tracker and coins; fills the controller's Reward and remaining Coins fields.
 void addFinishArea(Scene& scene, GameManager& gm, const GameSceneAnchors& anchors);
-// Paints `text` (digits, "x", "+", "-") centred on `t` in chunky rounded cells of `cell`
-// texels, `fill` edged with `edge` `edgeWidth` texels wide, over what the texture holds.
-void paintNumber(Texture& t, const std::string& text, float cell, vec4 fill, vec4 edge, float edgeWidth);
 // The coin's face, shared by the balance's pouch, the reward and the flying coins.
 Texture& coinFace(Scene& scene);
 // The throwable component of each kind, on its thrown template.

@@ -7,6 +7,7 @@
 #include "platform/audio/audio_source.h"
 #include "platform/audio/synth.h"
 #include "platform/physics/collider.h"
+#include "platform/render/texture_builders.h"
 #include "scenes/game_scene.h"
 #include "scenes/game_scene_parts.h"
 #include "scenes/scene_kit.h"
@@ -56,7 +57,10 @@ GameObject* energyGate(Scene& s, int level, bool up) {
                         : kit::clip(s, "Gate Down", [](AudioClip& c) {
                             synthSweep(c, 520, 140, 0.3f, Wave::Saw, 0.35f);
                           });
-  GameObject* go = gateRoot(s, name, up ? "Obstacle 1" : "Obstacle 2", sound, {0.8f, 2.4f, 0.3f});
+  // Narrower than the panel: with the runner's slim body, a runner between two lanes touches at
+  // most one energy gate, never a gain and a loss at once.
+  GameObject* go = gateRoot(s, name, up ? "Obstacle 1" : "Obstacle 2", sound,
+                            {game_scene::kEnergyGateWidth, 2.4f, 0.3f});
   go->addComponent<ObstacleManager>()->effectvalue = value;
 
   const vec4 tint = up ? vec4(0.2f, 0.85f, 0.4f, 1) : vec4(0.95f, 0.25f, 0.2f, 1);

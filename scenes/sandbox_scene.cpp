@@ -23,6 +23,7 @@
 #include "sandbox/car_input_controller.h"
 #include "sandbox/double_transform_object.h"
 #include "sandbox/fly_camera_behaviour.h"
+#include "sandbox/sandbox_controls.h"
 #include "sandbox/set_camera.h"
 #include "sandbox/trailer.h"
 #include "scenes/scene_kit.h"
@@ -73,29 +74,34 @@ std::pair<WheelCollider*, GameObject*> wheel(Scene& s, GameObject* body, const W
   auto* collider = go->addComponent<WheelCollider>();
   collider->radius = radius;
   collider->suspensionDistance = 0.3f;
+  collider->rollingResistance = 0.04f;  // tyres on grass, not on a road
   GameObject* model = kit::drawn(s, "Wheel", &body->transform(), tyre, rubber, w.at);
   return {collider, model};
 }
 
 struct CarSpec {
   const char* name;
-  vec3 position;
+  vec3 position;       // of the body's bottom; the car's origin sits `pivot` above it
+  float pivot;         // m: where the camera rigs turn, above the roof so the orbit stays outside
   float mass;
   vec3 size;           // body box
   float wheelRadius;
   float track, front, rear;  // wheel x offset, front and rear z
   vec4 paint;
   float maxSpeed, powerEngine, brakePower;
+  float airResistance;  // kg/m
 };
 
 CarInputController* car(Scene& s, const CarSpec& c, const Clips& clips, Material& rubber) {
+  const float lift = c.pivot;
   GameObject* go = s.createObject(c.name);
-  go->transform().setPosition(c.position);
+  go->transform().setPosition(c.position + vec3(0, lift, 0));
   auto* body = go->addComponent<Rigidbody>();
   body->mass = c.mass;
   body->angularDrag = 0.5f;
+  body->airResistance = c.airResistance;
   auto* box = go->addComponent<BoxCollider>();
-  box->center = vec3(0, c.size.y / 2 + 0.2f, 0);
+  box->center = vec3(0, c.size.y / 2 + 0.2f - lift, 0);
   box->size = c.size;
   go->addComponent<AudioSource>()->volume = 0.6f;
 
@@ -109,7 +115,7 @@ CarInputController* car(Scene& s, const CarSpec& c, const Clips& clips, Material
   kit::drawn(s, "Body", &go->transform(), shell, paint);
 
   GameObject* com = s.createObject("COM", &go->transform());
-  com->transform().setLocalPosition(vec3(0, 0.25f, 0));
+  com->transform().setLocalPosition(vec3(0, 0.25f - lift, 0));
 
   auto* controller = go->addComponent<CarInputController>();
   controller->maxSpeed = c.maxSpeed;
@@ -122,25 +128,32 @@ CarInputController* car(Scene& s, const CarSpec& c, const Clips& clips, Material
   Mesh& tyre = kit::mesh(s, "Tyre " + std::to_string(c.wheelRadius), [&](MeshBuilder& b) {
     b.cylinder(c.wheelRadius, 0.3f, 20, true, place(vec3(0), angleAxis(90, vec3(0, 0, 1))));
   });
-  const WheelSpec specs[] = {{{-c.track, 0.4f, c.front}, 30, 0},
-                             {{c.track, 0.4f, c.front}, 30, 0},
-                             {{-c.track, 0.4f, c.rear}, 0, 100},
-                             {{c.track, 0.4f, c.rear}, 0, 100}};
+  const float y = 0.4f - lift;
+  const WheelSpec specs[] = {{{-c.track, y, c.front}, 30, 0},
+                             {{c.track, y, c.front}, 30, 0},
+                             {{-c.track, y, c.rear}, 0, 100},
+                             {{c.track, y, c.rear}, 0, 100}};
+  // The motor revs a wheel to a quarter past the car's top speed, so wheels spun in the air do
+  // not land with a surge.
+  const float maxRpm = 1.25f * c.maxSpeed / (2 * std::numbers::pi_v<float> * c.wheelRadius) * 60;
   for (const WheelSpec& w : specs) {
     auto [collider, model] = wheel(s, go, w, c.wheelRadius, tyre, rubber);
+    collider->maxRpm = maxRpm;
     controller->wheels.push_back(Wheels{collider, model, w.steer, w.power});
   }
   return controller;
 }
 
-// A one-axle trailer hitched to `truck` by a ball joint at its tongue.
-void trailer(Scene& s, CarInputController* truck, Material& rubber) {
+// A one-axle trailer hitched to `truck` by a ball joint at its tongue, which lets it swing 60
+// degrees at most and keeps the two bodies colliding, so it can never fold into the truck.
+Trailer* trailer(Scene& s, CarInputController* truck, Material& rubber) {
   const vec3 truckAt = truck->transform().position();
   GameObject* go = s.createObject("Trailer");
-  go->transform().setPosition(truckAt + vec3(0, 0.1f, -6.5f));
+  go->transform().setPosition(vec3(truckAt.x, 0.4f, truckAt.z - 6.5f));
   auto* body = go->addComponent<Rigidbody>();
   body->mass = 500;
   body->angularDrag = 0.5f;
+  body->airResistance = 1.2f;
   auto* box = go->addComponent<BoxCollider>();
   box->center = vec3(0, 0.9f, 0);
   box->size = vec3(2.2f, 0.8f, 5);
@@ -156,7 +169,10 @@ void trailer(Scene& s, CarInputController* truck, Material& rubber) {
   auto* hitch = go->addComponent<HingeJoint>();
   hitch->connectedBody = truck->getComponent<Rigidbody>();
   hitch->anchor = vec3(0, 0.7f, 3.5f);
+  hitch->axis = vec3(0, 0, 1);  // the tow bar
   hitch->ball = true;
+  hitch->swingLimit = 60;
+  hitch->enableCollision = true;
 
   auto* t = go->addComponent<Trailer>();
   t->COM = com;
@@ -169,6 +185,7 @@ void trailer(Scene& s, CarInputController* truck, Material& rubber) {
     t->wheelColliders.push_back(collider);
     t->wheelObjects.push_back(model);
   }
+  return t;
 }
 
 void ramps(Scene& s) {
@@ -195,46 +212,71 @@ void ramps(Scene& s) {
     ramp->layer = Layers::kGround;
     ramp->addComponent<BoxCollider>()->size = vec3(6, 0.5f, 8);
   }
+
+  // A rim of walls along the ground's edge, so no car drives off the world.
+  Material& rim = kit::material(s, "Rim", vec4(0.62f, 0.58f, 0.55f, 1));
+  constexpr float kEdge = 200, kHeight = 2.5f, kThick = 1;
+  Mesh& longWall = kit::mesh(s, "Rim Wall", [](MeshBuilder& b) {
+    b.box(vec3(2 * kEdge + 2 * kThick, kHeight, kThick));
+  });
+  for (int i = 0; i < 4; ++i) {
+    const float side = i % 2 ? 1.f : -1.f;
+    const bool alongX = i < 2;
+    const vec3 place = alongX ? vec3(0, kHeight / 2, side * (kEdge + kThick / 2))
+                           : vec3(side * (kEdge + kThick / 2), kHeight / 2, 0);
+    GameObject* wall = kit::drawn(s, "Rim Wall", nullptr, longWall, rim, place);
+    if (!alongX) wall->transform().setRotation(angleAxis(90, kUp));
+    wall->layer = Layers::kGround;
+    wall->addComponent<BoxCollider>()->size = vec3(2 * kEdge + 2 * kThick, kHeight, kThick);
+  }
 }
 
 using kit::uiObject;
 
-// A press-and-hold pad: down on press, up on release, for the car in focus.
+// A press-and-hold pad with its caption: `onPress` and `onRelease` run on the finger's press
+// and release.
+TouchPad* pad(Scene& s, Transform* canvas, const std::string& name, vec2 pos, const char* caption,
+              vec4 color) {
+  GameObject* go = uiObject(s, name + " Button", canvas, pos, vec2(280, 150));
+  auto* img = go->addComponent<Image>();
+  img->color = color;
+  auto* touch = go->addComponent<TouchPad>();
+  GameObject* labelObject = uiObject(s, name + " Label", &go->transform(), vec2(0), vec2(260, 150));
+  auto* label = labelObject->addComponent<Text>();
+  label->fontSize = 40;
+  label->initialText(caption);
+  return touch;
+}
+
+// An accelerator pad: down on press, up on release, for the car in focus.
 void accelerator(Scene& s, Transform* canvas, SetCamera* sw, const char* direction, vec2 pos,
                  const char* caption) {
-  GameObject* go = uiObject(s, std::string(direction) + " Button", canvas, pos, vec2(220, 160));
-  auto* img = go->addComponent<Image>();
-  img->color = vec4(0.1f, 0.1f, 0.12f, 0.55f);
-  auto* pad = go->addComponent<TouchPad>();
+  TouchPad* touch = pad(s, canvas, direction, pos, caption, vec4(0.1f, 0.1f, 0.12f, 0.55f));
   Ref<SetCamera> focus = sw;
   std::string dir = direction;
-  pad->onPress.push_back([focus, dir] {
+  touch->onPress.push_back([focus, dir] {
     if (SetCamera* f = focus.get())
       if (CarInputController* c = f->carController.get()) c->OnAcceleratorDown(dir);
   });
-  pad->onRelease.push_back([focus, dir] {
+  touch->onRelease.push_back([focus, dir] {
     if (SetCamera* f = focus.get())
       if (CarInputController* c = f->carController.get()) c->OnAcceleratorUp(dir);
   });
-  GameObject* labelObject = uiObject(s, std::string(direction) + " Label", &go->transform(), vec2(0),
-                                     vec2(220, 160));
-  auto* label = labelObject->addComponent<Text>();
-  label->fontSize = 44;
-  label->initialText(caption);
 }
 
 GameObject* helpPanel(Scene& s, Transform* canvas) {
-  GameObject* panel = uiObject(s, "Help", canvas, vec2(300, 1700), vec2(560, 380));
+  GameObject* panel = uiObject(s, "Help", canvas, vec2(340, 800), vec2(640, 500));
   auto* back = panel->addComponent<Image>();
   back->color = vec4(0, 0, 0, 0.5f);
   back->raycastTarget = false;
   const char* lines[] = {"Hold FORWARD / REVERSE to drive", "Left / Right: steer",
-                         "Space: hand brake",
-                         "V: next camera   C: next car", "Mouse: look   Ctrl: free the cursor",
-                         "Fly: WASD, Q / E, Shift, End", "F1: this help"};
-  float y = 150;
+                         "Space: hand brake",  "Enter or START: start the engine",
+                         "R: car back to the start", "V: next camera   C: next car",
+                         "Mouse: look   Ctrl: free the cursor", "Fly: WASD, Q / E, Shift, End",
+                         "F1: this help"};
+  float y = 200;
   for (const char* line : lines) {
-    auto* t = uiObject(s, "Help Line", &panel->transform(), vec2(0, y), vec2(540, 44))
+    auto* t = uiObject(s, "Help Line", &panel->transform(), vec2(0, y), vec2(620, 44))
                   ->addComponent<Text>();
     t->fontSize = 30;
     t->bold = false;
@@ -254,12 +296,12 @@ void buildSandboxScene(Scene& s) {
   ramps(s);
   const Clips clips = engineClips(s);
   Material& rubber = kit::material(s, "Rubber", vec4(0.12f, 0.12f, 0.12f, 1));
-  CarInputController* truck = car(s, {"Truck", {0, 0.3f, 0}, 1500, {2.2f, 1.2f, 5}, 0.45f, 1.0f,
-                                      1.6f, -1.6f, {0.8f, 0.2f, 0.15f, 1}, 20, 90, 3000},
+  CarInputController* truck = car(s, {"Truck", {0, 0.3f, 0}, 2.2f, 1500, {2.2f, 1.2f, 5}, 0.45f,
+                                      1.0f, 1.6f, -1.6f, {0.8f, 0.2f, 0.15f, 1}, 20, 90, 3000, 2.4f},
                                   clips, rubber);
-  trailer(s, truck, rubber);
-  CarInputController* coupe = car(s, {"Car", {8, 0.3f, 4}, 1100, {1.8f, 0.8f, 4}, 0.35f, 0.8f, 1.3f,
-                                      -1.3f, {0.2f, 0.45f, 0.85f, 1}, 30, 50, 2000},
+  Trailer* towed = trailer(s, truck, rubber);
+  CarInputController* coupe = car(s, {"Car", {8, 0.3f, 4}, 1.6f, 1100, {1.8f, 0.8f, 4}, 0.35f, 0.8f,
+                                      1.3f, -1.3f, {0.2f, 0.45f, 0.85f, 1}, 30, 50, 2000, 0.45f},
                                   clips, rubber);
 
   // A beacon hovering over the truck: it copies the truck's pose but keeps its lift straight up.
@@ -268,22 +310,25 @@ void buildSandboxScene(Scene& s) {
   GameObject* beacon = kit::drawn(s, "Beacon", nullptr, beaconMesh, glow);
   auto* follow = beacon->addComponent<DoubleTransformObject>();
   follow->originalObject = &truck->transform();
-  follow->offset = vec3(0, 3.2f, 0);
+  follow->offset = vec3(0, 1.3f, 0);  // above the cab: the truck's origin is over its roof
 
   // Camera rigs, each a MainCamera; the switcher keeps exactly one active.
   GameObject* chase = s.createObject("Chase Camera");
   chase->tag = "MainCamera";
   auto* chaseRig = chase->addComponent<CameraTarget>();
-  chaseRig->_position = vec3(0, 5.5f, -17);  // behind and above the trailer too
+  chaseRig->_position = vec3(-7, 6.5f, -9);  // behind, above and beside, clear of the trailer
   chaseRig->speed = 4;
   chase->addComponent<Camera>()->clearColor = vec4(0.55f, 0.75f, 0.95f, 1);
   chase->addComponent<AudioListener>();
 
+  // The orbit rig turns about the car's origin above its roof, starting a little to the left
+  // and looking down, so neither the trailer nor the ground pull-in hides the car.
   GameObject* orbit = s.createObject("Orbit Camera Rig");
+  orbit->transform().setRotation(fromEuler({15, 35, 0}));
   orbit->addComponent<CameraFreeLook>()->sensitivity = 2;
   GameObject* orbitCam = s.createObject("Orbit Camera", &orbit->transform());
   orbitCam->tag = "MainCamera";
-  orbitCam->transform().setLocalPosition(vec3(0, 1.5f, 0));
+  orbitCam->transform().setLocalPosition(vec3(0, 0.5f, 0));
   orbitCam->addComponent<Camera>()->clearColor = vec4(0.55f, 0.75f, 0.95f, 1);
   orbitCam->addComponent<AudioListener>();
 
@@ -294,8 +339,9 @@ void buildSandboxScene(Scene& s) {
   fly->addComponent<Camera>()->clearColor = vec4(0.55f, 0.75f, 0.95f, 1);
   fly->addComponent<AudioListener>();
 
+  // The sandbox opens in a landscape window: its UI is laid out on a landscape canvas.
   GameObject* canvasObject = s.createObject("Canvas");
-  canvasObject->addComponent<Canvas>();
+  canvasObject->addComponent<Canvas>()->referenceResolution = vec2(1920, 1080);
   Transform* canvas = &canvasObject->transform();
   GameObject* help = helpPanel(s, canvas);
 
@@ -305,8 +351,17 @@ void buildSandboxScene(Scene& s) {
   sw->cameras = {chase, orbit, fly};
   sw->cars = {&truck->gameObject(), &coupe->gameObject()};
   sw->ui = help;
-  accelerator(s, canvas, sw, "Forward", vec2(920, 330), "FORWARD");
-  accelerator(s, canvas, sw, "Backward", vec2(920, 140), "REVERSE");
+  accelerator(s, canvas, sw, "Forward", vec2(1740, 310), "FORWARD");
+  accelerator(s, canvas, sw, "Backward", vec2(1740, 130), "REVERSE");
+
+  auto* controls = s.createObject("Sandbox Controls")->addComponent<SandboxControls>();
+  controls->switcher = sw;
+  controls->trailers = {towed};
+  Ref<SandboxControls> starter = controls;
+  pad(s, canvas, "Start", vec2(1420, 130), "START", vec4(0.12f, 0.35f, 0.15f, 0.6f))
+      ->onPress.push_back([starter] {
+        if (SandboxControls* c = starter.get()) c->StartEngine();
+      });
 }
 
 }  // namespace tr

@@ -14,6 +14,7 @@
 #include "platform/render/material.h"
 #include "platform/render/mesh_builders.h"
 #include "platform/render/mesh_renderer.h"
+#include "platform/ui/button.h"
 #include "platform/render/texture.h"
 #include "platform/ui/image.h"
 #include "platform/ui/text.h"
@@ -87,6 +88,17 @@ inline Text* uiText(Scene& s, const std::string& name, Transform* parent, vec2 p
   t->fontSize = fontSize;
   t->initialText(std::move(initial));
   return t;
+}
+
+// A button: a tinted sprite with a centred label.
+inline Button* uiButton(Scene& s, const std::string& name, Transform* parent, vec2 pos, vec2 size, vec4 color,
+                        Texture* sprite, const std::string& label) {
+  GameObject* go = uiObject(s, name, parent, pos, size);
+  auto* img = go->addComponent<Image>();
+  img->color = color;
+  img->sprite = sprite;
+  uiText(s, name + " Label", &go->transform(), {0, 0}, size, 64, label)->raycastTarget = false;
+  return go->addComponent<Button>();
 }
 
 }  // namespace tr::kit

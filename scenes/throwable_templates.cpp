@@ -24,6 +24,7 @@ struct Look {
 std::vector<Ref<Texture>> damageTextures(Scene& s, const std::string& name, vec4 base, vec4 grain,
                                          uint32_t seed) {
   std::vector<Ref<Texture>> out;
+  out.reserve(kDamageSteps);
   for (int i = 0; i < kDamageSteps; ++i) {
     out.push_back(&kit::texture(s, name + " Damage " + std::to_string(i), 128, 128, [&](Texture& t) {
       paintNoise(t, seed, 6, base, grain, 3);
@@ -69,6 +70,16 @@ GameObject* part(Scene& s, ThrowableKit& kitOut, Transform& parent, const std::s
     c->setActive(false);
   }
   return go;
+}
+
+// The main body's collider sits on the thrown copy's own scene object, not on a part: parts may
+// come off (and a part set loose turns into a trigger that falls through the ground), but the
+// body itself stays whole, so the object always keeps a shape to land and rest on.
+void mainBody(GameObject& root, ThrowableKit& k, vec3 size, vec3 center) {
+  auto* box = root.addComponent<BoxCollider>();
+  box->size = size;
+  box->center = center;
+  box->material = k.physicsMaterial;
 }
 
 struct Pair {
@@ -146,7 +157,8 @@ ThrowableKit television(Scene& s) {
 
   twoCopies(s, k, "Retro TV", kTelevisionBody, [&](GameObject& root, bool physical) {
     Transform& r = root.transform();
-    part(s, k, r, "Cabinet", cabinet, body, {0, 0.35f, 0}, physical, physical);
+    part(s, k, r, "Cabinet", cabinet, body, {0, 0.35f, 0}, false, false);
+    if (physical) mainBody(root, k, {0.9f, 0.7f, 0.6f}, {0, 0.35f, 0});
     part(s, k, r, "Bezel", front, bezel, {-0.06f, 0.35f, -0.31f}, physical, physical);
     part(s, k, r, "Knob Top", knob, metal, {0.33f, 0.45f, -0.34f}, false, physical);
     part(s, k, r, "Knob Bottom", knob, metal, {0.33f, 0.3f, -0.34f}, false, physical);
@@ -189,7 +201,8 @@ ThrowableKit computerCase(Scene& s) {
 
   twoCopies(s, k, "Computer Case", kComputerCaseBody, [&](GameObject& root, bool physical) {
     Transform& r = root.transform();
-    part(s, k, r, "Tower", tower, shell, {0, 0.4f, 0}, physical, physical);
+    part(s, k, r, "Tower", tower, shell, {0, 0.4f, 0}, false, false);
+    if (physical) mainBody(root, k, {0.36f, 0.8f, 0.72f}, {0, 0.4f, 0});
     part(s, k, r, "Side Panel Left", panel, shell, {-0.195f, 0.4f, 0}, physical, physical);
     part(s, k, r, "Side Panel Right", panel, shell, {0.195f, 0.4f, 0}, false, physical);
     for (int i = 0; i < 3; ++i)

@@ -25,7 +25,8 @@ def main():
     rng = random.Random(1)
     os.makedirs(data, exist_ok=True)
     env = dict(os.environ, SDL_VIDEODRIVER="offscreen", ALSOFT_DRIVERS="null")
-    counts = dict(kills=0, cli_kills=0, second_refused=0, set_refused=0, lists=0, probes=0)
+    counts = dict(kills=0, cli_kills=0, second_refused=0, set_refused=0, lists=0, probes=0,
+                  stuck_levels=0)
     failures = []
     last = {"Level": 1, "Coins": 100}
     probe = None
@@ -66,7 +67,9 @@ def main():
             code, _, err = settings("set", "--new-key", "Probe", str(-r))
             if code == 1 and "running" in err:
                 counts["set_refused"] += 1
-            elif game.poll() is None:
+            elif code == 0 and game.poll() is not None:
+                probe = -r  # the game had ended (see below), so the set was right to work
+            else:
                 failures.append(f"round {r}: set during a game exit {code}: {err.strip()}")
             code, _, err = settings("list")
             counts["lists"] += 1
@@ -74,8 +77,12 @@ def main():
                 failures.append(f"round {r}: list during a game exit {code}: {err.strip()}")
         time.sleep(max(0.0, deadline - time.monotonic()))
         if game.poll() is not None:
-            failures.append(f"round {r}: the game ended by itself ({game.returncode}): "
-                            f"{game.stderr.read()[-300:]}")
+            # A level that never finishes stops the sim: not the store's concern, but counted.
+            why = game.stderr.read().strip().splitlines()[-1:]
+            if game.returncode == 1 and why and "did not finish" in why[0]:
+                counts["stuck_levels"] += 1
+            else:
+                failures.append(f"round {r}: the game ended by itself ({game.returncode}): {why}")
         game.send_signal(signal.SIGKILL)
         game.wait()
         counts["kills"] += 1

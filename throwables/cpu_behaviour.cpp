@@ -22,7 +22,7 @@ void CPUBehaviour::awake() {
   setSurface(physicsmaterial.get(), 1, 0.5f);
 }
 
-void CPUBehaviour::onEnable() { takeBounceNumbers(MaxBounce, AproxBounce); }
+void CPUBehaviour::onEnable() { takeBounceNumbers(); }
 
 void CPUBehaviour::onTriggerEnter(Collider& other) { checkZone(other); }
 
@@ -40,7 +40,7 @@ void CPUBehaviour::onCollisionEnter(const Collision& collision) {
   }
 }
 
-void CPUBehaviour::update() { detectRest(rb.get(), physicsmaterial.get(), IsFinished); }
+void CPUBehaviour::update() { detectRest(); }
 
 // ---------------------------------------------------------------- operations
 
@@ -69,8 +69,8 @@ void CPUBehaviour::impactStep(const Collision& collision) {
 
   if (speed > kSoundImpact && live) PlayCollisionSound(collision, speed);
   // Spent pushes leave the drag as it is.
-  pushWhileBouncesLeft(rb.get(), count, AproxBounce, kPushUp, kPushForward);
-  deadAtLastZone(physicsmaterial.get());
+  pushWhileBouncesLeft(kPushUp, kPushForward);
+  deadAtLastZone();
   isDone = false;
   if (gm) gm->DoVibrateOnBounce();
 }

@@ -23,13 +23,13 @@ constexpr float kEmitterTail = 0.5f; // the glass emitter outlives its clip by t
 
 void RetroTVBehaviour::awake() {
   log().write("Called");
-  showIntact(ObjMaterial.get(), DamagedTexture);
+  showIntact(DamagedTexture);
   Hited.clear();
   rb = getComponent<Rigidbody>();
   setSurface(physicsmaterial.get(), 1, 0.5f);
 }
 
-void RetroTVBehaviour::onEnable() { takeBounceNumbers(MaxBounce, AproxBounce); }
+void RetroTVBehaviour::onEnable() { takeBounceNumbers(); }
 
 void RetroTVBehaviour::onTriggerEnter(Collider& other) { checkZone(other); }
 
@@ -44,9 +44,9 @@ void RetroTVBehaviour::onCollisionEnter(const Collision& collision) {
   }
 }
 
-void RetroTVBehaviour::update() { detectRest(rb.get(), physicsmaterial.get(), IsFinished); }
+void RetroTVBehaviour::update() { detectRest(); }
 
-void RetroTVBehaviour::onDestroy() { showIntact(ObjMaterial.get(), DamagedTexture); }
+void RetroTVBehaviour::onDestroy() { showIntact(DamagedTexture); }
 
 // ---------------------------------------------------------------- operations
 
@@ -91,15 +91,14 @@ void RetroTVBehaviour::impactStep(const Collision& collision) {
 
   if (speed > kSoundImpact && live) PlayCollisionSound(collision, speed);
 
-  if (!pushWhileBouncesLeft(rb.get(), count, AproxBounce, kPushUp, kPushForward) && rb)
+  if (!pushWhileBouncesLeft(kPushUp, kPushForward) && rb)
     rb->setDrag(kSpentDrag);
-  deadAtLastZone(physicsmaterial.get());
+  deadAtLastZone();
 
   isDone = false;
 
   if (speed > kHardImpact)
-    advanceDamage(ObjMaterial.get(), DamagedTexture, bouncecounter, CurrentTextureIndex,
-                  texturechangecounter);
+    advanceDamage(DamagedTexture);
   if (gm) gm->DoVibrateOnBounce();
 }
 

@@ -16,35 +16,15 @@ class AudioClip;
 
 class RetroTVBehaviour final : public Behaviour<RetroTVBehaviour, Throwable> {
  public:
-  std::string AvoidCollision;            // name of an object whose contacts are ignored
-  Ref<Rigidbody> rb;                     // own body, looked up at creation
-  Ref<PhysicsMaterial> physicsmaterial;  // the colliders' material, rewritten at run time
-  int MaxBounce = 0;                     // copied at each activation, not consulted
-  int AproxBounce = 0;                   // impact steps numbered below it push
-  int count = 0;                         // impact steps run so far
-  int CurrentTextureIndex = 0;
-  int texturechangecounter = 0;
-
- private:
-  bool isDone = false;  // an impact step is pending
-
- public:
+  std::string AvoidCollision;    // name of an object whose contacts are ignored
   std::vector<Collision> Hited;  // contacts collected for the next hard impact
 
   // Cracked............
-  bool IsinAir = false;
-  bool IsFinished = false;  // came to rest; the level finish has started
-  Ref<Material> ObjMaterial;
   std::vector<Ref<Texture>> DamagedTexture;  // [0] intact, then increasing damage; 2 or more
   std::vector<Ref<GameObject>> GlassParts;   // the 14 glass pieces
   std::vector<Ref<GameObject>> TempObj;
   std::vector<Ref<MeshCollider>> AllParts;
 
- private:
-  vec3 ObjCurpos{0};
-  int bouncecounter = 0;  // hard impacts counted for the damage textures
-
- public:
   void awake() override;
   void onEnable() override;
   void onTriggerEnter(Collider& other) override;
@@ -57,7 +37,6 @@ class RetroTVBehaviour final : public Behaviour<RetroTVBehaviour, Throwable> {
   Routine ActivateCrackedParts(Ref<GameObject> obj);
   void PlaySpecifiedClip(vec3 pos, const AudioClip& audioclip);
 
-  bool impactPending() const { return isDone; }
   int hardImpacts() const { return bouncecounter; }
 
  private:

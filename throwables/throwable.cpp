@@ -3,6 +3,7 @@
 #include "game/game_manager.h"
 #include "platform/audio/audio_source.h"
 #include "platform/core/game_object.h"
+#include "platform/core/log.h"
 #include "platform/core/random.h"
 #include "platform/core/scene.h"
 #include "platform/physics/collider.h"
@@ -64,7 +65,9 @@ void Throwable::PlayCollisionSound(const Collision& collision, float HitImpactva
   destroy(*emitter, kEffectLife);
 }
 
-void Throwable::takeBounceNumbers(int& MaxBounce, int& AproxBounce) {
+void Throwable::takeBounceNumbers() {
+  thrownFrom_ = transform().position().y;
+  liveSeconds_ = 0;
   GameManager* gm = controller();
   if (!gm) return;
   gm->SetApproxBounce_BasedOnThrowForce();
@@ -77,12 +80,17 @@ void Throwable::checkZone(Collider& other) {
   if (gm && other.gameObject().compareTag("Xx")) gm->SetXx(other.transform());
 }
 
-void Throwable::detectRest(Rigidbody* rb, PhysicsMaterial* material, bool& IsFinished) {
+void Throwable::detectRest() {
   GameManager* gm = controller();
-  if (IsFinished || !gm || !gm->IsOutforCrack || !rb) return;
-  if (glm::length(rb->velocity()) > kRestSpeed) return;
-  setSurface(material, 0, 0);
-  if (glm::length(rb->velocity()) <= kStillSpeed) {
+  Rigidbody* body = rb.get();
+  if (IsFinished || !gm || !gm->IsOutforCrack || !body) return;
+  liveSeconds_ += time().deltaTime;
+  const bool fallen = body->worldCenterOfMass().y < thrownFrom_ - kFallenBelow;
+  const bool lost = fallen || liveSeconds_ > kLongestFlight;
+  if (!lost && glm::length(body->velocity()) > kRestSpeed) return;
+  setSurface(physicsmaterial.get(), 0, 0);
+  if (lost) log().write(fallen ? "Fell off the field: finished anyway" : "Never came to rest: finished anyway");
+  if (lost || glm::length(body->velocity()) <= kStillSpeed) {
     IsFinished = true;
     startRoutine(gm->OnFinishLevel());
   }
@@ -104,20 +112,19 @@ void Throwable::sparkAndDust(const Collision& collision, float speed) {
     DoParticleImpact(collision, gm->DustPraticle->gameObject(), nullptr);
 }
 
-bool Throwable::pushWhileBouncesLeft(Rigidbody* rb, int count, int AproxBounce, float up,
-                                     float forward) {
+bool Throwable::pushWhileBouncesLeft(float up, float forward) {
   GameManager* gm = controller();
   if (!gm || count >= AproxBounce || gm->Xx > kLastZone - 1) return false;
   const float x = random().range(-1.f, 1.f);
   // The whole part of the energy plus the base: one more only at full energy.
   const float y = static_cast<float>(static_cast<int>(gm->energyvalue + up));
-  if (rb) rb->addImpulse(vec3(x, y, forward));
+  if (Rigidbody* body = rb.get()) body->addImpulse(vec3(x, y, forward));
   return true;
 }
 
-void Throwable::deadAtLastZone(PhysicsMaterial* material) {
+void Throwable::deadAtLastZone() {
   GameManager* gm = controller();
-  if (gm && gm->Xx == kLastZone) setSurface(material, 0, 0);
+  if (gm && gm->Xx == kLastZone) setSurface(physicsmaterial.get(), 0, 0);
 }
 
 void Throwable::setLoose(GameObject& part) {
@@ -128,9 +135,8 @@ void Throwable::setLoose(GameObject& part) {
   if (!part.getComponent<Rigidbody>()) part.addComponent<Rigidbody>();
 }
 
-void Throwable::advanceDamage(Material* material, const std::vector<Ref<Texture>>& textures,
-                              int& bouncecounter, int& CurrentTextureIndex,
-                              int& texturechangecounter) {
+void Throwable::advanceDamage(const std::vector<Ref<Texture>>& textures) {
+  Material* material = ObjMaterial.get();
   const int b = bouncecounter;
   bouncecounter = b + 1;
   const int length = static_cast<int>(textures.size());
@@ -146,7 +152,8 @@ void Throwable::advanceDamage(Material* material, const std::vector<Ref<Texture>
   texturechangecounter = bouncecounter;
 }
 
-void Throwable::showIntact(Material* material, const std::vector<Ref<Texture>>& textures) {
+void Throwable::showIntact(const std::vector<Ref<Texture>>& textures) const {
+  Material* material = ObjMaterial.get();
   if (material && !textures.empty()) material->setMainTexture(textures.front());
 }
 

@@ -1,8 +1,8 @@
 #pragma once
-// What the four throwable kinds share: the impact particles and sound, the bounce numbers taken
-// at the throw, the multiplier zone check, rest detection and the level finish it starts, parts
-// set loose, the bounce push and the damage texture sequence. Each kind keeps its own fields and
-// its own impact step; this base holds no state, only the machinery the steps call.
+// What the four throwable kinds share: the bounce and damage state, the impact particles and
+// sound, the bounce numbers taken at the throw, the multiplier zone check, rest detection and the
+// level finish it starts, parts set loose, the bounce push and the damage texture sequence. Each
+// kind keeps its own parts and its own impact step.
 
 #include <vector>
 
@@ -26,6 +26,23 @@ class Throwable : public Component {
   static constexpr float kSoundImpact = 2;
   // Waits of the impact step and the cracked-version swap, in real seconds.
   static constexpr float kImpactDelay = 0.1f;
+  // Past these an object can no longer come to rest on the field (see detectRest).
+  static constexpr float kFallenBelow = 5;     // units under its height at the throw
+  static constexpr float kLongestFlight = 60;  // scaled seconds of live rest detection
+
+  // The state every kind carries, under the scene data's names.
+  Ref<Rigidbody> rb;                     // own body, looked up at creation
+  Ref<PhysicsMaterial> physicsmaterial;  // the colliders' material, rewritten at run time
+  int MaxBounce = 0;                     // copied at each activation, not consulted
+  int AproxBounce = 0;                   // impact steps numbered below it push
+  int count = 0;                         // impact steps run so far
+  int CurrentTextureIndex = 0;
+  int texturechangecounter = 0;
+  bool IsinAir = false;
+  bool IsFinished = false;  // came to rest; the level finish has started
+  Ref<Material> ObjMaterial;
+
+  bool impactPending() const { return isDone; }
 
   // A particle effect at the contact, facing along its normal, or riding at `parent`'s origin;
   // gone 3 s later.
@@ -39,34 +56,44 @@ class Throwable : public Component {
   static GameObject* contactPart(const Collision& collision);
 
  protected:
+  bool isDone = false;  // an impact step is pending
+  vec3 ObjCurpos{0};
+  int bouncecounter = 0;  // impacts counted for the damage textures
+
   // The scene's controller, or null in a scene without one.
   static GameManager* controller();
   // Chance 1/2 from the shared generator.
   bool chance();
 
   // At each activation: the controller sets the numbers from the energy, then they are copied.
-  void takeBounceNumbers(int& MaxBounce, int& AproxBounce);
+  void takeBounceNumbers();
   // A trigger volume tagged "Xx" is a multiplier zone: report it to the controller.
   void checkZone(Collider& other);
   // Each frame once live: nearly still makes the material dead, still finishes the level once.
-  void detectRest(Rigidbody* rb, PhysicsMaterial* material, bool& IsFinished);
+  // An object that can never come to rest on the field finishes the level all the same, so no
+  // level is left without its finish panel: one fallen well below the height it was thrown
+  // from (through or off the ground), or one still moving long after every throw has settled.
+  void detectRest();
   static void setSurface(PhysicsMaterial* material, float bounciness, float friction);
 
   // Spark and dust at a contact (each drawn only when its speed test passes).
   void sparkAndDust(const Collision& collision, float speed);
   // The push of an impact step while bounces remain and the last zone is below 10: an impulse
   // (random -1..1, whole part of energy + up, forward). False when no push is due.
-  bool pushWhileBouncesLeft(Rigidbody* rb, int count, int AproxBounce, float up, float forward);
+  bool pushWhileBouncesLeft(float up, float forward);
   // Zone 10 makes the surface dead.
-  void deadAtLastZone(PhysicsMaterial* material);
+  void deadAtLastZone();
   // Moves a part under the controller's neutral parent, keeping its place, makes its mesh
   // collider a trigger and gives it a body of its own.
   void setLoose(GameObject& part);
   // One counted impact for the damage textures: the first shows entry 1, then every third one
   // shows the next entry until the array runs out.
-  static void advanceDamage(Material* material, const std::vector<Ref<Texture>>& textures,
-                            int& bouncecounter, int& CurrentTextureIndex, int& texturechangecounter);
-  static void showIntact(Material* material, const std::vector<Ref<Texture>>& textures);
+  void advanceDamage(const std::vector<Ref<Texture>>& textures);
+  void showIntact(const std::vector<Ref<Texture>>& textures) const;
+
+ private:
+  float thrownFrom_ = 0;   // world height of the object at its last activation (the throw)
+  float liveSeconds_ = 0;  // scaled seconds rest detection has watched the flight
 };
 
 }  // namespace tr

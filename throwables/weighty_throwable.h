@@ -17,51 +17,30 @@ namespace tr {
 template <class Derived>
 class WeightyThrowable : public Behaviour<Derived, Throwable> {
  public:
-  Ref<Rigidbody> rb;
-  Ref<PhysicsMaterial> physicsmaterial;
-  int MaxBounce = 0;    // copied at each activation, not consulted
-  int AproxBounce = 0;  // impact steps numbered below it push
-  int count = 0;        // impact steps run so far
-  int CurrentTextureIndex = 0;
-  int texturechangecounter = 0;
-
- private:
-  bool isDone = false;  // an impact step is pending; contacts meanwhile are dropped
-
- public:
   // Cracked............
-  bool IsinAir = false;
-  bool IsFinished = false;
-  Ref<Material> ObjMaterial;
   std::vector<Ref<Texture>> DamagedTexture;  // [0] intact, then increasing damage; 2 or more
 
- private:
-  vec3 ObjCurpos{0};
-  int bouncecounter = 0;  // every impact step counts towards the damage textures
-
- public:
   void awake() override {
     this->log().write("Called");
-    Throwable::showIntact(ObjMaterial.get(), DamagedTexture);
-    rb = this->template getComponent<Rigidbody>();
-    Throwable::setSurface(physicsmaterial.get(), 1, 0.5f);
+    this->showIntact(DamagedTexture);
+    this->rb = this->template getComponent<Rigidbody>();
+    Throwable::setSurface(this->physicsmaterial.get(), 1, 0.5f);
   }
-  void onEnable() override { this->takeBounceNumbers(MaxBounce, AproxBounce); }
+  void onEnable() override { this->takeBounceNumbers(); }
   void onTriggerEnter(Collider& other) override { this->checkZone(other); }
+  // Contacts while an impact step is pending are dropped.
   void onCollisionEnter(const Collision& collision) override {
-    if (isDone) return;
-    isDone = true;
+    if (this->isDone) return;
+    this->isDone = true;
     this->startRoutine(HitImpact(collision));
   }
-  void update() override { this->detectRest(rb.get(), physicsmaterial.get(), IsFinished); }
-  void onDestroy() override { Throwable::showIntact(ObjMaterial.get(), DamagedTexture); }
+  void update() override { this->detectRest(); }
+  void onDestroy() override { this->showIntact(DamagedTexture); }
 
   Routine HitImpact(Collision collision) {
     co_await WaitForSecondsRealtime{Throwable::kImpactDelay};
     impactStep(collision);
   }
-
-  bool impactPending() const { return isDone; }
 
  private:
   static constexpr float kPushForward = 7;
@@ -72,16 +51,16 @@ class WeightyThrowable : public Behaviour<Derived, Throwable> {
     const float speed = Throwable::impactSpeed(collision);
     const bool live = gm && gm->IsOutforCrack;
 
-    count += 1;
+    this->count += 1;
     if (live && (speed > Throwable::kHardImpact || !Derived::kDustOnlyWhenHard))
       this->sparkAndDust(collision, speed);
     if (speed > Throwable::kSoundImpact && live) this->PlayCollisionSound(collision, speed);
-    if (!this->pushWhileBouncesLeft(rb.get(), count, AproxBounce, Derived::kPushUp, kPushForward) && rb)
-      rb->setDrag(kSpentDrag);
-    this->deadAtLastZone(physicsmaterial.get());
-    Throwable::advanceDamage(ObjMaterial.get(), DamagedTexture, bouncecounter, CurrentTextureIndex,
-                             texturechangecounter);
-    isDone = false;
+    if (!this->pushWhileBouncesLeft(Derived::kPushUp, kPushForward) && this->rb)
+      this->rb->setDrag(kSpentDrag);
+    this->deadAtLastZone();
+    // Every impact step, hard or soft, counts towards the damage textures.
+    this->advanceDamage(DamagedTexture);
+    this->isDone = false;
     if (gm) gm->DoVibrateOnBounce();
   }
 };

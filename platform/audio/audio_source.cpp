@@ -20,7 +20,11 @@ void AudioSource::stop() {
   time_ = 0;
 }
 
-float AudioSource::effectiveVolume() const { return mute ? 0.f : std::clamp(volume, 0.f, 1.f); }
+float AudioSource::effectiveVolume() const {
+  if (mute) return 0.f;
+  if (auto* mix = engine().findService<AudioMix>(); mix && mix->muted(group)) return 0.f;
+  return std::clamp(volume, 0.f, 1.f);
+}
 
 void AudioSource::onEnable() {
   scene().system<AudioSourceRegistry>().add(*this);

@@ -14,7 +14,23 @@
 
 namespace tr {
 
+class Engine;
 class Scene;
+
+// What a sound is, for the player's switches: music, or everything else.
+enum class AudioGroup : uint8_t { Effects, Music };
+
+// The player's mix: a group switched off is heard at volume 0 and keeps time, like a muted
+// source. Lives as long as the engine, so a switch holds across scene loads.
+class AudioMix final : public EngineService {
+ public:
+  explicit AudioMix(Engine&) {}
+  bool muted(AudioGroup g) const { return g == AudioGroup::Music ? musicMuted_ : effectsMuted_; }
+  void setMuted(AudioGroup g, bool on) { (g == AudioGroup::Music ? musicMuted_ : effectsMuted_) = on; }
+
+ private:
+  bool effectsMuted_ = false, musicMuted_ = false;
+};
 
 class AudioSource final : public Behaviour<AudioSource> {
  public:
@@ -25,13 +41,14 @@ class AudioSource final : public Behaviour<AudioSource> {
   bool mute = false;        // heard at volume 0, but keeps time
   bool playOnAwake = false; // plays when enabled
   float spatialBlend = 0;   // 0: plain stereo, 1: positioned in the world relative to the listener
+  AudioGroup group = AudioGroup::Effects;
 
   // Starts the clip from its beginning (again, if it is playing). Without a clip nothing plays.
   void play();
   void stop();
   bool isPlaying() const { return playing_; }
   float time() const { return time_; }  // seconds into the clip
-  // The volume the source is heard at: 0 when muted.
+  // The volume the source is heard at: 0 when muted or its group is switched off.
   float effectiveVolume() const;
   // Counts the plays, so a back-end can tell a restart from a source that kept playing.
   uint32_t playCount() const { return playCount_; }

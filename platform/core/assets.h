@@ -17,7 +17,8 @@ class Assets {
   template <class T, class... Args>
   T& create(std::string name, Args&&... args) {
     auto owned = std::make_unique<T>(std::forward<Args>(args)...);
-    owned->name = std::move(name);
+    Object& object = *owned;
+    object.name = std::move(name);
     T& ref = *owned;
     items_.push_back(std::move(owned));
     return ref;

@@ -104,7 +104,7 @@ class Component : public Object {
   };
   struct LifecycleState : State {
     LifecycleState() = default;
-    LifecycleState(const LifecycleState&) : State() {}
+    LifecycleState(const LifecycleState&) : State() {}  // NOLINT(bugprone-copy-constructor-init): a copy starts afresh
     LifecycleState& operator=(const LifecycleState&) { return *this; }
   };
   LifecycleState lifecycle_;

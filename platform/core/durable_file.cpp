@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cstring>
 #include <vector>
 
@@ -20,9 +21,14 @@ constexpr std::string_view kTempTag = ".tmp-";
 constexpr std::string_view kDamagedTag = ".damaged-";
 
 // <path>.tmp-<pid>-<serial>: unique among live processes, and created exclusively anyway.
-std::string tempName(const fs::path& path, unsigned long serial) {
-  return path.string() + std::string(kTempTag) + std::to_string(::getpid()) + "-" +
-         std::to_string(serial);
+// Written into `out`, whose capacity is kept, so a save allocates nothing once warmed up.
+void tempName(std::string& out, const fs::path& path, unsigned long serial) {
+  char digits[24];
+  out.assign(path.native());
+  out += kTempTag;
+  out.append(digits, std::to_chars(digits, digits + sizeof digits, static_cast<long>(::getpid())).ptr);
+  out += '-';
+  out.append(digits, std::to_chars(digits, digits + sizeof digits, serial).ptr);
 }
 
 bool writeAll(int fd, std::string_view bytes) {
@@ -44,7 +50,7 @@ bool writeSyncedTemp(const fs::path& path, unsigned long& serial, std::string_vi
                      std::string& tmp, std::string& error) {
   int fd = -1;
   for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-    tmp = tempName(path, serial++);
+    tempName(tmp, path, serial++);
     fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0 && errno != EEXIST) break;
   }
@@ -227,10 +233,10 @@ void DurableFile::setCurrent(std::optional<std::string> goodBytes) {
 // The previous good file becomes the backup; a hard link costs no copy, and the replace that
 // follows gives the file a new inode, leaving the backup's contents alone.
 bool DurableFile::keepBackup(std::string& error) {
-  std::string tmp;
+  std::string& tmp = backupTemp_;
   bool linked = false;
   for (int attempt = 0; attempt < 100 && !linked; ++attempt) {
-    tmp = tempName(backup_, serial_++);
+    tempName(tmp, backup_, serial_++);
     if (::link(path_.c_str(), tmp.c_str()) == 0)
       linked = true;
     else if (errno != EEXIST)
@@ -248,7 +254,7 @@ bool DurableFile::keepBackup(std::string& error) {
 }
 
 bool DurableFile::replace(std::string_view bytes, std::string& error) {
-  std::string tmp;
+  std::string& tmp = temp_;
   if (!writeSyncedTemp(path_, serial_, bytes, tmp, error)) return false;
   if (currentGood_ && !keepBackup(error)) {
     ::unlink(tmp.c_str());

@@ -36,8 +36,10 @@ void Engine::loadScene(int buildIndex) {
 void Engine::performLoad() {
   int index = pendingLoad_;
   pendingLoad_ = -1;
-  // A level's progress is on the disk before the next one is built.
-  settings_.save();
+  // A level's progress is on the disk before the next one runs: the write starts now and goes
+  // on while the old scene is torn down and the new one built, which is then held until it is
+  // done.
+  settings_.flush();
   if (scene_) {
     for (EngineService* s : serviceOrder_) s->beforeSceneUnload();
     scene_.reset();
@@ -45,9 +47,11 @@ void Engine::performLoad() {
     tweens_.clear();
   }
   physicsAccumulator_ = 0;
+  gamePaused_ = false;  // the pause belonged to the old scene's menu
   if (trace_.on()) trace_.event("scene_load").integer("index", index).end();
   scene_ = std::make_unique<Scene>(*this, index, sceneTable_[static_cast<size_t>(index)].name);
   scene_->build(sceneTable_[static_cast<size_t>(index)].builder);
+  settings_.save();
   for (EngineService* s : serviceOrder_) s->sceneLoaded();
 }
 
@@ -63,6 +67,7 @@ void Engine::forEachHook(F&& f) {
 void Engine::runFrame(float realSeconds) {
   realSeconds = std::max(0.f, realSeconds);
   ++time_.frameCount;
+  if (gamePaused_) realSeconds = 0;  // the game's clocks stand still
   time_.unscaledDeltaTime = realSeconds;
   time_.unscaledTime += realSeconds;
   time_.deltaTime = std::min(realSeconds, time_.maximumDeltaTime) * time_.timeScale;
@@ -76,6 +81,11 @@ void Engine::runFrame(float realSeconds) {
   // 2. input
   input_.beginFrame(realSeconds);
   forEachHook([](FrameHooks& h) { h.afterInput(); });
+  if (gamePaused_) {
+    settings_.flush();
+    forEachHook([](FrameHooks& h) { h.endOfFrame(); });
+    return;
+  }
 
   // 3. physics steps
   physicsAccumulator_ += time_.deltaTime;
@@ -130,6 +140,13 @@ Camera* Engine::mainCamera() const {
     }
   }
   return any;
+}
+
+void Engine::setGamePaused(bool paused) {
+  if (paused == gamePaused_) return;
+  gamePaused_ = paused;
+  if (trace_.on()) trace_.event("pause").boolean("on", paused).end();
+  if (paused) settings_.flush();
 }
 
 void Engine::setApplicationPaused(bool paused) {

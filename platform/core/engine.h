@@ -2,8 +2,8 @@
 // The engine: the frame loop, the loaded scene and the services every component reaches.
 //
 // Order within one frame (runFrame); tests rely on it:
-//   1. a pending scene load (settings saved, the old scene disabled and destroyed, the new
-//      one built)
+//   1. a pending scene load (the old scene disabled and destroyed, the new one built, and the
+//      stored settings saved: their write overlaps the two)
 //   2. input: the input state for this frame, then the systems' afterInput (UI event routing)
 //   3. physics steps due, every 0.02 s of scaled time: components' fixedUpdate, then the
 //      systems' fixedStep (the world step with its trigger and collision reports)
@@ -15,6 +15,8 @@
 //   9. delayed destroys that are due
 //  10. stored settings handed to their writer if they changed (written off the frame)
 //  then the systems' endOfFrame; drawing (windowed runs only) follows runFrame.
+// While the game is paused (setGamePaused) a frame runs only stages 1, 2 and 10 and endOfFrame:
+// the UI still takes presses, and nothing else moves.
 
 #include <functional>
 #include <memory>
@@ -85,6 +87,16 @@ class Engine {
   void setApplicationPaused(bool paused);
   bool applicationPaused() const { return paused_; }
 
+  // The game's own pause (a pause menu): both clocks, physics, updates, routines, tweens,
+  // animation and sound stand still, so every wait and tween resumes where it stopped; input
+  // and the UI's event routing go on. Settings are flushed on pause.
+  void setGamePaused(bool paused);
+  bool gamePaused() const { return gamePaused_; }
+
+  // Asks the runner to end the program after this frame (a menu's quit).
+  void requestQuit() { quitRequested_ = true; }
+  bool quitRequested() const { return quitRequested_; }
+
   // Engine-lifetime services, made on first use (T constructible from Engine&), or installed.
   template <class T>
   T& service() {
@@ -145,6 +157,8 @@ class Engine {
   vec2 screenSize_{540, 960};
   mutable Ref<Camera> mainCamera_;  // the last tagged main camera found, checked at each use
   bool paused_ = false;
+  bool gamePaused_ = false;
+  bool quitRequested_ = false;
 };
 
 }  // namespace tr

@@ -2,8 +2,31 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace tr {
+
+namespace {
+constexpr std::string_view kKeyNames[] = {
+    "None", "Escape", "Space", "Enter", "Tab", "Backspace", "Up", "Down", "Left", "Right",
+    "A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "K", "L", "M", "N", "O", "P", "Q", "R", "S",
+    "T", "U", "V", "W", "X", "Y", "Z", "0", "1", "2", "3", "4", "5", "6", "7", "8", "9",
+    "F1", "F2", "F3", "F4", "F5", "F6", "F7", "F8", "F9", "F10", "F11", "F12",
+    "LeftShift", "RightShift", "LeftControl", "RightControl", "LeftAlt", "RightAlt",
+    "Home", "End", "PageUp", "PageDown"};
+static_assert(std::size(kKeyNames) == static_cast<size_t>(Key::Count), "a name for every key");
+}  // namespace
+
+Key keyFromName(std::string_view name) {
+  for (size_t i = 1; i < std::size(kKeyNames); ++i)
+    if (kKeyNames[i] == name) return static_cast<Key>(i);
+  return Key::None;
+}
+
+std::string_view keyName(Key key) {
+  const auto i = static_cast<size_t>(key);
+  return i < std::size(kKeyNames) ? kKeyNames[i] : "None";
+}
 
 void Input::pointerPressed(vec2 p) {
   pendingPress_ = true;
@@ -66,6 +89,9 @@ void Input::beginFrame(float dt) {
   pointerHeld_ = rawPointerDown_ || pendingPress_;
   pointerPos_ = rawPointerPos_;
   pendingPress_ = pendingRelease_ = false;
+  back_ = pendingBack_;
+  backTaken_ = false;
+  pendingBack_ = false;
 
   down_ = pendingDown_;
   up_ = pendingUp_;

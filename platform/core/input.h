@@ -23,6 +23,11 @@ enum class Key : uint8_t {
   Count
 };
 
+// The keys' names as scripts and help texts write them: "Left", "Space", "A", "0", "F1",
+// "LeftShift", "End". None for a name that is no key.
+Key keyFromName(std::string_view name);
+std::string_view keyName(Key key);
+
 class Input {
  public:
   // --- Back-end side: events since the previous frame. ---
@@ -33,6 +38,8 @@ class Input {
   void keyReleased(Key key);
   void mouseMoved(vec2 deltaPixels);  // relative motion, for "Mouse X" and "Mouse Y"
   void scrolled(float wheelSteps);
+  // The platform's back action: Escape on the desktop, a phone's or browser's back.
+  void backRequested() { pendingBack_ = true; }
   // Overrides a named axis with a fixed value until cleared (tests, the autoplayer).
   void setAxisOverride(std::string_view axis, float value);
   void clearAxisOverrides();
@@ -45,6 +52,12 @@ class Input {
   bool pointerHeld() const { return pointerHeld_; }  // is down this frame
   bool pointerUp() const { return pointerUp_; }      // went up this frame
   vec2 pointerPosition() const { return pointerPos_; }
+
+  // The back action came this frame. The UI hands it to the frontmost back button (see
+  // Button::back) and marks it taken; a runner may act on one nobody took (leave a scene).
+  bool back() const { return back_; }
+  bool backTaken() const { return backTaken_; }
+  void takeBack() { backTaken_ = true; }
 
   bool key(Key k) const { return held_[index(k)]; }
   bool keyDown(Key k) const { return down_[index(k)]; }
@@ -70,9 +83,11 @@ class Input {
   std::bitset<static_cast<size_t>(Key::Count)> rawHeld_, pendingDown_, pendingUp_;
   vec2 pendingMouseDelta_{0};
   float pendingScroll_ = 0;
+  bool pendingBack_ = false;
 
   // this frame
   bool pointerDown_ = false, pointerHeld_ = false, pointerUp_ = false;
+  bool back_ = false, backTaken_ = false;
   vec2 pointerPos_{0};
   std::bitset<static_cast<size_t>(Key::Count)> held_, down_, up_;
   std::array<float, kAxisCount> axes_{};

@@ -1,7 +1,7 @@
 #pragma once
-// The debug log: every line goes to the trace and, when echo is on, to standard error. Recent
-// lines are kept for tests and the on-screen console. Warnings are lines the player must see
-// (progress at risk): they reach standard error even with echo off.
+// The debug log: every line goes to the trace and, when echo is on (--verbose), to standard
+// error. Recent lines are kept for tests and the on-screen console. Warnings are lines the
+// player must see (progress at risk, sound off): they reach standard error even with echo off.
 
 #include <deque>
 #include <string>

@@ -1,6 +1,8 @@
 #include "platform/core/number_text.h"
 
+#include <cerrno>
 #include <cmath>
+#include <cstdlib>
 
 namespace tr {
 
@@ -25,10 +27,13 @@ std::optional<double> parseDecimal(std::string_view text) {
   for (std::string_view part : {whole, fraction})
     for (char c : part)
       if (c < '0' || c > '9') return std::nullopt;
-  double value = 0;
-  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value,
-                                   std::chars_format::fixed);
-  if (ec != std::errc() || end != text.data() + text.size() || !std::isfinite(value))
+  // strtod, not from_chars: some standard libraries (the web build's) have no floating-point
+  // from_chars. The text is checked above, so strtod reads all of it; the "C" locale's point.
+  const std::string copy(text);
+  char* end = nullptr;
+  errno = 0;
+  double value = std::strtod(copy.c_str(), &end);
+  if (end != copy.c_str() + copy.size() || errno == ERANGE || !std::isfinite(value))
     return std::nullopt;
   return value;
 }

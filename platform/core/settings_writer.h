@@ -10,10 +10,14 @@
 #include <string>
 #include <thread>
 
+// A build may choose with -DTR_SETTINGS_WRITER_THREAD=0 or 1; by default there is a thread
+// wherever the target has threads.
+#ifndef TR_SETTINGS_WRITER_THREAD
 #if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
 #define TR_SETTINGS_WRITER_THREAD 0
 #else
 #define TR_SETTINGS_WRITER_THREAD 1
+#endif
 #endif
 
 namespace tr {

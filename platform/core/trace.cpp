@@ -129,6 +129,18 @@ Trace::Line& Trace::Line::vec(std::string_view k, vec3 v) {
   return *this;
 }
 
+Trace::Line& Trace::Line::nums(std::string_view k, std::span<const float> values) {
+  if (!trace_) return *this;
+  key(k);
+  trace_->line_ += '[';
+  for (size_t i = 0; i < values.size(); ++i) {
+    if (i) trace_->line_ += ',';
+    appendNumber(trace_->line_, values[i]);
+  }
+  trace_->line_ += ']';
+  return *this;
+}
+
 void Trace::Line::end() {
   if (!trace_) return;
   trace_->line_ += "}\n";

@@ -5,6 +5,7 @@
 //   if (trace.on()) trace.event("impulse").str("object", name).str("kind", "linear").vec("v", j).end();
 
 #include <cstdio>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -37,6 +38,7 @@ class Trace {
     Line& integer(std::string_view key, long long value);
     Line& boolean(std::string_view key, bool value);
     Line& vec(std::string_view key, vec3 value);
+    Line& nums(std::string_view key, std::span<const float> values);  // a JSON array
     void end();
 
    private:

@@ -12,7 +12,13 @@ VibrationDevice::~VibrationDevice() {
 
 void VibrationDevice::setMotor(std::unique_ptr<VibrationMotor> motor) { motor_ = std::move(motor); }
 
+void VibrationDevice::setEnabled(bool on) {
+  enabled_ = on;
+  if (!on) cancel();
+}
+
 void VibrationDevice::startPulse(int64_t ms) {
+  if (!enabled_) return;
   Trace& trace = engine_.trace();
   if (trace.on()) trace.event("vibrate").integer("ms", ms).end();
   if (motor_ && ms > 0) motor_->run(ms);
@@ -24,6 +30,7 @@ void VibrationDevice::pulse(int64_t ms) {
 }
 
 void VibrationDevice::pattern(std::vector<int64_t> timings, int repeat) {
+  if (!enabled_) return;
   timings_ = std::move(timings);
   repeat_ = repeat >= 0 && static_cast<size_t>(repeat) < timings_.size() ? repeat : -1;
   step_ = 0;

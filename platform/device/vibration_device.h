@@ -29,6 +29,10 @@ class VibrationDevice final : public EngineService {
 
   void setMotor(std::unique_ptr<VibrationMotor> motor);
   VibrationMotor* motor() const { return motor_.get(); }
+  // The player's switch: while off, pulses and patterns do nothing (and are not traced), and
+  // turning it off stops what runs.
+  void setEnabled(bool on);
+  bool enabled() const { return enabled_; }
 
   // Runs the motor for `ms` milliseconds; a new pulse replaces one in progress. Ends a pattern.
   void pulse(int64_t ms);
@@ -49,6 +53,7 @@ class VibrationDevice final : public EngineService {
   std::unique_ptr<VibrationMotor> motor_;
   std::vector<int64_t> timings_;
   int repeat_ = -1;
+  bool enabled_ = true;
   size_t step_ = 0;
   double stepLeft_ = 0;  // seconds left of the current step
 };

@@ -66,7 +66,7 @@ class MeshCollider final : public Behaviour<MeshCollider, Collider> {
   Ref<Mesh> sharedMesh;  // read at creation; setMesh at run time
 
   // Rebuilds the shape, also when `mesh` is the one already set and its vertices changed.
-  void setMesh(Ref<Mesh> mesh);
+  void setMesh(const Ref<Mesh>& mesh);
 
  protected:
   void buildShape(ColliderShape& out, vec3 scale, bool moving) const override;

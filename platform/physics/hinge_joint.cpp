@@ -1,5 +1,9 @@
 #include "platform/physics/hinge_joint.h"
 
+#include <algorithm>
+
+#include <glm/gtx/quaternion.hpp>
+
 #include "platform/core/game_object.h"
 #include "platform/core/scene.h"
 #include "platform/physics/physics_bridge.h"
@@ -27,6 +31,23 @@ void HingeJoint::onDisable() {
 void HingeJoint::onDestroy() {
   if (*state_) (*state_)->world->bridge().destroyJoint(*this);
 }
+
+namespace {
+
+// A frame at `pivot` whose x axis is `axis`: the cone of a cone-twist joint opens about x.
+btTransform axisFrame(const btVector3& pivot, vec3 axis) {
+  return btTransform(toBt(glm::rotation(kRight, glm::normalize(axis))), pivot);
+}
+
+btTypedConstraint* coneJoint(btRigidBody& a, btRigidBody& b, const btVector3& pivotA,
+                             const btVector3& pivotB, vec3 axisA, vec3 axisB, float degrees) {
+  auto* c = new btConeTwistConstraint(a, b, axisFrame(pivotA, axisA), axisFrame(pivotB, axisB));
+  const float span = glm::radians(std::min(degrees, 179.f));
+  c->setLimit(span, span, span);
+  return c;
+}
+
+}  // namespace
 
 // Makes, keeps or drops the joint's constraint to match the bodies in the world now. A body
 // frame moves inside its object when the centre of mass changes, so the constraint is made
@@ -63,7 +84,8 @@ void PhysicsBridge::settleJoint(HingeJoint& j) {
   if (b) {
     const btVector3 pivotB =
         toBt(s.connectedAnchor * glm::abs(b->transform().lossyScale()) - bs->com);
-    if (j.ball) c = new btPoint2PointConstraint(*as->rb, *bs->rb, pivotA, pivotB);
+    if (j.ball && j.swingLimit > 0) c = coneJoint(*as->rb, *bs->rb, pivotA, pivotB, axis, s.connectedAxis, j.swingLimit);
+    else if (j.ball) c = new btPoint2PointConstraint(*as->rb, *bs->rb, pivotA, pivotB);
     else c = new btHingeConstraint(*as->rb, *bs->rb, pivotA, pivotB, toBt(axis), toBt(s.connectedAxis));
   } else {
     if (j.ball) c = new btPoint2PointConstraint(*as->rb, pivotA);

@@ -18,6 +18,9 @@ class HingeJoint final : public Behaviour<HingeJoint> {
   vec3 axis{1, 0, 0};            // in this object's local frame
   bool ball = false;             // turn about every axis (a ball joint), not only `axis`
   bool enableCollision = false;  // whether the two bodies collide with each other
+  // A ball joint swings at most this many degrees away from `axis` (and twists as far about
+  // it), so a towed body cannot fold into its tower; 0 leaves it free.
+  float swingLimit = 0;
 
   HingeJoint() = default;
   HingeJoint(const HingeJoint&) = default;

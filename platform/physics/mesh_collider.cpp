@@ -4,7 +4,7 @@
 
 namespace tr {
 
-void MeshCollider::setMesh(Ref<Mesh> mesh) {
+void MeshCollider::setMesh(const Ref<Mesh>& mesh) {
   sharedMesh = mesh;
   shapeChanged();
 }

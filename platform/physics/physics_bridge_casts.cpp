@@ -1,5 +1,7 @@
 #include "platform/physics/physics_bridge.h"
 
+#include <cmath>
+
 #include "platform/core/game_object.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/layers.h"
@@ -21,6 +23,35 @@ Collider* childCollider(const btCollisionObject* o, int index) {
   return colliderOfShape(compound->getChildShape(index));
 }
 
+// Convex ray casts give a box face's normal only to about a milliradian, and a wheel pushing
+// along a tilted normal creeps across flat ground: a box's face normal is known exactly.
+void exactBoxNormal(const btCollisionObject* o, int child, const btVector3& point,
+                    btVector3& normal) {
+  const btCollisionShape* shape = o->getCollisionShape();
+  btTransform xf = o->getWorldTransform();
+  if (shape && shape->isCompound()) {
+    auto* compound = static_cast<const btCompoundShape*>(shape);
+    if (child < 0 || child >= compound->getNumChildShapes()) return;
+    xf = xf * compound->getChildTransform(child);
+    shape = compound->getChildShape(child);
+  }
+  if (!shape || shape->getShapeType() != BOX_SHAPE_PROXYTYPE) return;
+  const btVector3 half = static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin();
+  const btVector3 local = xf.invXform(point);
+  int axis = 0;
+  float nearest = -1;
+  for (int i = 0; i < 3; ++i) {
+    const float d = half[i] > 0 ? std::abs(local[i]) / half[i] : 0;
+    if (d > nearest) {
+      nearest = d;
+      axis = i;
+    }
+  }
+  btVector3 n(0, 0, 0);
+  n[axis] = local[axis] < 0 ? -1 : 1;
+  normal = xf.getBasis() * n;
+}
+
 }  // namespace
 
 // The closest hit on colliders of the given layers; layers are checked per collider, also inside
@@ -31,6 +62,7 @@ struct LineCastCallback final : btCollisionWorld::RayResultCallback {
   const btRigidBody* skip;
   btVector3 normal{0, 0, 0};
   Collider* collider = nullptr;
+  int child = -1;  // the hit part of a compound
 
   LineCastCallback(int layerMask, bool hitTriggers, const btRigidBody* skipBody)
       : mask(layerMask), triggers(hitTriggers), skip(skipBody) {
@@ -53,15 +85,15 @@ struct LineCastCallback final : btCollisionWorld::RayResultCallback {
     const btCollisionObject* o = r.m_collisionObject;
     const ProxyOwner* w = ownerOf(o);
     if (!w) return m_closestHitFraction;
-    Collider* c = w->kind == ProxyKind::Body
-                      ? childCollider(o, r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1)
-                      : w->collider;
+    const int part = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
+    Collider* c = w->kind == ProxyKind::Body ? childCollider(o, part) : w->collider;
     if (!c || !inMask(mask, *c)) return m_closestHitFraction;
     m_closestHitFraction = r.m_hitFraction;
     m_collisionObject = o;
     normal = normalInWorldSpace ? r.m_hitNormalLocal
                                 : o->getWorldTransform().getBasis() * r.m_hitNormalLocal;
     collider = c;
+    child = part;
     return r.m_hitFraction;
   }
 };
@@ -76,7 +108,9 @@ bool PhysicsBridge::lineCast(vec3 from, vec3 to, int layerMask, bool hitTriggers
   if (!cb.hasHit() || !cb.collider) return false;
   const float f = cb.m_closestHitFraction;
   hit.point = from + (to - from) * f;
-  hit.normal = toGlm(cb.normal.length2() > 0 ? cb.normal.normalized() : cb.normal);
+  btVector3 normal = cb.normal.length2() > 0 ? cb.normal.normalized() : cb.normal;
+  exactBoxNormal(cb.m_collisionObject, cb.child, toBt(hit.point), normal);
+  hit.normal = toGlm(normal);
   hit.distance = f * length;
   hit.collider = cb.collider;
   const ProxyOwner* w = ownerOf(cb.m_collisionObject);
@@ -93,6 +127,7 @@ bool wheelRay(btDiscreteDynamicsWorld& world, const btRigidBody* own, const btVe
   fraction = cb.m_closestHitFraction;
   normal = cb.normal.length2() > 0 ? cb.normal.normalized() : btVector3(0, 1, 0);
   object = cb.m_collisionObject;
+  exactBoxNormal(object, cb.child, from.lerp(to, fraction), normal);
   return true;
 }
 

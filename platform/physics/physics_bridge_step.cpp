@@ -130,6 +130,11 @@ void PhysicsBridge::preTick(float dt) {
       const float k = 1.f / (1.f + body->drag * dt);
       rb.setLinearVelocity(k * (rb.getLinearVelocity() + gdt) - gdt);
     }
+    if (body->airResistance > 0 && rb.getInvMass() > 0) {
+      // Quadratic air drag, taken implicitly so a light body can never be turned back.
+      const btVector3 v = rb.getLinearVelocity();
+      rb.setLinearVelocity(v / (1.f + body->airResistance * v.length() * rb.getInvMass() * dt));
+    }
     if (body->angularDrag > 0)
       rb.setAngularVelocity(rb.getAngularVelocity() / (1.f + body->angularDrag * dt));
     // A spin impulse on a light body would otherwise turn into a sideways shot at its first bounce.

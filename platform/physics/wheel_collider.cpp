@@ -22,7 +22,19 @@ void WheelCollider::getWorldPose(vec3& pos, quat& rot) const {
   const Transform& t = transform();
   const quat r = t.rotation();
   const vec3 up = r * kUp;
-  pos = t.transformPoint(center) - up * (std::max(suspensionDistance, 0.f) - run_->compression);
+  const float travel = std::max(suspensionDistance, 0.f);
+  const vec3 hard = t.transformPoint(center);
+  float compression = run_->compression;
+  if (run_->seesGround) {
+    // From the ground the last step found, not the compression it measured: the body has moved
+    // since, and on a landing a step's fall would put the wheel in the ground.
+    const float along = glm::dot(up, run_->groundNormal);
+    if (along > 1e-3f) {
+      const float height = glm::dot(hard - run_->ground, run_->groundNormal) / along;
+      compression = std::clamp(std::max(radius, 0.01f) + travel - height, 0.f, travel);
+    }
+  }
+  pos = hard - up * (travel - compression);
   rot = r * angleAxis(steerAngle, kUp) * glm::angleAxis(run_->spin, kRight);
 }
 
@@ -72,7 +84,10 @@ void push(const WheelContact& c, const btVector3& j) {
   }
 }
 
-constexpr int kFrictionPasses = 4;  // the wheels share one body: a few passes let them agree
+constexpr int kFrictionPasses = 4;
+// m/s of tread sliding under a held wheel above which it rolls with the ground instead; below
+// it the wheel stands, so a car braked to a crawl reads 0 rpm and may drive off the other way.
+constexpr float kSkid = 0.05f;  // the wheels share one body: a few passes let them agree
 
 }  // namespace
 
@@ -83,28 +98,22 @@ constexpr int kFrictionPasses = 4;  // the wheels share one body: a few passes l
 void PhysicsBridge::simulateWheels(float dt) {
   std::vector<WheelContact> contacts;
   contacts.reserve(wheels_.size());
+  // The suspensions push after the grip is solved: the grip sees the velocities the step began
+  // with, not the turn one axle's push gives a body that a joint (a trailer's hitch) holds at
+  // its other end and takes back in the solver; that turn, seen as slip, walked a parked
+  // trailer forward.
+  struct Push {
+    WheelContact contact;
+    btVector3 impulse;
+  };
+  std::vector<Push> pushes;
+  pushes.reserve(wheels_.size());
   for (WheelCollider* wp : wheels_) {
     WheelCollider& w = *wp;
     WheelCollider::Run& run = *w.run_;
     const float r = std::max(w.radius, 0.01f);
     const float inertia = std::max(0.5f * w.mass * r * r, 1e-4f);  // a solid disc
     const float travel = std::max(w.suspensionDistance, 0.f);
-
-    run.omega += w.motorTorque / inertia * dt;
-    // The brake takes out up to this much angular momentum, and never turns the wheel back.
-    float brake = std::max(w.brakeTorque, 0.f) * dt;
-    bool held = false;
-    if (brake > 0) {
-      const float momentum = std::abs(run.omega) * inertia;
-      if (momentum <= brake) {
-        run.omega = 0;
-        held = true;
-        brake -= momentum;
-      } else {
-        run.omega -= std::copysign(brake / inertia, run.omega);
-        brake = 0;
-      }
-    }
 
     run.grounded = false;
     run.compression = 0;
@@ -118,12 +127,58 @@ void PhysicsBridge::simulateWheels(float dt) {
     const vec3 up = rot * kUp;
     const vec3 hard = t.transformPoint(w.center);
     const float reach = travel + r;
-    if (bs && wheelRay(*world_, bs->rb.get(), toBt(hard), toBt(hard - up * reach), fraction, n,
-                       ground)) {
-      run.grounded = true;
-      run.compression = std::clamp(reach - fraction * reach, 0.f, travel);
+    float bump = 0;  // m the ground stands above the fully compressed wheel
+    run.seesGround = false;
+    // The ray looks as far ahead as the wheel falls this step, so the pose of a wheel about to
+    // land is already held on the ground.
+    float falling = 0;  // m/s the hard point moves down its travel
+    if (bs) {
+      const btRigidBody& rb = *bs->rb;
+      const btVector3 v = rb.getVelocityInLocalPoint(toBt(hard) - rb.getCenterOfMassPosition());
+      falling = std::max(0.f, -glm::dot(toGlm(v), up));
     }
-    if (!run.grounded || bs->rb->isStaticOrKinematicObject()) continue;  // kinematic: pose only
+    const float look = reach + falling * dt;
+    if (bs && wheelRay(*world_, bs->rb.get(), toBt(hard), toBt(hard - up * look), fraction, n,
+                       ground)) {
+      const float distance = fraction * look;
+      run.seesGround = true;
+      run.ground = hard - up * distance;
+      run.groundNormal = toGlm(n);
+      if (distance <= reach) {
+        run.grounded = true;
+        run.compression = std::clamp(reach - distance, 0.f, travel);
+        bump = std::max(0.f, reach - distance - travel);
+        fraction = distance / reach;
+      }
+    }
+    const bool onGround = run.grounded && !bs->rb->isStaticOrKinematicObject();
+
+    // The motor turns the wheel up to its rev limit; past it, only the ground can.
+    const float maxOmega = std::max(w.maxRpm, 0.f) * 2.f * std::numbers::pi_v<float> / 60.f;
+    const float before = run.omega;
+    run.omega += w.motorTorque / inertia * dt;
+    if (std::abs(run.omega) > maxOmega && run.omega * w.motorTorque > 0)
+      run.omega = std::copysign(std::max(maxOmega, std::abs(before)), run.omega);
+
+    // On the ground a brake stronger than the motor acts through the tread (below) and the wheel
+    // rolls on with the ground until the car stops, so it never reads 0 rpm while skidding. In
+    // the air it takes out up to this much angular momentum, and never turns the wheel back.
+    float brake = std::max(w.brakeTorque, 0.f) * dt;
+    bool held = false;
+    if (onGround && brake > 0 && w.brakeTorque >= std::abs(w.motorTorque)) {
+      held = true;
+      run.omega = 0;
+      brake = (w.brakeTorque - std::abs(w.motorTorque)) * dt;
+    } else if (brake > 0) {
+      const float momentum = std::abs(run.omega) * inertia;
+      if (momentum <= brake) {
+        run.omega = 0;
+      } else {
+        run.omega -= std::copysign(brake / inertia, run.omega);
+      }
+      brake = 0;
+    }
+    if (!onGround) continue;  // kinematic bodies: the pose only
 
     btRigidBody& rb = *bs->rb;
     WheelContact c{&w, &rb, nullptr, {}, {}, {}, {}, r, inertia, 0, 0, 0, 0, held, brake};
@@ -135,13 +190,39 @@ void PhysicsBridge::simulateWheels(float dt) {
 
     // Suspension: a spring about its rest point along the travel and a damper on the
     // compression speed (from the velocities, which do not jitter as a difference of ray
-    // lengths would). It pushes along the ground's normal, never pulls.
+    // lengths would). It pushes along the ground's normal, never pulls. Past full compression
+    // the bump stop takes what the spring cannot: a stiff spring and the closing speed stopped.
     const float compressing = -contactVelocity(c).dot(n);
-    const float load = std::max(
+    float load = std::max(
         0.f, w.spring * (run.compression - w.targetPosition * travel) + w.damper * compressing);
+    // The stop lets the wheel close no faster than it reaches full compression within this
+    // step (a landing stops at the stop, not a step's fall past it), and eases it back out.
+    if (bump > 0) load += 10 * w.spring * bump;
+    const float gap = travel - (reach - fraction * reach);  // to full compression, m
+    const float allowed = gap > 0 ? gap / dt : 0.2f * gap / dt;
+    const float invN = invMassAt(rb, c.rA, n) + (c.other ? invMassAt(*c.other, c.rB, n) : 0);
+    if (compressing > allowed && invN > 0) {
+      rb.activate(true);
+      push(c, n * ((compressing - allowed) / invN));
+    }
     if (load > 0) {
       rb.activate(true);
-      push(c, n * (load * dt));
+      pushes.push_back({c, n * (load * dt)});
+    }
+    // Rolling resistance: a torque against the spin, never turning the wheel back. Where it can
+    // stop the wheel and the motor is weaker, it holds the car like a light brake, so a parked
+    // car stands still.
+    if (!held && load > 0) {
+      const float resist = std::max(w.rollingResistance, 0.f) * load * r;
+      const float momentum = std::abs(run.omega) * inertia;
+      if (momentum <= resist * dt && std::abs(w.motorTorque) <= resist) {
+        run.omega = 0;
+        c.held = held = true;
+        c.brakeLeft = resist * dt - momentum;
+      } else {
+        const float slow = resist * dt / inertia;
+        run.omega = std::abs(run.omega) <= slow ? 0 : run.omega - std::copysign(slow, run.omega);
+      }
     }
 
     btVector3 fwd = toBt(rot * angleAxis(w.steerAngle, kUp) * kForward);
@@ -182,6 +263,16 @@ void PhysicsBridge::simulateWheels(float dt) {
       if (!c.held) c.wheel->run_->omega -= dl * r / c.inertia;
       if (dl != 0 || ds != 0) push(c, c.fwd * dl + c.side * ds);
     }
+  }
+
+  for (const Push& p : pushes) push(p.contact, p.impulse);
+
+  // A held wheel whose tread still slides (the brake or the grip could not stop the car this
+  // step) rolls with the ground; one that stopped the car stands still.
+  for (WheelContact& c : contacts) {
+    if (!c.held) continue;
+    const float slide = contactVelocity(c).dot(c.fwd);
+    c.wheel->run_->omega = std::abs(slide) > kSkid ? slide / c.radius : 0;
   }
 
   for (WheelCollider* w : wheels_) {

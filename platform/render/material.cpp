@@ -33,7 +33,7 @@ vec4 Material::getColor(std::string_view property, vec4 fallback) const {
   return it == colors_.end() ? fallback : it->second;
 }
 
-void Material::setTexture(std::string_view property, Ref<Texture> t) {
+void Material::setTexture(std::string_view property, const Ref<Texture>& t) {
   put(textures_, property, t);
   ++version_;
 }

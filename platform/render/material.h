@@ -34,12 +34,12 @@ class Material final : public Object {
   bool hasFloat(std::string_view property) const { return floats_.find(property) != floats_.end(); }
   void setColor(std::string_view property, vec4 c);
   vec4 getColor(std::string_view property, vec4 fallback = vec4(1)) const;
-  void setTexture(std::string_view property, Ref<Texture> t);  // an empty Ref clears it
+  void setTexture(std::string_view property, const Ref<Texture>& t);  // an empty Ref clears it
   Ref<Texture> getTexture(std::string_view property) const;
 
   // "_MainTex" and "_Color".
   Ref<Texture> mainTexture() const { return getTexture("_MainTex"); }
-  void setMainTexture(Ref<Texture> t) { setTexture("_MainTex", t); }
+  void setMainTexture(const Ref<Texture>& t) { setTexture("_MainTex", t); }
   vec4 color() const { return getColor("_Color"); }
   void setColor(vec4 c) { setColor("_Color", c); }
 

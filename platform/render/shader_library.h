@@ -9,7 +9,7 @@
 //   in vec2 vUV;                 // 0..1 across the image (the sprite's UVs)
 //   in vec4 vColor;              // the image's tint colour, alpha included
 //   uniform sampler2D _MainTex;  // the image's sprite, or the material's "_MainTex", else white
-//   uniform float _Time;         // seconds of scaled game time
+//   uniform float _Time;         // seconds of scaled game time, modulo 3600
 //   uniform vec4 _ScreenParams;  // width, height of the screen in pixels, 1/width, 1/height
 //   out vec4 fragColor;          // straight alpha; drawn with alpha blending
 //

@@ -81,6 +81,33 @@ float roundedRectDistance(vec2 p, vec2 half, float r) {
   return glm::length(glm::max(q, vec2(0))) + std::min(std::max(q.x, q.y), 0.f) - r;
 }
 
+// Glyphs of 5 x 7 cells, top row first, for the numbers painted on the zones.
+struct Glyph {
+  char c;
+  const char* rows[7];
+};
+constexpr Glyph kGlyphs[] = {
+    {'0', {".###.", "#...#", "#...#", "#...#", "#...#", "#...#", ".###."}},
+    {'1', {"..#..", ".##..", "..#..", "..#..", "..#..", "..#..", ".###."}},
+    {'2', {".###.", "#...#", "....#", "...#.", "..#..", ".#...", "#####"}},
+    {'3', {"####.", "....#", "....#", ".###.", "....#", "....#", "####."}},
+    {'4', {"...#.", "..##.", ".#.#.", "#..#.", "#####", "...#.", "...#."}},
+    {'5', {"#####", "#....", "####.", "....#", "....#", "#...#", ".###."}},
+    {'6', {"..##.", ".#...", "#....", "####.", "#...#", "#...#", ".###."}},
+    {'7', {"#####", "....#", "...#.", "..#..", ".#...", ".#...", ".#..."}},
+    {'8', {".###.", "#...#", "#...#", ".###.", "#...#", "#...#", ".###."}},
+    {'9', {".###.", "#...#", "#...#", ".####", "....#", "...#.", ".##.."}},
+    {'x', {".....", ".....", "#...#", ".#.#.", "..#..", ".#.#.", "#...#"}},
+    {'+', {".....", "..#..", "..#..", "#####", "..#..", "..#..", "....."}},
+    {'-', {".....", ".....", ".....", "#####", ".....", ".....", "....."}},
+};
+
+const Glyph* glyphFor(char c) {
+  for (const Glyph& g : kGlyphs)
+    if (g.c == c) return &g;
+  return nullptr;
+}
+
 }  // namespace
 
 Texture& paintChecker(Texture& t, int cells, vec4 a, vec4 b) {
@@ -226,6 +253,91 @@ Texture& paintCracks(Texture& t, uint32_t seed, float damage, vec4 color) {
     float ang = rnd.range(0, kTau), len = size * rnd.range(0.08f, 0.3f);
     vec2 b = a + vec2(std::cos(ang), std::sin(ang)) * len;
     p.segment(a, b, std::max(0.8f, size * 0.004f), vec4(vec3(color), color.a * 0.55f));
+  }
+  return p.store(t);
+}
+
+Texture& paintNumber(Texture& t, const std::string& text, float cell, vec4 fill, vec4 edge, float edgeWidth) {
+  std::vector<vec2> lit;  // cell centres, texels
+  const float width = (static_cast<float>(text.size()) * 6 - 1) * cell;
+  const vec2 origin((static_cast<float>(t.width()) - width) * 0.5f, (static_cast<float>(t.height()) + 7 * cell) * 0.5f);
+  for (size_t i = 0; i < text.size(); ++i) {
+    const Glyph* g = glyphFor(text[i]);
+    if (!g) continue;
+    for (int row = 0; row < 7; ++row)
+      for (int col = 0; col < 5; ++col)
+        if (g->rows[row][col] == '#')
+          lit.push_back(origin + vec2((static_cast<float>(i) * 6 + static_cast<float>(col) + 0.5f) * cell,
+                                      -(static_cast<float>(row) + 0.5f) * cell));
+  }
+  // Distance to the nearest lit cell's rounded square (negative inside), near the cells only.
+  const float half = cell * 0.62f, radius = cell * 0.2f, reach = half + edgeWidth + 1;
+  std::vector<float> dist(static_cast<size_t>(t.width()) * static_cast<size_t>(t.height()), 1e9f);
+  for (vec2 c : lit) {
+    const int x0 = std::max(0, static_cast<int>(c.x - reach)), x1 = std::min(t.width() - 1, static_cast<int>(c.x + reach));
+    const int y0 = std::max(0, static_cast<int>(c.y - reach)), y1 = std::min(t.height() - 1, static_cast<int>(c.y + reach));
+    for (int y = y0; y <= y1; ++y)
+      for (int x = x0; x <= x1; ++x) {
+        const vec2 q = glm::abs(vec2(static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f) - c) - vec2(half - radius);
+        float& d = dist[static_cast<size_t>(y) * static_cast<size_t>(t.width()) + static_cast<size_t>(x)];
+        d = std::min(d, glm::length(glm::max(q, vec2(0))) + std::min(std::max(q.x, q.y), 0.f) - radius);
+      }
+  }
+  for (int y = 0; y < t.height(); ++y)
+    for (int x = 0; x < t.width(); ++x) {
+      const float d = dist[static_cast<size_t>(y) * static_cast<size_t>(t.width()) + static_cast<size_t>(x)];
+      const float inEdge = std::clamp(edgeWidth + 0.5f - d, 0.f, 1.f);
+      if (inEdge <= 0) continue;
+      const float inFill = std::clamp(0.5f - d, 0.f, 1.f);
+      const vec4 rim = glm::mix(t.pixel(x, y), vec4(vec3(edge), 1), edge.a * inEdge);
+      t.setPixel(x, y, glm::mix(rim, fill, inFill));
+    }
+  return t;
+}
+
+Texture& paintPointingHand(Texture& t, vec4 fill, vec4 edge) {
+  Paint p(t.width(), t.height(), vec4(vec3(fill), 0));
+  const float size = float(std::min(p.w, p.h));
+  const float px = 2.f / size;  // one pixel in hand units (the hand spans -1..1)
+  auto capsule = [](vec2 q, vec2 a, vec2 b, float r) {
+    const vec2 ab = b - a;
+    const float k = std::clamp(glm::dot(q - a, ab) / glm::dot(ab, ab), 0.f, 1.f);
+    return glm::length(q - (a + ab * k)) - r;
+  };
+  for (int y = 0; y < p.h; ++y)
+    for (int x = 0; x < p.w; ++x) {
+      const vec2 q((x + 0.5f) / size * 2 - 1, (y + 0.5f) / size * 2 - 1);
+      // Palm, the raised index finger, three folded fingers, the thumb and the cuff.
+      float d = roundedRectDistance(q - vec2(0.06f, -0.38f), {0.36f, 0.3f}, 0.14f);
+      d = std::min(d, capsule(q, {-0.12f, -0.2f}, {-0.12f, 0.68f}, 0.13f));
+      for (int i = 0; i < 3; ++i)
+        d = std::min(d, capsule(q, {0.02f + 0.14f * float(i), -0.2f}, {0.02f + 0.14f * float(i), 0.02f - 0.05f * float(i)},
+                                0.085f));
+      d = std::min(d, capsule(q, {-0.26f, -0.42f}, {-0.5f, -0.12f}, 0.1f));
+      const float cuff = roundedRectDistance(q - vec2(0.06f, -0.82f), {0.3f, 0.12f}, 0.04f);
+      p.over(x, y, edge, std::clamp(0.5f - (std::min(d, cuff) - 0.06f) / px, 0.f, 1.f));
+      p.over(x, y, fill, std::clamp(0.5f - d / px, 0.f, 1.f));
+      p.over(x, y, glm::mix(fill, edge, 0.35f), std::clamp(0.5f - cuff / px, 0.f, 1.f));
+      // The fingernail, so the finger reads as a finger at a glance.
+      const float nail = roundedRectDistance(q - vec2(-0.12f, 0.6f), {0.065f, 0.09f}, 0.05f);
+      p.over(x, y, glm::mix(fill, edge, 0.25f), std::clamp(0.5f - nail / px, 0.f, 1.f));
+    }
+  return p.store(t);
+}
+
+Texture& paintDragArrow(Texture& t, vec4 fill, vec4 edge) {
+  Paint p(t.width(), t.height(), vec4(vec3(fill), 0));
+  const float w = float(p.w), h = float(p.h);
+  const float stroke = h * 0.16f, rim = std::max(2.f, h * 0.06f);
+  const vec2 l(h * 0.3f, h * 0.5f), r(w - h * 0.3f, h * 0.5f);
+  const vec2 up(h * 0.26f, h * 0.26f), down(h * 0.26f, -h * 0.26f);
+  for (float width : {stroke + 2 * rim, stroke}) {
+    const vec4 c = width > stroke ? edge : fill;
+    p.segment(l, r, width, c);
+    p.segment(l, l + up, width, c);
+    p.segment(l, l + down, width, c);
+    p.segment(r, r - down, width, c);
+    p.segment(r, r - up, width, c);
   }
   return p.store(t);
 }

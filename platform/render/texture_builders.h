@@ -7,6 +7,7 @@
 //   paintRoundedRect(panel, 24, {1, 1, 1, 0.9f});
 
 #include <cstdint>
+#include <string>
 
 #include "platform/core/math.h"
 #include "platform/render/texture.h"
@@ -34,6 +35,15 @@ Texture& paintRoundedRect(Texture& t, float radiusPx, vec4 fill, float borderPx 
 // `damage` 0..1 sets how many and how far (0 leaves it clear).
 Texture& paintCracks(Texture& t, uint32_t seed, float damage, vec4 color = vec4(0.08f, 0.08f,
                                                                                  0.1f, 0.9f));
+// `text` (digits, "x", "+", "-") centred on the texture in chunky rounded cells of `cell` texels,
+// `fill` edged with `edge` `edgeWidth` texels wide, over what the texture holds: the numbers of
+// the zones and the gates. Other characters leave a gap.
+Texture& paintNumber(Texture& t, const std::string& text, float cell, vec4 fill, vec4 edge, float edgeWidth);
+// A hand seen from its back, the index finger pointing up, `fill` edged with `edge`: the
+// touch hint's finger. The fingertip is at (0.44, 0.9) of the texture's width and height.
+Texture& paintPointingHand(Texture& t, vec4 fill, vec4 edge);
+// A double-headed arrow across the texture's width, `fill` edged with `edge`.
+Texture& paintDragArrow(Texture& t, vec4 fill, vec4 edge);
 // A round face from 0 (sad, tearful) to 9 (overjoyed); moods outside are clamped.
 Texture& paintFace(Texture& t, int mood);
 constexpr int kFaceMoods = 10;

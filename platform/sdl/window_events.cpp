@@ -7,7 +7,8 @@ WindowCommand windowCommandFor(const SDL_Event& e, bool minimised) {
     case SDL_QUIT: return WindowCommand::Quit;
     case SDL_KEYDOWN:
       if (e.key.repeat) return WindowCommand::None;
-      if (e.key.keysym.scancode == SDL_SCANCODE_ESCAPE) return WindowCommand::Quit;
+      if (e.key.keysym.scancode == SDL_SCANCODE_ESCAPE || e.key.keysym.scancode == SDL_SCANCODE_AC_BACK)
+        return WindowCommand::Back;
       if (e.key.keysym.scancode == SDL_SCANCODE_F11) return WindowCommand::ToggleFullscreen;
       return WindowCommand::None;
     case SDL_WINDOWEVENT:

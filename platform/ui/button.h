@@ -1,5 +1,6 @@
 #pragma once
 // A UI button: a click (press and release over it) calls its bindings while it is interactable.
+// The back action clicks the frontmost back button.
 // A touch pad calls its press and release bindings for any press that starts on it.
 
 #include <functional>
@@ -14,6 +15,9 @@ class Button final : public Behaviour<Button> {
   bool interactable = true;
   std::vector<std::function<void()>> onClick;
   vec4 pressedTint{0.8f, 0.8f, 0.8f, 1};
+  // Clicked by the back action (Escape, a phone's back) when it is the frontmost active,
+  // interactable back button: a dialog's cancel, a menu's opener.
+  bool back = false;
 
   void click();  // as a finger would; does nothing when not interactable
   bool pressed() const { return pressed_; }

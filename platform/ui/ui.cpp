@@ -98,6 +98,13 @@ void hitWalk(GameObject& go, vec2 q, GameObject*& best) {
   for (Transform* child : go.transform().children()) hitWalk(child->gameObject(), q, best);
 }
 
+// Depth-first in draw order; the last one found is the frontmost.
+void backWalk(GameObject& go, Button*& best) {
+  if (!go.activeSelf()) return;
+  if (auto* b = go.getComponent<Button>(); b && b->back && b->enabled() && b->interactable) best = b;
+  for (Transform* child : go.transform().children()) backWalk(child->gameObject(), best);
+}
+
 template <class T>
 T* upTo(GameObject* go) {
   for (Transform* t = go ? &go->transform() : nullptr; t; t = t->parent())
@@ -118,7 +125,15 @@ void UIEventSystem::afterInput() {
   for (auto& c : canvases_)
     if (c->isActiveAndEnabled()) c->fitToScreen(engine.screenSize());
 
-  const Input& in = engine.input();
+  Input& in = engine.input();
+  if (in.back() && !in.backTaken()) {
+    Button* front = nullptr;
+    for (Canvas* c : canvases()) backWalk(c->gameObject(), front);
+    if (front) {
+      in.takeBack();
+      front->click();
+    }
+  }
   if (in.pointerDown()) {
     GameObject* target = hit(in.pointerPosition());
     pressedButton_ = upTo<Button>(target);

@@ -20,6 +20,8 @@
 #include "app/headless_runner.h"
 #include "game/game_manager.h"
 #include "platform/core/engine.h"
+#include "game/game_manager.h"
+#include "scenes/pause_panel.h"
 #include "scenes/scene_registry.h"
 #include "tests/support/temp_dir.h"
 
@@ -280,6 +282,38 @@ TEST_F(Autoplay, SimCommandPlaysLevelsAndRejectsBadFlags) {
     EXPECT_NE(run(std::string(bad) + data), 0) << bad;
     EXPECT_FALSE(read("err.txt").empty()) << bad;
   }
+}
+
+// A windowed autoplay that loses the focus opens the pause panel: the autoplayer must not press
+// its buttons (reset, quit) and waits with the game.
+TEST_F(Autoplay, WaitsWhileThePausePanelIsOpen) {
+  Engine engine;
+  engine.settings().setInt("Coins", 777);
+  registerGameScenes(engine);
+  engine.loadScene(0);
+  Autoplayer player(options(1, 5, FinishChoice::Reward), nullptr);
+  // Up to the finish panel, where the autoplayer's presses would land on the pause panel's.
+  for (int i = 0; i < 60 * 90; ++i) {
+    runHeadless(engine, 1, &player);
+    GameManager* gm = GameManager::Instance.get();
+    if (gm && gm->FinishPanel && gm->FinishPanel->activeInHierarchy()) break;
+  }
+  ASSERT_TRUE(GameManager::Instance->FinishPanel->activeInHierarchy());
+  engine.setApplicationPaused(true);
+  engine.setApplicationPaused(false);
+  auto* panel = engine.scene()->findComponent<PausePanel>();
+  ASSERT_TRUE(panel && panel->isOpen());
+  const auto stored = engine.settings().all();
+  const size_t traced = engine.log().recent().size();
+  runHeadless(engine, 3000, &player);
+  EXPECT_TRUE(panel->isOpen());
+  EXPECT_FALSE(engine.quitRequested());
+  EXPECT_EQ(engine.settings().all(), stored);  // no switch flipped, nothing reset
+  EXPECT_EQ(engine.log().recent().size(), traced);
+  EXPECT_EQ(player.error(), "");
+  panel->Resume();
+  runHeadless(engine, INT_MAX, &player);
+  EXPECT_EQ(player.finished().size(), 1u) << player.error();
 }
 
 }  // namespace

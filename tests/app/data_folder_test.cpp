@@ -17,6 +17,8 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/temp_dir.h"
+
 extern char** environ;
 
 namespace tr::test {
@@ -37,25 +39,22 @@ std::map<std::string, std::string> snapshot(const fs::path& dir) {
 }
 
 struct DataFolder : ::testing::Test {
-  fs::path root = fs::temp_directory_path() /
-                  (std::string("tr_folder_") +
-                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
+  TempDir tmp{"tr_folder"};  // its own folder: suites running side by side never share one
+  fs::path root = tmp.path();
   fs::path data = root / "data";
   pid_t game = -1;
 
   void SetUp() override {
-    fs::remove_all(root);
-    fs::create_directories(root);
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     setenv("ALSOFT_DRIVERS", "null", 1);
     setenv("XDG_CACHE_HOME", (root / "cache").c_str(), 1);  // made assets: never the home's cache
+    setenv("THROWRUN_HIDDEN_WINDOW", "1", 1);  // the window loop on SDL's offscreen driver
   }
   void TearDown() override {
     if (game > 0) {
       ::kill(game, SIGKILL);
       ::waitpid(game, nullptr, 0);
     }
-    fs::remove_all(root);
   }
 
   // Runs throwrun to its end; the exit code, with what it printed in out and err.

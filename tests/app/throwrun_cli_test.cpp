@@ -29,6 +29,7 @@ struct Cli : ::testing::Test {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     setenv("ALSOFT_DRIVERS", "null", 1);
   }
+  // `env`: a command prefix such as "A=1 B=2" or "env -u A".
   int run(const std::string& args, const std::string& env = "") {
     // A run without --data-dir stores under XDG_DATA_HOME, and every run keeps made assets under
     // XDG_CACHE_HOME: this test's folders, never the home's.
@@ -76,15 +77,17 @@ TEST_F(Cli, SameSeedGivesTheSameTrace) {
   EXPECT_EQ(traceOf("a.jsonl"), traceOf("b.jsonl"));
 }
 
-TEST_F(Cli, BadFlagsFailWithAMessage) {
+TEST_F(Cli, UsageErrorsExitWithTwoAndAMessage) {
   // One rule for numbers: plain decimal in range, nothing around it, never clamped.
   for (const char* args :
        {"--no-such-flag", "sim --frames 0", "sim --frames ten", "sim --levels 0", "dance",
         "sim --seed 18446744073709551616", "sim --seed 100000000000000000000000", "sim --seed -1",
         "sim --seed 0x10", "sim --levels ' 3'", "sim --levels '3 '", "sim --levels +3",
         "sim --levels 0x10", "sim --levels 3.0", "sim --skill nan", "sim --skill inf",
-        "sim --skill 1e-1", "sim --skill -0.5", "sim --skill ''"}) {
-    EXPECT_NE(run(std::string(args) + " --data-dir '" + (dir / "data").string() + "'"), 0) << args;
+        "sim --skill 1e-1", "sim --skill -0.5", "sim --skill ''", "play --window 10x10",
+        "play --window big", "play --window 800x", "sim --window 600x800",
+        "play --fullscreen --windowed", "settings --seed 3 list", "sim --autoplay"}) {
+    EXPECT_EQ(run(std::string(args) + " --data-dir '" + (dir / "data").string() + "'"), 2) << args;
     EXPECT_FALSE(read("err.txt").empty()) << args;
     EXPECT_EQ(read("out.txt"), "") << args;
   }
@@ -211,19 +214,100 @@ TEST_F(Cli, SettingsReadingCreatesNothingAndSetKnowsTheKeys) {
   EXPECT_EQ(read("out.txt"), "Cions=500\nCoins=-5\n");
 }
 
+TEST_F(Cli, VersionAndEachCommandsHelpListItsOptions) {
+  ASSERT_EQ(run("--version"), 0);
+  EXPECT_EQ(read("out.txt"), std::string("throwrun ") + THROWRUN_VERSION + "\n");
+  struct Case {
+    const char* command;
+    std::vector<std::string> listed, notListed;
+  };
+  const std::vector<std::string> shared = {"--data-dir", "--seed", "--trace", "--frames", "--verbose"};
+  for (const Case& c : {Case{"play", {"--screenshot", "--fullscreen", "--windowed", "--window", "--autoplay"}, {"--levels"}},
+                        Case{"sim", {"--levels", "--choice", "--skill"}, {"--fullscreen", "--window", "--autoplay"}},
+                        Case{"sandbox", {"--screenshot", "--fullscreen", "--window"}, {"--levels", "--autoplay"}}}) {
+    ASSERT_EQ(run(std::string(c.command) + " --help"), 0) << c.command;
+    std::string out = read("out.txt");
+    std::vector<std::string> listed = c.listed;
+    listed.insert(listed.end(), shared.begin(), shared.end());
+    for (const std::string& o : listed) EXPECT_NE(out.find(o + " "), std::string::npos) << c.command << " " << o;
+    for (const std::string& o : c.notListed) EXPECT_EQ(out.find(o + " "), std::string::npos) << c.command << " " << o;
+  }
+}
+
+TEST_F(Cli, SimLeavesThePlayersSaveAloneUnlessGivenAFolder) {
+  // The player's save where the game looks for it.
+  const std::string env = "HOME='" + (dir / "home").string() + "' XDG_DATA_HOME='" + (dir / "xdg").string() + "'";
+  fs::create_directories(dir / "xdg" / "throwrun");
+  std::ofstream(dir / "xdg" / "throwrun" / "keep") << "x";
+  ASSERT_EQ(run("sim --levels 2 --seed 3", env), 0) << read("err.txt");
+  EXPECT_NE(read("err.txt").find("in memory"), std::string::npos) << read("err.txt");
+  std::vector<std::string> files;
+  for (auto& e : fs::recursive_directory_iterator(dir)) files.push_back(e.path().filename().string());
+  EXPECT_EQ(std::count(files.begin(), files.end(), "settings.dat"), 0);
+  EXPECT_FALSE(fs::exists(dir / "home"));
+  // Given a folder, it plays on that save and keeps it.
+  ASSERT_EQ(run("sim --levels 2 --seed 3 --data-dir '" + (dir / "data").string() + "'", env), 0);
+  EXPECT_TRUE(fs::exists(dir / "data" / "settings.dat"));
+  EXPECT_EQ(read("err.txt").find("in memory"), std::string::npos) << read("err.txt");
+}
+
+TEST_F(Cli, WindowedRunWithoutADisplayRefusesInOneLine) {
+  for (const char* env : {"", "env -u SDL_VIDEODRIVER -u DISPLAY -u WAYLAND_DISPLAY",
+                          "env -u SDL_VIDEODRIVER -u WAYLAND_DISPLAY DISPLAY=:97"}) {
+    EXPECT_EQ(run("play --data-dir '" + (dir / "data").string() + "'", env), 1) << env;
+    std::string err = read("err.txt");
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << env << ": " << err;
+    EXPECT_NE(err.find("no display"), std::string::npos) << env << ": " << err;
+    EXPECT_NE(err.find("--screenshot"), std::string::npos) << err;
+  }
+}
+
 TEST_F(Cli, WindowedRunStartsAndQuitsCleanlyWithoutDisplayOrSoundCard) {
   // Mesa unloads its driver modules when SDL quits, so LeakSanitizer sees their few exit-time
   // allocations with no module name to suppress them by: the leak check of this one run is off
-  // (under sanitizers only; the other tests keep it).
-  ASSERT_EQ(run("play --frames 5 --data-dir '" + (dir / "data").string() + "'",
-                kNoLeakCheck),
-            0) << read("err.txt");
-  // With no sound card the loopback device takes over, and the log says so once.
+  // (under sanitizers only; the other tests keep it). The window loop runs on SDL's offscreen
+  // driver by the tests' own opt-in.
+  const std::string env = "THROWRUN_HIDDEN_WINDOW=1 LSAN_OPTIONS=\"${LSAN_OPTIONS:+$LSAN_OPTIONS:}detect_leaks=0\"";
+  const std::string data = " --data-dir '" + (dir / "data").string() + "'";
+  ASSERT_EQ(run("play --frames 5 --window 600x800" + data, env), 0) << read("err.txt");
+  // A quiet terminal: the one line that says sound is off when there is no sound card, none of
+  // the sound libraries' own and none of the debug log's.
   std::string err = read("err.txt");
-  size_t at = err.find("Sound is off");
-  if (at != std::string::npos) {
-    EXPECT_EQ(err.find("Sound is off", at + 1), std::string::npos);
+  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), err.find("Sound is off") == std::string::npos ? 0 : 1) << err;
+  // Without OpenAL's null back-end it tries the machine's sound devices: still that one line at most.
+  ASSERT_EQ(run("play --frames 2" + data, "env -u ALSOFT_DRIVERS " + env), 0) << read("err.txt");
+  err = read("err.txt");
+  EXPECT_LE(std::count(err.begin(), err.end(), '\n'), 1) << err;
+  // The window's size is remembered for the next start; a run's own size wins over it.
+  ASSERT_EQ(run("settings list" + data), 0);
+  EXPECT_NE(read("out.txt").find("Window Width=600"), std::string::npos) << read("out.txt");
+  EXPECT_NE(read("out.txt").find("Window Height=800"), std::string::npos) << read("out.txt");
+  ASSERT_EQ(run("play --frames 2" + data, env), 0) << read("err.txt");
+  ASSERT_EQ(run("settings list" + data), 0);
+  EXPECT_NE(read("out.txt").find("Window Width=600"), std::string::npos) << read("out.txt");
+  // --verbose brings the debug log back.
+  ASSERT_EQ(run("play --frames 2 --verbose" + data, env), 0);
+  EXPECT_NE(read("err.txt").find("Called"), std::string::npos) << read("err.txt");
+}
+
+TEST_F(Cli, EffectsListsEveryEffectAndRefusesBadOptions) {
+  ASSERT_EQ(run("effects --list"), 0) << read("err.txt");
+  const std::string out = read("out.txt");
+  EXPECT_NE(out.find("BreakingGlassFull_Custom  (Breaking glass, full)"), std::string::npos) << out;
+  EXPECT_NE(out.find("  WaveDirection  direction, default UP"), std::string::npos) << out;
+  for (const char* args : {"effects --effect Nope --frames 1 --screenshot x.png",
+                           "effects --effect Pinch --set Size=wide --frames 1 --screenshot x.png"}) {
+    EXPECT_EQ(run(args), 2) << args;
+    EXPECT_NE(read("err.txt").find("throwrun effects: "), std::string::npos) << read("err.txt");
   }
+}
+
+TEST_F(Cli, EffectsRendersOneEffectLargeOffscreen) {
+  const fs::path png = dir / "pinch.png";
+  ASSERT_EQ(run("effects --effect Pinch_Custom --set Size=1.2 --set Fade=1 --frames 2 --screenshot '" +
+                png.string() + "'", "LSAN_OPTIONS=\"${LSAN_OPTIONS:+$LSAN_OPTIONS:}detect_leaks=0\""),
+            0) << read("err.txt");
+  EXPECT_GT(fs::file_size(png), 1000u);
 }
 
 }  // namespace

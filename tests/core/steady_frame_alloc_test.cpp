@@ -3,15 +3,18 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
+#include <filesystem>
 #include <new>
 
 #include "platform/core/transform_tweens.h"
 #include "tests/core/scene_fixture.h"
 
 namespace {
-bool counting = false;
-long allocations = 0;
+// Atomic: the settings writer allocates, if it does, on a thread of its own.
+std::atomic<bool> counting = false;
+std::atomic<long> allocations = 0;
 
 void* allocate(std::size_t size, std::size_t align = 0) {
   if (counting) ++allocations;
@@ -103,6 +106,39 @@ TEST(SteadyFrame, AllocatesNothing) {
   EXPECT_EQ(engine.tweens().count(), 600u);
   EXPECT_EQ(engine.routines().count(), 200u);
   EXPECT_GT(resumes, 200 * 10);
+}
+
+// Coins credited one a frame, as in a payout: each frame hands a snapshot to the writer and the
+// writer replaces the file, all without the heap once the buffers have their size.
+TEST(SteadyFrame, SavingAChangeEveryFrameAllocatesNothing) {
+  char tmpl[] = "/tmp/steady_settings.XXXXXX";
+  ASSERT_NE(::mkdtemp(tmpl), nullptr);
+  const std::filesystem::path dir = tmpl;
+  {
+    Engine engine;
+    ASSERT_EQ(engine.settings().open(dir / "data"), SettingsStore::Opened::Ready);
+    engine.addScene("empty", [](Scene&) {});
+    engine.loadScene(0);
+    for (const char* key : {"Level", "Object Type", "1st", "2nd", "3rd"})
+      engine.settings().setInt(key, 1);
+    int coins = 1000;
+    for (int i = 0; i < 10; ++i) {
+      engine.settings().setInt("Coins", ++coins);
+      engine.runFrame(kFrame);
+    }
+    ASSERT_TRUE(engine.settings().save());
+
+    allocations = 0;
+    counting = true;
+    for (int i = 0; i < 100; ++i) {
+      engine.settings().setInt("Coins", ++coins);
+      engine.runFrame(kFrame);
+    }
+    EXPECT_TRUE(engine.settings().save());
+    counting = false;
+    EXPECT_EQ(allocations, 0);
+  }
+  std::filesystem::remove_all(dir);
 }
 
 TEST(SteadyFrame, TheCounterSeesAllocations) {

@@ -96,5 +96,46 @@ TEST_F(PhysicsSteps, TimeScaleZeroHoldsScaledTimeWhileRealTimeGoesOn) {
   EXPECT_EQ(destroysDone, 1);
 }
 
+// Unlike time scale 0, the game's pause holds everything that moves, real-time waits and tweens
+// too, and lets them go on where they stood; input still reaches the UI stage.
+TEST_F(PhysicsSteps, GamePauseHoldsBothClocksAndEveryStageButInput) {
+  Recorder* host = nullptr;
+  int updates = 0, steps = 0;
+  load([&](Scene& s) {
+    host = recorder(*s.createObject("host"), "host");
+    host->onUpdate = [&](Recorder&) { ++updates; };
+    host->onFixed = [&](Recorder&) { ++steps; };
+  });
+  bool realWaitOver = false;
+  host->startRoutine([](bool& done) -> Routine {
+    co_await WaitForSecondsRealtime{0.5f};
+    done = true;
+  }(realWaitOver));
+  float unscaled = 0;
+  engine.tweens().to(*host, 0.5f, [&](float k) { unscaled = k; }).setUnscaled();
+  engine.runFrames(15);  // a quarter of the way
+  const float tweenAt = unscaled;
+  const double real = engine.time().unscaledTime, scaled = engine.time().time;
+  const int updatesBefore = updates, stepsBefore = steps;
+
+  engine.setGamePaused(true);
+  engine.input().keyPressed(Key::Space);
+  engine.runFrames(120);
+  EXPECT_TRUE(engine.input().key(Key::Space)) << "input goes on";
+  EXPECT_EQ(updates, updatesBefore);
+  EXPECT_EQ(steps, stepsBefore);
+  EXPECT_FALSE(realWaitOver);
+  EXPECT_EQ(unscaled, tweenAt);
+  EXPECT_EQ(engine.time().unscaledTime, real);
+  EXPECT_EQ(engine.time().time, scaled);
+
+  engine.setGamePaused(false);
+  engine.runFrames(14);
+  EXPECT_FALSE(realWaitOver) << "the wait goes on where it stood, not from the wall clock";
+  engine.runFrames(2);
+  EXPECT_TRUE(realWaitOver);
+  EXPECT_GT(updates, updatesBefore);
+}
+
 }  // namespace
 }  // namespace tr::test

@@ -141,6 +141,7 @@ TEST_F(Cleanup, ContactPointFollowsTheObjectsTransform) {
 // lighting (normals recalculated), not only the vertices.
 TEST_F(Cleanup, ADentRebuildsTheColliderAndTheNormals) {
   Deformable* grid = nullptr;
+  GameObject* ball = nullptr;
   const int index = engine.addScene("grid", [&](Scene& s) {
     // 9 x 9 vertices 0.05 apart in the ground plane, centred on the origin, two triangles a cell.
     Mesh& mesh = s.assets().create<Mesh>("Grid");
@@ -160,6 +161,7 @@ TEST_F(Cleanup, ADentRebuildsTheColliderAndTheNormals) {
     floor->addComponent<MeshFilter>()->sharedMesh = mesh;
     floor->addComponent<MeshCollider>()->sharedMesh = mesh;
     grid = floor->addComponent<Deformable>();
+    ball = s.createObject("Ball");
   });
   engine.loadScene(index);
   engine.runFrame(kFrame);
@@ -173,7 +175,7 @@ TEST_F(Cleanup, ADentRebuildsTheColliderAndTheNormals) {
   const std::vector<vec3> normalsBefore = grid->m->normals();
 
   Collision c;
-  c.gameObject = other;
+  c.gameObject = ball;
   ContactPoint p;
   p.point = vec3(0);
   p.normal = {0, -1, 0};

@@ -26,7 +26,7 @@
 namespace tr::test {
 
 // `rows` written as in the data file: one "a b c" string a row.
-inline ObstaclePositions layout(std::vector<std::string> rows) {
+inline ObstaclePositions layout(const std::vector<std::string>& rows) {
   ObstaclePositions p;
   for (auto& r : rows) {
     vec3 v;
@@ -48,7 +48,7 @@ class CourseFixture : public GameFlowFixture {
   Transform* container = nullptr;
   // Builds the scene and runs its first frame; the generator joins after the controller's
   // set-up, so it runs only when a test calls generate(). `more` runs once it exists.
-  void load(std::function<void(Scene&)> more = {}) {
+  void load(const std::function<void(Scene&)>& more = {}) {
     Scene& s = EngineFixture::load([this](Scene& sc) { build(sc); });
     former = s.createObject("Former")->addComponent<ObstacleFormation>();
     former->ObstacleContainer = *container;

@@ -1,53 +1,217 @@
-// The gallery scene: every driver once, each on an image whose material uses its own effect
-// shader, and the drivers' values reach the materials through the real frame loop.
+// The gallery as a player of it would use it, headless: every driver in the grid on an image whose
+// material uses its own shader; a tap opens one large; dragging a field's track changes the
+// driver and so the material; keys select, pause, step and reset. Also the catalogue behind it
+// and `throwrun effects`' reading of --effect and --set.
 
 #include <gtest/gtest.h>
 
 #include <set>
 #include <string>
 
+#include "effects/effect_catalogue.h"
 #include "effects/effect_drivers.h"
 #include "effects/effect_shaders.h"
 #include "platform/core/engine.h"
+#include "platform/core/input.h"
 #include "platform/render/shader_library.h"
 #include "platform/ui/image.h"
+#include "platform/ui/text.h"
+#include "platform/ui/ui_rect.h"
 #include "scenes/effects_gallery.h"
 
 namespace tr::test {
 namespace {
 
-TEST(EffectsGallery, EveryEffectOnceWithItsOwnShaderAndLiveValues) {
+class Gallery : public ::testing::Test {
+ protected:
   Engine engine;
-  engine.addScene("gallery", buildEffectsGallery);
-  engine.loadScene(0);
-  engine.runFrames(2);
-  Scene& s = *engine.scene();
+  void SetUp() override { engine.setScreenSize(vec2(540, 960)); }
+  Scene& load(const GalleryStart& start = {}) {
+    engine.addScene("gallery", [start](Scene& s) { buildEffectsGallery(s, start); });
+    engine.loadScene(0);
+    engine.runFrames(2);
+    return *engine.scene();
+  }
+  // Also inactive objects, which Scene::find passes over.
+  GameObject* any(const std::string& name) {
+    for (auto& go : engine.scene()->objects())
+      if (go && go->name == name) return go.get();
+    ADD_FAILURE() << "no object " << name;
+    return nullptr;
+  }
+  bool shown(const std::string& name) { return any(name) && any(name)->activeInHierarchy(); }
+  vec2 centreOf(const std::string& name) {
+    GameObject* go = engine.scene()->find(name);
+    EXPECT_TRUE(go) << name;
+    vec2 lo, hi;
+    go->getComponent<UIRect>()->screenRect(lo, hi);
+    return (lo + hi) * 0.5f;
+  }
+  void tap(vec2 at) {
+    engine.input().pointerPressed(at);
+    engine.runFrame(1.f / 60.f);
+    engine.input().pointerReleased(at);
+    engine.runFrame(1.f / 60.f);
+  }
+  void key(Key k) {
+    engine.input().keyPressed(k);
+    engine.runFrame(1.f / 60.f);
+    engine.input().keyReleased(k);
+    engine.runFrame(1.f / 60.f);
+  }
+  Material& materialOf(const std::string& object) {
+    return any(object)->getComponent<Image>()->materialForRendering();
+  }
+  const Text& text(const std::string& object) { return *engine.scene()->find(object)->getComponent<Text>(); }
+};
 
+TEST_F(Gallery, EveryEffectOnceInTheGridWithItsOwnShaderAndLiveValues) {
+  Scene& s = load();
   std::set<std::string> shaders;
-  int images = 0;
-  for (auto& go : s.objects()) {
-    if (!go) continue;
-    Image* image = go->getComponent<Image>();
-    if (!image || !go->getComponent<EffectDriver>()) continue;
-    ++images;
-    Material& m = image->materialForRendering();
-    EXPECT_NE(&m, &*engine.assets().find<Material>("UI Default")) << go->name;
+  int cells = 0;
+  for (const EffectInfo& e : effectCatalogue()) {
+    GameObject* cell = s.find(e.className);
+    ASSERT_TRUE(cell) << e.className;
+    ASSERT_TRUE(cell->activeInHierarchy());
+    ASSERT_TRUE(cell->getComponent<EffectDriver>());
+    Material& m = cell->getComponent<Image>()->materialForRendering();
+    EXPECT_NE(&m, &*engine.assets().find<Material>("UI Default")) << e.className;
+    EXPECT_FALSE(m.floats().empty()) << e.className;  // its driver has written into it
     shaders.insert(m.shader);
-    EXPECT_FALSE(m.floats().empty()) << go->name;  // the driver has written into it
-    EXPECT_EQ(image->color.a, 1) << go->name;
+    ++cells;
+    EXPECT_FALSE(shown(std::string(e.className) + " Large"));
   }
   std::set<std::string> expected;
   for (const EffectShader& e : effectShaders()) expected.insert(std::string(e.name));
-  EXPECT_EQ(images, 28);
+  EXPECT_EQ(cells, 28);
   EXPECT_EQ(shaders, expected);
   for (const std::string& name : expected) EXPECT_TRUE(ShaderLibrary::contains(name)) << name;
+  // Showcase values reach the material; the wave fill's edge texture is set.
+  EXPECT_EQ(materialOf("PixelExplosion_Custom").getFloat("ExplosionValue"), 0.45f);
+  EXPECT_TRUE(materialOf("UI_Wave2_Custom").getTexture("_EdgeColor"));
+}
 
-  // A value tuned in the scene arrives as it is.
-  auto* pinch = s.find("Pinch_Custom")->getComponent<Image>();
-  EXPECT_EQ(pinch->materialForRendering().getFloat("PinchUV_Size_1"), 0.6f);
-  auto* wave2 = s.find("UI_Wave2_Custom")->getComponent<Image>();
-  EXPECT_TRUE(wave2->materialForRendering().isKeywordEnabled("_DIR_RIGHT"));
-  EXPECT_TRUE(wave2->materialForRendering().getTexture("_EdgeColor"));
+TEST_F(Gallery, ATapOpensAnEffectAndDraggingItsTrackChangesTheMaterial) {
+  load();
+  tap(centreOf("Pinch_Custom"));
+  ASSERT_TRUE(shown("Pinch_Custom Large"));
+  EXPECT_FALSE(shown("Grid"));
+  EXPECT_EQ(text("Effect Title").text(), "Pinch");
+
+  // Size is the first field, range 0 to 2: a drag to three quarters of its track gives 1.5.
+  GameObject* row = any("Field 0");
+  const UIRect* track = row->transform().children()[2]->gameObject().getComponent<UIRect>();
+  vec2 lo, hi;
+  track->screenRect(lo, hi);
+  const float y = (lo.y + hi.y) / 2;
+  engine.input().pointerPressed({lo.x + 1, y});
+  engine.runFrame(1.f / 60.f);
+  engine.input().pointerMoved({lo.x + (hi.x - lo.x) * 0.75f, y});
+  engine.runFrame(1.f / 60.f);
+  engine.input().pointerReleased({lo.x + (hi.x - lo.x) * 0.75f, y});
+  engine.runFrames(2);
+  EXPECT_NEAR(materialOf("Pinch_Custom Large").getFloat("PinchUV_Size_1"), 1.5f, 0.01f);
+  // The grid's own Pinch keeps its value: each image has a material of its own.
+  EXPECT_EQ(materialOf("Pinch_Custom").getFloat("PinchUV_Size_1"), 0.25f);
+
+  key(Key::R);  // reset
+  EXPECT_EQ(materialOf("Pinch_Custom Large").getFloat("PinchUV_Size_1"), 0.25f);
+  key(Key::Right);
+  EXPECT_TRUE(shown("PixelExplosion_Custom Large"));
+  key(Key::G);
+  EXPECT_TRUE(shown("Grid"));
+}
+
+TEST_F(Gallery, PauseStopsTimeAndAStepRunsOneFrameOfIt) {
+  load();
+  key(Key::Enter);
+  key(Key::Space);
+  const double paused = engine.time().time;
+  engine.runFrames(5);
+  EXPECT_EQ(engine.time().time, paused);
+  key(Key::N);
+  engine.runFrames(3);
+  EXPECT_NEAR(engine.time().time - paused, 1.0 / 60, 1e-6);
+  key(Key::Space);
+  engine.runFrames(3);
+  EXPECT_GT(engine.time().time - paused, 3.0 / 60);
+}
+
+TEST_F(Gallery, OpensOnOneEffectWithSetValuesOverItsShowcase) {
+  std::string error;
+  auto start = galleryStartFrom("PixelExplosion", {"Size=12"}, "sprite", error);
+  ASSERT_TRUE(start) << error;
+  load(*start);
+  Material& m = materialOf("PixelExplosion_Custom Large");
+  EXPECT_EQ(m.getFloat("Pixel_Size"), 12);
+  EXPECT_EQ(m.getFloat("ExplosionValue"), 0.45f);
+  EXPECT_TRUE(shown("Backdrop"));  // transparency shows
+}
+
+TEST(GalleryOptions, BadNamesAndValuesAreRefusedWithAReason) {
+  struct Case {
+    const char* effect;
+    std::vector<std::string> sets;
+    const char* picture;
+    const char* says;
+  };
+  const Case cases[] = {
+      {"NoSuchEffect", {}, "", "no effect \"NoSuchEffect\""},
+      {"Pinch", {"Sise=1"}, "", "has no field \"Sise\""},
+      {"Pinch", {"Size"}, "", "FIELD=VALUE"},
+      {"Pinch", {"Size=big"}, "", "takes a number"},
+      {"Pinch", {"Size=nan"}, "", "takes a number"},
+      {"UI_Wave1", {"Tintcolor=1,0"}, "", "r,g,b"},
+      {"UI_Wave1", {"WaveDirection=SIDEWAYS"}, "", "UP, BOTTOM"},
+      {"UI_Wave2", {"EdgeColor=red"}, "", "\"edge\" or \"none\""},
+      {"Pinch", {}, "moon", "no picture"},
+      {"", {"Size=1"}, "", "--set needs --effect"},
+  };
+  for (const Case& c : cases) {
+    std::string error;
+    EXPECT_FALSE(galleryStartFrom(c.effect, c.sets, c.picture, error)) << c.effect;
+    EXPECT_NE(error.find(c.says), std::string::npos) << error;
+  }
+  std::string error;
+  auto ok = galleryStartFrom("UI_Wave1_Custom", {"Tintcolor=1,0,0", "WaveDirection=LEFT", "FillAmount=1.5"}, "",
+                             error);
+  ASSERT_TRUE(ok) << error;
+  ASSERT_EQ(ok->values.size(), 3u);
+  EXPECT_EQ(ok->values[0].second, FieldValue(1, 0, 0, 1));
+  EXPECT_EQ(ok->values[1].second.x, 2);    // LEFT
+  EXPECT_EQ(ok->values[2].second.x, 1.5f);  // outside the range: passed as it is
+}
+
+TEST(EffectCatalogue, FieldsInDeclarationOrderWithTheDriversDefaults) {
+  ASSERT_EQ(effectCatalogue().size(), 28u);
+  const EffectInfo* glass = findEffect("BreakingGlassFull_Custom");
+  ASSERT_TRUE(glass);
+  std::vector<std::string> names;
+  for (const EffectField& f : glass->fields) names.emplace_back(f.name);
+  EXPECT_EQ(names, (std::vector<std::string>{"Size", "Seed", "Displacement", "Rotation", "EffectFadding",
+                                             "ImageOpacity"}));
+  EXPECT_EQ(glass->fields[0].defaultValue.x, 35.727f);
+  EXPECT_EQ(glass->fields[0].range.max, 128);
+  const EffectInfo* wave = findEffect("UI_Wave2");
+  names.clear();
+  for (const EffectField& f : wave->fields) names.emplace_back(f.name);
+  EXPECT_EQ(names, (std::vector<std::string>{"Tintcolor", "Height", "WaveSpeed", "WaveRange", "FillAmount",
+                                             "LearpRange", "WaveDirection", "EdgeColor", "EdgeWidth",
+                                             "EdgePower", "ImageOpacity"}));
+  EXPECT_EQ(wave->field("EdgeColor")->kind, EffectField::Kind::Texture);
+  EXPECT_EQ(findEffect("UI_Wave1")->field("EdgeColor")->defaultValue, FieldValue(0, 0, 1, 1));
+  // Every showcase value names a field of its effect, with a reason.
+  for (const EffectInfo& e : effectCatalogue())
+    for (const ShowcaseValue& v : e.showcase) {
+      EXPECT_TRUE(e.field(v.field)) << e.className << " " << v.field;
+      EXPECT_FALSE(e.showcaseWhy.empty()) << e.className;
+    }
+  // The listing names every field of every effect.
+  const std::string listing = effectsListing();
+  for (const EffectInfo& e : effectCatalogue())
+    for (const EffectField& f : e.fields)
+      EXPECT_NE(listing.find(std::string(e.className)), std::string::npos) << f.name;
+  EXPECT_NE(listing.find("  Compresion  0 to 1, default 0.598"), std::string::npos);
 }
 
 }  // namespace

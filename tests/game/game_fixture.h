@@ -49,7 +49,7 @@ class GameFixture : public GameFlowFixture {
   }
 
   // Builds the level (after `tune` has had its say on the controller) and runs its first frame.
-  void load(std::function<void(Scene&, Level&)> tune = {}) {
+  void load(const std::function<void(Scene&, Level&)>& tune = {}) {
     EngineFixture::load([this, tune](Scene& s) {
       build(s);
       if (tune) tune(s, level);

@@ -119,12 +119,12 @@ TEST_F(Release, ImpactsCountOneScaledSecondAfterTheRelease) {
   EXPECT_NEAR(gm.UIBG->color.a, alphaAtRelease - 0.5f, 0.03f);
   seconds(1.05f);
   EXPECT_EQ(gm.UIBG->color.a, 0.f);
-  load();
+  load();  // a fresh level: its own controller
   endRun();
   seconds(0.6f + 0.95f);
-  EXPECT_FALSE(gm.IsOutforCrack);
+  EXPECT_FALSE(level.gm->IsOutforCrack);
   seconds(0.1f);
-  EXPECT_TRUE(gm.IsOutforCrack);
+  EXPECT_TRUE(level.gm->IsOutforCrack);
 }
 
 TEST_F(Release, WhileTheGameIsHiddenTheReleaseStillComesOnRealTime) {

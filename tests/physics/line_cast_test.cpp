@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "tests/physics/physics_test_scene.h"
 
 namespace tr::test {
@@ -61,6 +63,28 @@ TEST(LineCast, SeesStaticCollidersWhereTheirTransformsMovedThem) {
   ps.steps(1);
   ASSERT_TRUE(ps.world().lineCast(vec3(0), vec3(0, 0, 20), Layers::kAll, hit));
   EXPECT_NEAR(hit.distance, 9.5f, 1e-4f);
+}
+
+// A wheel pushes its load along the normal: a milliradian off, as a convex cast gives it, made a
+// parked car creep across flat ground.
+TEST(LineCast, BoxFacesGiveTheirExactNormal) {
+  PhysicsScene ps([](Scene& s) {
+    addGround(s, 200);
+    GameObject* tilted = addBox(s, "Tilted", vec3(30, 2, 0), vec3(6, 1, 6), 0);
+    tilted->transform().setRotation(angleAxis(20, kForward));
+  });
+  ps.steps(1);
+  RaycastHit hit;
+  float worst = 0;
+  for (int i = 0; i < 50; ++i) {
+    const float x = -150 + 6.1f * static_cast<float>(i), z = 90 - 3.7f * static_cast<float>(i);
+    ASSERT_TRUE(ps.world().lineCast(vec3(x, 0.6f, z), vec3(x, -0.4f, z), Layers::kAll, hit));
+    worst = std::max(worst, glm::length(hit.normal - kUp));
+  }
+  EXPECT_LT(worst, 1e-6f);
+  ASSERT_TRUE(ps.world().lineCast(vec3(30.3f, 6, 0.7f), vec3(30.3f, 0, 0.7f), Layers::kAll, hit));
+  EXPECT_EQ(hit.collider->gameObject().name, "Tilted");
+  EXPECT_LT(glm::length(hit.normal - angleAxis(20, kForward) * kUp), 1e-6f);
 }
 
 }  // namespace

@@ -17,6 +17,7 @@ Mesh& floorMesh(Engine& e, float half) {
 Mesh& cubeMesh(Engine& e) {
   Mesh& m = e.assets().create<Mesh>("cube");
   std::vector<vec3> v;
+  v.reserve(10);
   for (int i = 0; i < 8; ++i) v.push_back(vec3(i & 1 ? 0.5f : -0.5f, i & 2 ? 0.5f : -0.5f, i & 4 ? 0.5f : -0.5f));
   v.push_back(vec3(0));
   v.push_back(vec3(0.1f, 0.2f, -0.3f));

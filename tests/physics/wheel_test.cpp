@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -55,14 +56,16 @@ TEST(WheelCollider, CarSettlesOnItsSpringsDrivesAndBrakesToRest) {
     EXPECT_NEAR(pos.y, 0.35f, 0.005f);  // the wheel's centre one radius above the ground
   }
   // Rest compression: the spring's target point plus a quarter of the weight over the spring.
-  const float compression = 0.5f * 0.3f + kCarMass * 9.81f / 4 / 35000;
+  const float compression = 0.5f * 0.3f + kCarMass * 9.81f / 4 / WheelCollider{}.spring;
   EXPECT_NEAR(car.body->transform().position().y, 0.35f + (0.3f - compression) + 0.1f, 0.005f);
   EXPECT_LT(car.speed(), 0.01f);
 
-  // Rear-wheel drive, 400 N·m each, for 3 s: close to 2 T / r / m = 1.9 m/s² without slip.
+  // Rear-wheel drive, 400 N·m each, for 3 s: close to 2 T / r / m = 1.9 m/s² less the rolling
+  // resistance's g × 0.015, without slip.
   car.wheels[2]->motorTorque = car.wheels[3]->motorTorque = 400;
   ps.steps(150);
-  EXPECT_NEAR(car.rb().velocity().z, 1.9f * 3, 0.4f);
+  const float accel = 2 * 400 / 0.35f / kCarMass - 9.81f * WheelCollider{}.rollingResistance;
+  EXPECT_NEAR(car.rb().velocity().z, accel * 3, 0.3f);
   const float groundRpm = car.rb().velocity().z / (2 * std::numbers::pi_v<float> * 0.35f) * 60;
   EXPECT_NEAR(car.wheels[0]->rpm(), groundRpm, groundRpm * 0.03f);  // a free wheel rolls
   EXPECT_NEAR(car.wheels[2]->rpm(), groundRpm, groundRpm * 0.03f);  // within grip, no wheelspin
@@ -75,6 +78,45 @@ TEST(WheelCollider, CarSettlesOnItsSpringsDrivesAndBrakesToRest) {
   ps.steps(100);
   EXPECT_LT(glm::length(car.body->transform().position() - stopped), 0.01f);
   for (WheelCollider* w : car.wheels) EXPECT_EQ(w->rpm(), 0.f);
+}
+
+TEST(WheelCollider, SpringRestsMidTravelAndTheBumpStopKeepsWheelsAboveGround) {
+  PhysicsScene ps([](Scene& s) {
+    addGround(s, 200);
+    addCar(s, "Car", vec3(0, 2.5f, 0));  // dropped from 2 m above its rest height
+  });
+  Car car(ps, "Car");
+  car.rb().setCenterOfMass(vec3(0, -0.3f, 0));
+  float deepest = 1;  // the lowest a wheel's tread went, m above the ground
+  for (int i = 0; i < 200; ++i) {
+    ps.steps(1);
+    for (WheelCollider* w : car.wheels) {
+      vec3 pos;
+      quat rot;
+      w->getWorldPose(pos, rot);
+      deepest = std::min(deepest, pos.y - w->radius);
+    }
+  }
+  EXPECT_GT(deepest, -0.03f);  // a landing from 2 m leaves no wheel in the ground
+  // At rest a quarter of the car sits at 55 to 75 % of the travel, not near the stop.
+  const WheelCollider& w = *car.wheels[0];
+  const float compression = 0.5f * 0.3f + kCarMass * 9.81f / 4 / w.spring;
+  EXPECT_GT(compression / w.suspensionDistance, 0.55f);
+  EXPECT_LT(compression / w.suspensionDistance, 0.75f);
+  EXPECT_LT(car.speed(), 0.01f);
+}
+
+TEST(WheelCollider, TheMotorRevsAWheelInTheAirNoFasterThanItsLimit) {
+  PhysicsScene ps([](Scene& s) { addCar(s, "Car", vec3(0, 50, 0)); });
+  Car car(ps, "Car");
+  car.rb().useGravity = false;
+  car.wheels[2]->motorTorque = 3000;
+  ps.steps(100);
+  EXPECT_NEAR(car.wheels[2]->rpm(), car.wheels[2]->maxRpm, 1);
+  car.wheels[2]->motorTorque = 0;
+  car.wheels[2]->brakeTorque = 100;
+  ps.steps(100);
+  EXPECT_EQ(car.wheels[2]->rpm(), 0.f);  // braked to a stop, never turned back
 }
 
 TEST(WheelCollider, SteeredCarTurnsRightAndOverGripTheWheelsSpin) {

@@ -91,5 +91,45 @@ TEST(TextureBuilders, FacesDifferByMoodAndClampOutsideTheRange) {
   EXPECT_EQ(high.pixels(), faces.back());
 }
 
+// Numbers are painted centred, in the fill inside the cells and the edge around them, over what
+// the texture held; the same text always gives the same pixels, another text others.
+TEST(TextureBuilders, NumbersAreCentredFilledAndEdged) {
+  const vec4 clear(0, 0, 0, 0), fill(1, 1, 1, 1), edge(0, 0, 1, 1);
+  Texture one(64, 64);
+  one.resize(64, 64, clear);
+  paintNumber(one, "1", 6, fill, edge, 2);
+  // "1" is a column down the middle with a foot: its stem is lit, the far sides are not.
+  EXPECT_EQ(one.pixel(32, 32), fill);
+  EXPECT_EQ(one.pixel(4, 32), clear);
+  EXPECT_EQ(one.pixel(60, 32), clear);
+  bool edged = false;
+  for (int x = 0; x < 64; ++x) edged = edged || one.pixel(x, 32) == edge;
+  EXPECT_TRUE(edged);
+  Texture again(64, 64), other(64, 64), unknown(64, 64);
+  for (Texture* t : {&again, &other, &unknown}) t->resize(64, 64, clear);
+  paintNumber(again, "1", 6, fill, edge, 2);
+  paintNumber(other, "7", 6, fill, edge, 2);
+  paintNumber(unknown, "?", 6, fill, edge, 2);
+  EXPECT_EQ(one.pixels(), again.pixels());
+  EXPECT_NE(one.pixels(), other.pixels());
+  for (int y = 0; y < 64; y += 5)
+    for (int x = 0; x < 64; x += 5) EXPECT_EQ(unknown.pixel(x, y), clear);
+}
+
+// The touch hint's pictures: the fingertip and the arrow's shaft are solid, the corners clear.
+TEST(TextureBuilders, HandAndArrowAreSolidWhereTheyPointAndClearAround) {
+  Texture hand(128, 128), arrow(256, 64);
+  paintPointingHand(hand, vec4(1), vec4(0, 0, 0, 1));
+  paintDragArrow(arrow, vec4(1), vec4(0, 0, 0, 1));
+  EXPECT_GT(hand.pixel(int(0.44f * 128), int(0.86f * 128)).a, 0.9f);  // just below the fingertip
+  EXPECT_GT(hand.pixel(64, 30).a, 0.9f);                               // the palm
+  for (Texture* t : {&hand, &arrow}) {
+    EXPECT_EQ(t->pixel(0, 0).a, 0);
+    EXPECT_EQ(t->pixel(t->width() - 1, t->height() - 1).a, 0);
+  }
+  EXPECT_GT(arrow.pixel(128, 32).a, 0.9f);
+  EXPECT_EQ(arrow.pixel(128, 2).a, 0);  // above the shaft
+}
+
 }  // namespace
 }  // namespace tr::test

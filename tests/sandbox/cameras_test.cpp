@@ -155,6 +155,19 @@ TEST_F(SwitcherTest, ChaseRigStartsAtItsOffsetAndClosesOnTheOffsetPoint) {
   EXPECT_GT(glm::dot(chase.forward(), toCar), 0.999f);
 }
 
+TEST_F(SwitcherTest, ChaseRigAimsAtTheCarFromWhereItStands) {
+  load([&](Scene& s) { build(s, 1, false); });
+  rig.chase->speed = 5;
+  Transform& chase = rig.chase->transform();
+  frames(30);
+  // Sideways, off the line of the offset: the rig turns towards the car before it moves.
+  rig.cars[0]->transform().setPosition(vec3(15, 0, 3));
+  const vec3 from = chase.position();
+  frames(1);
+  EXPECT_GT(glm::dot(chase.forward(), glm::normalize(vec3(15, 0, 3) - from)), 0.9999f);
+  EXPECT_NEAR(chase.position().x, from.x + 0.1f * (15 - from.x), 1e-3f);
+}
+
 // ---------------------------------------------------------------- orbit rig
 
 class OrbitTest : public SandboxTest {
@@ -186,11 +199,17 @@ TEST_F(OrbitTest, FindsItsCameraAndPutsItAtTheDistance) {
 
 TEST_F(OrbitTest, TurnsWithTheMouseWithoutRoll) {
   load([&](Scene& s) { build(s); });
+  // Pitch first: a yaw about the pitched rig's own up axis would roll it.
+  axis("Mouse Y", 5);
+  frames(3);
+  EXPECT_GT(orbit->transform().forward().y, 0.1f);  // mouse up looks up
+  axis("Mouse Y", 0);
   axis("Mouse X", 3);
   frames(2);  // two physics steps at 60 frames per second and 0.02 s steps: 1 or 2 steps
   const vec3 e = orbit->transform().eulerAngles();
   EXPECT_GT(e.y, 2.9f);
   EXPECT_NEAR(e.z, 0, 1e-3f);
+  EXPECT_NEAR(orbit->transform().right().y, 0, 1e-4f);
   EXPECT_TRUE(engine.input().cursorLocked());
   EXPECT_FALSE(engine.input().cursorVisible());
 }
@@ -221,6 +240,16 @@ TEST_F(OrbitTest, GroundBetweenPivotAndCameraPullsTheCameraIn) {
   EXPECT_EQ(camera->transform().localPosition().x, 0);
   EXPECT_EQ(camera->transform().localPosition().y, 0);
   EXPECT_NEAR(orbit->rayHit.distance, 2.75f, 0.3f);
+}
+
+TEST_F(OrbitTest, OnlyGroundPullsTheCameraIn) {
+  load([&](Scene& s) {
+    build(s);
+    GameObject* wall = ground(s, vec3(0, 1, -3), vec3(4, 4, 0.5f));
+    wall->layer = Layers::kDefault;  // the same wall, not ground
+  });
+  frames(3);
+  EXPECT_EQ(camera->transform().localPosition(), vec3(0, 1, -5));
 }
 
 // ---------------------------------------------------------------- fly camera
@@ -268,6 +297,20 @@ INSTANTIATE_TEST_SUITE_P(
                       SpeedCase{"RightShift", {Key::RightShift}, 30},
                       SpeedCase{"ShiftBeatsControl", {Key::LeftShift, Key::LeftControl}, 30}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
+
+TEST_F(FlyCameraTest, StrafesAlongItsOwnRightAfterAYaw) {
+  FlyCameraBehaviour* fly = nullptr;
+  load([&](Scene& s) { fly = s.createObject("Fly")->addComponent<FlyCameraBehaviour>(); });
+  fly->rotationX = 90;  // yawed a quarter turn: forward is +x, right is -z
+  axis("Horizontal", 1);
+  frames(1);
+  EXPECT_NEAR(fly->transform().position().z, -10 * kFrame, 1e-5f);
+  EXPECT_NEAR(fly->transform().position().x, 0, 1e-5f);
+  axis("Horizontal", 0);
+  axis("Vertical", 1);
+  frames(1);
+  EXPECT_NEAR(fly->transform().position().x, 10 * kFrame, 1e-5f);
+}
 
 TEST_F(FlyCameraTest, QClimbsEsinksAndEndTogglesTheCursorLock) {
   FlyCameraBehaviour* fly = nullptr;

@@ -45,6 +45,14 @@ TEST_F(ThrottleTest, RampsAHundredthPerFrameOvershootsOnceThenHoldsOne) {
   EXPECT_EQ(car->SpeedUpOffset, 0);
 }
 
+TEST_F(ThrottleTest, RampsPerFrameWhateverTheFrameTime) {
+  CarInputController* car = nullptr;
+  load([&](Scene& s) { car = s.createObject("Car")->addComponent<CarInputController>(); });
+  car->OnAcceleratorDown("Forward");
+  engine.runFrames(50, 1.f / 30.f);  // half as many frames a second: the same 0.01 a frame
+  EXPECT_NEAR(car->SpeedUpOffset, 0.5f, 1e-4f);
+}
+
 struct RampCase {
   const char* name;
   bool forward, backward, focus;
@@ -232,6 +240,41 @@ TEST_F(ReverseTest, ReverseWhileRollingForwardBrakesUntilTheWheelStopsThenDrives
   EXPECT_LT(glm::dot(t.body->velocity(), t.object->transform().forward()), -0.5f);
 }
 
+TEST_F(ReverseTest, ForwardWhileRollingBackwardsBrakesUntilTheWheelStopsThenDrives) {
+  TestCar t;
+  TorqueProbe* probe = nullptr;
+  load([&](Scene& s) {
+    ground(s);
+    t = car(s, "Car", vec3(0, 0.2f, 0));
+    probe = s.createObject("Probe")->addComponent<TorqueProbe>();
+    probe->car = t.car;
+    probe->wheel = t.wheels[2];
+  });
+  t.car->OnAcceleratorDown("Backward");
+  frames(180);
+  ASSERT_LT(glm::dot(t.body->velocity(), t.object->transform().forward()), -1.f);
+  t.car->OnAcceleratorUp("Backward");
+  t.car->OnAcceleratorDown("Forward");
+  probe->samples.clear();
+  frames(600);
+
+  int braking = 0, driving = 0;
+  for (const auto& s : probe->samples) {
+    if (s.rpm < -0.01f) {
+      ++braking;
+      EXPECT_EQ(s.motor, 0);
+      EXPECT_EQ(s.brake, 1500);
+    } else {
+      ++driving;
+      EXPECT_FLOAT_EQ(s.motor, s.throttle * 400);
+      EXPECT_EQ(s.brake, 0);
+    }
+  }
+  EXPECT_GT(braking, 0);
+  EXPECT_GT(driving, 0);
+  EXPECT_GT(glm::dot(t.body->velocity(), t.object->transform().forward()), 0.5f);
+}
+
 // ---------------------------------------------------------------- wheels left alone
 
 using WheelModelTest = SandboxTest;
@@ -275,6 +318,35 @@ TEST_F(WheelModelTest, FollowTheirWheelsAndTheEnginePitchFollowsSpeed) {
   // The pose of the step just taken, less the centre offset (0 here).
   EXPECT_NEAR(glm::distance(t.models[1]->transform().position(), pos), 0, 0.05f);
   EXPECT_NEAR(t.audio->pitch, 1 + 0.03f * glm::length(t.body->velocity()), 0.01f);
+
+  // At speed the pitch rises 0.03 per m/s.
+  t.car->OnAcceleratorDown("Forward");
+  frames(240);
+  const float speed = glm::length(t.body->velocity());
+  ASSERT_GT(speed, 5.f);
+  EXPECT_NEAR(t.audio->pitch, 1 + 0.03f * speed, 0.01f);
+}
+
+TEST_F(WheelModelTest, OutOfFocusAndRollingTheModelsFollowAndTheSteeringStays) {
+  TestCar t;
+  load([&](Scene& s) {
+    ground(s);
+    t = car(s, "Car", vec3(0, 0.2f, 0));
+  });
+  t.car->OnAcceleratorDown("Forward");
+  axis("Horizontal", 0.5f);
+  frames(120);
+  t.car->OnAcceleratorUp("Forward");  // focus goes with the button
+  axis("Horizontal", -1);             // ignored out of focus
+  frames(30);
+  ASSERT_GT(t.car->CarSpeed, 0.5f);
+  EXPECT_EQ(t.wheels[0]->steerAngle, 15);  // the last steering angle, kept
+  EXPECT_EQ(t.wheels[2]->motorTorque, 0);
+  vec3 pos;
+  quat rot;
+  t.wheels[0]->getWorldPose(pos, rot);
+  EXPECT_LT(glm::distance(t.models[0]->transform().position(), pos), 0.05f);
+  EXPECT_GT(std::abs(glm::dot(t.models[0]->transform().rotation(), rot)), 0.99f);  // a step behind at most
 }
 
 TEST_F(WheelModelTest, ACarAtRestOutOfFocusKeepsItsModelsWhereTheyAre) {

@@ -116,7 +116,9 @@ TEST(WindowEvents, PauseResumeQuitAndFullscreen) {
   SDL_Event quit{};
   quit.type = SDL_QUIT;
   EXPECT_EQ(windowCommandFor(quit, false), C::Quit);
-  EXPECT_EQ(windowCommandFor(key(SDL_KEYDOWN, SDL_SCANCODE_ESCAPE), false), C::Quit);
+  // Escape is the back action (the game's menu), not a quit.
+  EXPECT_EQ(windowCommandFor(key(SDL_KEYDOWN, SDL_SCANCODE_ESCAPE), false), C::Back);
+  EXPECT_EQ(windowCommandFor(key(SDL_KEYDOWN, SDL_SCANCODE_ESCAPE, true), false), C::None);
   EXPECT_EQ(windowCommandFor(key(SDL_KEYDOWN, SDL_SCANCODE_F11), false), C::ToggleFullscreen);
   EXPECT_EQ(windowCommandFor(key(SDL_KEYDOWN, SDL_SCANCODE_F11, true), false), C::None);
   // Game keys go on to the input.

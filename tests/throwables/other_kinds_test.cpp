@@ -298,5 +298,37 @@ TEST_P(EveryKind, NoImpactSoundOrParticlesUntilLive) {
 INSTANTIATE_TEST_SUITE_P(Kinds, EveryKind, ::testing::Values("tv", "cpu", "barrel", "safe"),
                          [](const auto& testCase) { return std::string(testCase.param); });
 
+
+// An object that can never come to rest on the field still finishes the level: one that fell
+// through the ground at once, one that keeps moving after a minute of flight.
+TEST_F(Kinds, AnObjectThatCannotComeToRestStillFinishes) {
+  CPUBehaviour* cpu = load<CPUBehaviour>(0.5f, [this](CPUBehaviour& c) { c.physicsmaterial = surface; });
+  gm->IsOutforCrack = true;
+  body->setVelocity({0, -3, 0});
+  frames(2);
+  EXPECT_FALSE(cpu->IsFinished);  // falling, still above the field
+  root->transform().setPosition({0, 5 - Throwable::kFallenBelow - 1, 0});
+  body->setVelocity({0, -3, 0});
+  frames(2);
+  EXPECT_TRUE(cpu->IsFinished);
+
+  BarrelBehaviour* barrel = load<BarrelBehaviour>(0.5f, [this](BarrelBehaviour& b) {
+    b.physicsmaterial = surface;
+    giveLook(b);
+  });
+  gm->IsOutforCrack = true;
+  const int before = static_cast<int>(Throwable::kLongestFlight * 60) - 5;
+  for (int i = 0; i < before; ++i) {
+    body->setVelocity({2, 0, 0});  // rolling on and on
+    frames(1);
+  }
+  EXPECT_FALSE(barrel->IsFinished);
+  for (int i = 0; i < 10; ++i) {
+    body->setVelocity({2, 0, 0});
+    frames(1);
+  }
+  EXPECT_TRUE(barrel->IsFinished);
+}
+
 }  // namespace
 }  // namespace tr::test

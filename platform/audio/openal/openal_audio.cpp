@@ -4,8 +4,11 @@
 #include <AL/alc.h>
 #include <AL/alext.h>
 
+#include <dlfcn.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "platform/audio/audio_source.h"
 #include "platform/core/camera.h"
@@ -31,9 +34,22 @@ const ALfloat* toAl(vec3 v) {
   return alVec;
 }
 
+extern "C" void silentAlsaError(const char*, int, const char*, int, const char*, ...) {}
+
+// Without a sound card the libraries under OpenAL print a dozen lines of their own; the player
+// needs one: sound is off. A level the user set (ALSOFT_LOGLEVEL) is kept.
+void quietenSoundLibraries() {
+  setenv("ALSOFT_LOGLEVEL", "0", 0);
+  using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+  // Loaded here so the handler is set in the same library OpenAL's ALSA back-end loads later.
+  if (void* alsa = dlopen("libasound.so.2", RTLD_LAZY | RTLD_LOCAL))
+    if (auto set = reinterpret_cast<int (*)(Handler)>(dlsym(alsa, "snd_lib_error_set_handler"))) set(silentAlsaError);
+}
+
 }  // namespace
 
 OpenAlAudio::OpenAlAudio(Engine& engine, Device device) : engine_(engine) {
+  if (device == Device::Default) quietenSoundLibraries();
   ALCdevice* d = device == Device::Default ? alcOpenDevice(nullptr) : nullptr;
   if (!d) {
     auto openLoopback = reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(
@@ -41,11 +57,11 @@ OpenAlAudio::OpenAlAudio(Engine& engine, Device device) : engine_(engine) {
     if (openLoopback) d = openLoopback(nullptr);
     if (d) {
       loopback_ = true;
-      if (device == Device::Default) engine_.log().write("Sound is off: no audio device opened");
+      if (device == Device::Default) engine_.log().warn("Sound is off: no audio device opened");
     }
   }
   if (!d) {
-    engine_.log().write("Sound is off: OpenAL could not open a device");
+    engine_.log().warn("Sound is off: OpenAL could not open a device");
     return;
   }
   device_ = d;
@@ -61,7 +77,7 @@ OpenAlAudio::OpenAlAudio(Engine& engine, Device device) : engine_(engine) {
     if (freq > 0) rate_ = freq;
   }
   if (!ctx || !alcMakeContextCurrent(ctx)) {
-    engine_.log().write("Sound is off: OpenAL could not make a context");
+    engine_.log().warn("Sound is off: OpenAL could not make a context");
     if (ctx) alcDestroyContext(ctx);
     alcCloseDevice(d);
     device_ = nullptr;
@@ -116,6 +132,12 @@ void OpenAlAudio::beforeSceneUnload() {
 
 void OpenAlAudio::endOfFrame() {
   if (!context_) return;
+  if (engine_.gamePaused() != voicesPaused_) {
+    voicesPaused_ = engine_.gamePaused();
+    for (auto& [key, v] : voices_)
+      if (v.playing) voicesPaused_ ? alSourcePause(v.source) : alSourcePlay(v.source);
+  }
+  if (voicesPaused_) return;
   Scene* scene = engine_.scene();
   auto* registry = scene ? scene->findSystem<AudioSourceRegistry>() : nullptr;
 

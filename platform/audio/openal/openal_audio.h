@@ -35,6 +35,8 @@ class OpenAlAudio final : public EngineService {
   // Loopback only: the stereo float frames (left, right interleaved) rendered by the last frame.
   const std::vector<float>& rendered() const { return rendered_; }
 
+  // While the game is paused (Engine::gamePaused) the playing voices are held and go on where
+  // they stopped when it resumes.
   // Silences the device while the app is paused (no frames run then, so the model's clocks stand
   // still too) and resumes where it left off.
   void setDevicePaused(bool paused);
@@ -55,6 +57,7 @@ class OpenAlAudio final : public EngineService {
   void* device_ = nullptr;   // ALCdevice*
   void* context_ = nullptr;  // ALCcontext*
   bool loopback_ = false;
+  bool voicesPaused_ = false;  // held while the game is paused
   int rate_ = 48000;
   double pendingFrames_ = 0;
   std::vector<float> rendered_;

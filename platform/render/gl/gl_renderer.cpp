@@ -150,7 +150,7 @@ void GlRenderer::Impl::gatherMeshes(Scene& scene, const FrameView& view) {
     items.push_back({m, mat, nullptr, model, visible ? glm::length(centre - view.camPos) : -1.f,
                      renderer->castShadows, scale, radius});
   }
-  for (Item& it : items) it.program = program(Kind::Standard, it.material, it.radius > kLargeMesh);
+  for (Item& it : items) it.program = program(Kind::Standard, it.material, nullptr, it.radius > kLargeMesh);
   std::erase_if(items, [](const Item& it) { return it.program == nullptr; });
   std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
     const bool ta = a.material->renderQueue >= kOpaqueQueueLimit;
@@ -412,6 +412,11 @@ const GlRenderer::Stats& GlRenderer::stats() const { return impl_->stats; }
 void GlRenderer::setMeasureFinish(bool on) { impl_->measureFinish = on; }
 void GlRenderer::setLightShading(bool on) { impl_->lightShading = on; }
 bool GlRenderer::lightShading() const { return impl_->lightShading; }
+std::string GlRenderer::uiProgramLog(const Material& material) {
+  const Program* built = nullptr;
+  impl_->program(Kind::Ui, &material, &built);
+  return built && !built->id ? (built->log.empty() ? "did not build" : built->log) : "";
+}
 
 }  // namespace tr
 

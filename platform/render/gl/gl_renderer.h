@@ -8,10 +8,12 @@
 // Needs a current GL 3.3 core (or GLES 3.0) context for its whole life.
 
 #include <memory>
+#include <string>
 
 namespace tr {
 
 class Engine;
+class Material;
 
 class GlRenderer {
  public:
@@ -38,6 +40,9 @@ class GlRenderer {
   // rasterisers; tests and benchmarks compare both.
   void setLightShading(bool on);
   bool lightShading() const;
+  // Builds the program a UI image drawn with `material` uses (its shader and enabled keywords),
+  // as a draw would; the compiler's or linker's log when it does not build, else empty.
+  std::string uiProgramLog(const Material& material);
 
  private:
   struct Impl;

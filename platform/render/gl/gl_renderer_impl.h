@@ -40,6 +40,7 @@ enum class Kind { Standard, Unlit, Ui, Effect, Text, Particle, Shadow };
 
 struct Program {
   GLuint id = 0;
+  std::string log;  // why it did not build, when id is 0
   GLint model = -1, normalMatrix = -1;  // set for every draw, so looked up once
   std::unordered_map<std::string, GLint> locations;
   GLint loc(const std::string& name) {
@@ -138,8 +139,11 @@ struct GlRenderer::Impl {
   Impl();
   ~Impl();
   void warnOnce(const std::string& message);
-  // `large`: a mesh whose faces span metres, lit per pixel where the light path would show it.
-  Program* program(Kind kind, const Material* material, bool large = false);
+  // `built`, when given, is set to the program of exactly this kind and material, also when it
+  // failed to build (the program returned is then the kind's fallback). `large`: a mesh whose
+  // faces span metres, lit per pixel where the light path would show it.
+  Program* program(Kind kind, const Material* material, const Program** built = nullptr,
+                   bool large = false);
   std::string programBinaryKey(const std::string& vs, const std::string& fs);
   GLuint loadProgramBinary(const std::string& key);
   void storeProgramBinary(const std::string& key, GLuint program);

@@ -97,7 +97,6 @@ GlRenderer::Impl::Impl() : softDot(64, 64) {
   const std::string rendererName = name ? name : "";
   for (const char* soft : {"llvmpipe", "softpipe", "SwiftShader", "swrast"})
     if (rendererName.find(soft) != std::string::npos) lightShading = true;
-  if (lightShading) warnOnce("software rasteriser (" + rendererName + "): lighter shading path");
   fallbackMaterial.setColor(vec4(0.8f, 0.8f, 0.82f, 1));
 
   const uint8_t px[4] = {255, 255, 255, 255};
@@ -164,7 +163,8 @@ void GlRenderer::Impl::warnOnce(const std::string& message) {
 }
 
 // The program for a kind of draw and a material's shader and keywords, compiled on first use.
-Program* GlRenderer::Impl::program(Kind kind, const Material* material, bool large) {
+Program* GlRenderer::Impl::program(Kind kind, const Material* material, const Program** built,
+                                   bool large) {
   const ShaderSource* effect = nullptr;
   if (material && (kind == Kind::Standard || kind == Kind::Ui)) {
     const std::string& name = material->shader;
@@ -221,6 +221,7 @@ Program* GlRenderer::Impl::program(Kind kind, const Material* material, bool lar
   }
   auto it = programs.find(key);
   if (it != programs.end()) {
+    if (built) *built = &it->second;
     if (it->second.id) return &it->second;
     // A shader that failed to build draws as its kind's default.
     return kind == Kind::Effect ? program(Kind::Ui, nullptr) : nullptr;
@@ -268,7 +269,9 @@ Program* GlRenderer::Impl::program(Kind kind, const Material* material, bool lar
   if (!p.id)
     warnOnce("shader " + (effect ? "\"" + effect->name + "\"" : std::to_string(int(kind))) +
              " did not build: " + log);
+  p.log = log;
   Program& stored = programs.emplace(key, std::move(p)).first->second;
+  if (built) *built = &stored;
   stored.model = stored.loc("uModel");
   stored.normalMatrix = stored.loc("uNormalMatrix");
   if (stored.id) return &stored;

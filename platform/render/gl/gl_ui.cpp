@@ -56,7 +56,7 @@ void GlRenderer::Impl::emitImage(const Image& img, const UIRect& rect) {
   Material& mat = img.materialForRendering();
   const bool effect = mat.shader != "ui";
   vec4 tint = effect ? img.color : img.color * mat.color();
-  if (tint.a <= 0 && !effect) return;
+  if (tint.a <= 0) return;  // nothing to see, effect or not
   const float fill = std::clamp(img.fillAmount, 0.f, 1.f);
   if (img.fill != Image::Fill::None && fill <= 0) return;
   Program* p = program(Kind::Ui, &mat);
@@ -260,7 +260,10 @@ void GlRenderer::Impl::submitUi(Engine& engine, vec2 screen) {
   glBindBuffer(GL_ARRAY_BUFFER, uiVbo);
   glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(uiVerts.size() * sizeof(UiVertex)), uiVerts.data(),
                GL_STREAM_DRAW);
-  const float time = float(engine.time().time);
+  // Effects animate from _Time; kept within an hour so a float (mediump on phones) still resolves
+  // a frame after the game has run for days. The wrap is one jump an hour.
+  constexpr double kEffectTimePeriod = 3600;
+  const float time = float(std::fmod(engine.time().time, kEffectTimePeriod));
   const vec4 screenParams(screen.x, screen.y, 1.f / std::max(screen.x, 1.f), 1.f / std::max(screen.y, 1.f));
   Program* current = nullptr;
   for (const UiBatch& b : uiBatches) {

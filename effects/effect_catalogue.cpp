@@ -1,0 +1,257 @@
+#include "effects/effect_catalogue.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+
+#include "effects/effect_drivers.h"
+#include "platform/core/engine.h"
+#include "platform/core/game_object.h"
+#include "platform/render/texture.h"
+
+namespace tr {
+
+namespace {
+
+constexpr std::string_view kDirections[] = {"UP", "BOTTOM", "LEFT", "RIGHT"};
+
+// Field access shared by every class: the float table, ImageOpacity, and for the wave fills the
+// colour, direction and edge fields that the table does not hold.
+template <class D>
+struct Access {
+  static EffectDriver* add(GameObject& go) { return go.addComponent<D>(); }
+
+  // The float field of that name on `d` (const or not), or null.
+  template <class Self>
+  static auto* floatField(Self& d, std::string_view name) {
+    using Result = decltype(&d.ImageOpacity);
+    if (name == "ImageOpacity") return &d.ImageOpacity;
+    for (const auto& p : D::kProperties)
+      if (p.name == name) return Result(&(d.*p.field));
+    return Result(nullptr);
+  }
+
+  static bool get(const EffectDriver& driver, std::string_view name, FieldValue& out) {
+    const D& d = static_cast<const D&>(driver);
+    if (const float* f = floatField(d, name)) {
+      out = FieldValue(*f, 0, 0, 0);
+      return true;
+    }
+    if constexpr (requires { d.WaveDirection; }) {
+      if (name == "Tintcolor") return out = d.Tintcolor, true;
+      if (name == "WaveDirection") return out = FieldValue(float(int(d.WaveDirection)), 0, 0, 0), true;
+      if (name == "EdgeColor") {
+        if constexpr (std::is_same_v<decltype(d.EdgeColor), vec4>) out = d.EdgeColor;
+        else out = FieldValue(d.EdgeColor ? 1.f : 0.f, 0, 0, 0);
+        return true;
+      }
+    }
+    return false;
+  }
+
+  static bool set(EffectDriver& driver, std::string_view name, FieldValue v) {
+    D& d = static_cast<D&>(driver);
+    if (float* f = floatField(d, name)) {
+      *f = v.x;
+      return true;
+    }
+    if constexpr (requires { d.WaveDirection; }) {
+      if (name == "Tintcolor") return d.Tintcolor = v, true;
+      if (name == "WaveDirection") {
+        d.WaveDirection = typename D::Direction(int(std::lround(v.x)));
+        return true;
+      }
+      if (name == "EdgeColor") {
+        if constexpr (std::is_same_v<decltype(d.EdgeColor), vec4>) d.EdgeColor = v;
+        else d.EdgeColor = v.x > 0.5f ? &effectsEdgeTexture(d.engine()) : nullptr;
+        return true;
+      }
+    }
+    return false;
+  }
+};
+
+EffectField floatField(std::string_view name, EditRange range, float value) {
+  return {name, EffectField::Kind::Float, range, FieldValue(value, 0, 0, 0)};
+}
+
+template <class D>
+EffectInfo describe(std::string_view className, std::string_view title,
+                    std::vector<ShowcaseValue> showcase = {}, std::string_view why = {}) {
+  EffectInfo e;
+  e.className = className;
+  e.title = title;
+  e.showcase = std::move(showcase);
+  e.showcaseWhy = why;
+  e.add = &Access<D>::add;
+  e.get = &Access<D>::get;
+  e.set = &Access<D>::set;
+  const D defaults;
+  auto value = [&](float D::*f) { return defaults.*f; };
+  if constexpr (requires { defaults.WaveDirection; }) {
+    // Declaration order: the colour first, the direction and the edge between the floats.
+    using K = EffectField::Kind;
+    e.fields.push_back({"Tintcolor", K::Colour, kOpenRange, defaults.Tintcolor});
+    for (size_t i = 0; i < std::size(D::kProperties); ++i) {
+      const auto& p = D::kProperties[i];
+      if (p.name == "EdgeWidth") {
+        e.fields.push_back({"WaveDirection", K::Direction, {0, 3},
+                            FieldValue(float(int(defaults.WaveDirection)), 0, 0, 0)});
+        if constexpr (std::is_same_v<decltype(defaults.EdgeColor), vec4>)
+          e.fields.push_back({"EdgeColor", K::Colour, kOpenRange, defaults.EdgeColor});
+        else
+          e.fields.push_back({"EdgeColor", K::Texture, {0, 1}, FieldValue(defaults.EdgeColor ? 1 : 0, 0, 0, 0)});
+      }
+      e.fields.push_back(floatField(p.name, p.range, value(p.field)));
+    }
+  } else {
+    for (const auto& p : D::kProperties) e.fields.push_back(floatField(p.name, p.range, value(p.field)));
+  }
+  e.fields.push_back(floatField("ImageOpacity", D::kImageOpacityRange, defaults.ImageOpacity));
+  return e;
+}
+
+FieldValue f(float x) { return FieldValue(x, 0, 0, 0); }
+
+std::vector<EffectInfo> makeCatalogue() {
+  return {
+      describe<AnimatedBurn_Custom>("AnimatedBurn_Custom", "Burn"),
+      describe<AnimatedMovement_Custom>("AnimatedMovement_Custom", "Animated UV movement"),
+      describe<AnimatedOffset_Custom>("AnimatedOffset_Custom", "Animated UV offset"),
+      describe<BreakingGlassFull_Custom>("BreakingGlassFull_Custom", "Breaking glass, full"),
+      describe<BreakingGlass_Custom>("BreakingGlass_Custom", "Breaking glass"),
+      describe<BreakingMirror_Custom>("BreakingMirror_Custom", "Breaking mirror"),
+      describe<DoodleDraw_Custom>("DoodleDraw_Custom", "Doodle drawing", {{"LerpFade", f(1)}},
+                                  "the default LerpFade of 0.445 only half wobbles the lines"),
+      describe<EmbossFull_Custom>("EmbossFull_Custom", "Emboss", {{"Distance", f(1.5f)}},
+                                  "the default Distance of 0.3 texels gives a faint relief"),
+      describe<FishEye_Custom>("FishEye_Custom", "Fish-eye"),
+      describe<InfiniteZoom_Custom>("InfiniteZoom_Custom", "Infinite zoom"),
+      describe<InsideDistortion_Custom>("InsideDistortion_Custom", "Inside distortion"),
+      describe<JpegCompressionStyle_Custom>("JpegCompressionStyle_Custom", "JPEG compression look"),
+      describe<Kaleidoscope_Custom>("Kaleidoscope_Custom", "Kaleidoscope"),
+      describe<MotionBlurFast_Custom>("MotionBlurFast_Custom", "Fast motion blur", {{"Distance", f(4)}},
+                                      "the default Distance of 1 texel barely blurs"),
+      describe<NoiseBlur_Horizontal_Custom>("NoiseBlur_Horizontal_Custom", "Noise blur, horizontal"),
+      describe<NoiseBlur_Vertical_Custom>("NoiseBlur_Vertical_Custom", "Noise blur, vertical"),
+      describe<Offset_Custom>("Offset_Custom", "UV offset", {{"X", f(0.25f)}, {"ZoomX", f(2)}, {"ZoomY", f(2)}},
+                              "the defaults (no offset, zoom 1) leave the picture as it is"),
+      describe<Pinch_Custom>("Pinch_Custom", "Pinch"),
+      describe<PixelExplosion_Custom>("PixelExplosion_Custom", "Pixel explosion", {{"ExplosionValue", f(0.45f)}},
+                                      "at the default ExplosionValue of 1 every pixel has flown off"),
+      describe<RoarDistortion_Custom>("RoarDistortion_Custom", "Roar distortion"),
+      describe<Shake_Custom>("Shake_Custom", "Shake", {{"X", f(0.02f)}, {"Y", f(0.02f)}},
+                             "the default offsets (0 and 0.004) move the picture by under a pixel"),
+      describe<Sharpness_Custom>("Sharpness_Custom", "Sharpness", {{"Intensity", f(1.5f)}},
+                                 "the default Intensity of 0.279 sharpens only slightly"),
+      describe<ShinyPixel_Custom>("ShinyPixel_Custom", "Shiny pixel"),
+      describe<SymbioseDistortion_Custom>("SymbioseDistortion_Custom", "Symbiose distortion"),
+      describe<SymbioseDistortionFix_Custom>("SymbioseDistortionFix_Custom", "Symbiose distortion, pinned edge"),
+      describe<ThresholdSmooth_Custom>("ThresholdSmooth_Custom", "Threshold smoothing"),
+      describe<UI_Wave1_Custom>("UI_Wave1_Custom", "Wave fill, edge colour"),
+      describe<UI_Wave2_Custom>("UI_Wave2_Custom", "Wave fill, edge texture", {{"EdgeColor", f(1)}, {"EdgeWidth", f(1.5f)}},
+                                "its default has no edge texture, so the edge band would not show"),
+  };
+}
+
+bool parseFloat(std::string_view text, float& out) {
+  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+  const char* end = text.data() + text.size();
+  auto [ptr, ec] = std::from_chars(text.data(), end, out);
+  return !text.empty() && ec == std::errc() && ptr == end && std::isfinite(out);
+}
+
+std::string number(float v) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%g", double(v));
+  return buf;
+}
+
+}  // namespace
+
+const EffectField* EffectInfo::field(std::string_view name) const {
+  for (const EffectField& f : fields)
+    if (f.name == name) return &f;
+  return nullptr;
+}
+
+std::span<const EffectInfo> effectCatalogue() {
+  static const std::vector<EffectInfo> catalogue = makeCatalogue();
+  return catalogue;
+}
+
+const EffectInfo* findEffect(std::string_view name) {
+  for (const EffectInfo& e : effectCatalogue()) {
+    std::string_view bare = e.className.substr(0, e.className.size() - std::string_view("_Custom").size());
+    if (e.className == name || bare == name) return &e;
+  }
+  return nullptr;
+}
+
+Texture& effectsEdgeTexture(Engine& engine) {
+  return engine.assets().findOrCreate<Texture>("Effects Edge Texture", [](Texture& t) {
+    t.resize(64, 16);
+    t.generate([](float u, float v) {
+      const float alpha = 1 - 0.5f * std::fabs(std::sin(u * 25));
+      return vec4(glm::mix(vec3(1, 1, 1), vec3(0.1f, 0.8f, 1), v), alpha);
+    });
+  });
+}
+
+std::optional<FieldValue> parseFieldValue(const EffectField& field, std::string_view text,
+                                          std::string& error) {
+  using K = EffectField::Kind;
+  float x = 0;
+  switch (field.kind) {
+    case K::Float:
+      if (parseFloat(text, x)) return f(x);
+      error = std::string(field.name) + " takes a number, not \"" + std::string(text) + "\"";
+      return std::nullopt;
+    case K::Direction:
+      for (size_t i = 0; i < std::size(kDirections); ++i)
+        if (text == kDirections[i]) return f(float(i));
+      if (parseFloat(text, x) && x == std::floor(x) && std::fabs(x) < 1e9f) return f(x);
+      error = std::string(field.name) + " takes UP, BOTTOM, LEFT, RIGHT or a whole number, not \"" +
+              std::string(text) + "\"";
+      return std::nullopt;
+    case K::Texture:
+      if (text == "edge") return f(1);
+      if (text == "none") return f(0);
+      error = std::string(field.name) + " takes \"edge\" or \"none\", not \"" + std::string(text) + "\"";
+      return std::nullopt;
+    case K::Colour: {
+      FieldValue c(0, 0, 0, 1);
+      int n = 0;
+      bool ok = true;
+      for (std::string_view rest = text; ok;) {
+        const size_t comma = rest.find(',');
+        ok = n < 4 && parseFloat(rest.substr(0, comma), c[n]);
+        if (ok) ++n;
+        if (comma == std::string_view::npos) break;
+        rest.remove_prefix(comma + 1);
+      }
+      if (ok && (n == 3 || n == 4)) return c;
+      error = std::string(field.name) + " takes a colour as r,g,b or r,g,b,a, not \"" + std::string(text) + "\"";
+      return std::nullopt;
+    }
+  }
+  return std::nullopt;
+}
+
+std::string formatFieldValue(const EffectField& field, FieldValue v) {
+  using K = EffectField::Kind;
+  switch (field.kind) {
+    case K::Float: return number(v.x);
+    case K::Direction: {
+      const int i = int(std::lround(v.x));
+      return i >= 0 && i < 4 ? std::string(kDirections[i]) : number(float(i));
+    }
+    case K::Texture: return v.x > 0.5f ? "edge" : "none";
+    case K::Colour: return number(v.r) + "," + number(v.g) + "," + number(v.b) + "," + number(v.a);
+  }
+  return {};
+}
+
+}  // namespace tr

@@ -1,0 +1,25 @@
+# Writes OUTPUT: a C++ table of the GLSL files given in SOURCES (a ;-list of paths), each as a raw
+# string literal under its file name, so shaders are edited as GLSL and still ship in the program.
+# Run at build time (cmake -P), so editing a shader re-embeds it without a configure step.
+set(body "// Generated from effects/shaders by embed_shaders.cmake; edit the .frag files instead.\n")
+string(APPEND body "#include \"effects/embedded_shaders.h\"\n\nnamespace tr {\n\n")
+string(APPEND body "const std::span<const EmbeddedShader> kEmbeddedShaders = [] {\n")
+string(APPEND body "  static const EmbeddedShader files[] = {\n")
+foreach(path IN LISTS SOURCES)
+  get_filename_component(name ${path} NAME)
+  file(READ ${path} text)
+  string(FIND "${text}" ")glsl\"" clash)
+  if(NOT clash EQUAL -1)
+    message(FATAL_ERROR "${path} holds the literal's closing delimiter )glsl\"")
+  endif()
+  string(APPEND body "      {\"${name}\", R\"glsl(${text})glsl\"},\n")
+endforeach()
+string(APPEND body "  };\n  return std::span<const EmbeddedShader>(files);\n}();\n\n}  // namespace tr\n")
+# Rewritten only when it changes, so an untouched shader set rebuilds nothing.
+if(EXISTS ${OUTPUT})
+  file(READ ${OUTPUT} old)
+  if(old STREQUAL body)
+    return()
+  endif()
+endif()
+file(WRITE ${OUTPUT} "${body}")

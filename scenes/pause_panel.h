@@ -1,0 +1,55 @@
+#pragma once
+// The pause and options panel of the game scene, on a canvas of its own above the game's: a
+// pause button on the top bar opens it, and so do the back action (Escape, a phone's or a
+// browser's back) and the app losing the foreground. While it is open the game is paused (see
+// Engine::setGamePaused). It offers resume, the sound, music and vibration switches, a reset of
+// the progress behind a confirmation, and quit.
+
+#include <string_view>
+#include <vector>
+
+#include "platform/core/component.h"
+
+namespace tr {
+
+class Button;
+class GameObject;
+class Image;
+class Scene;
+class Text;
+
+class PausePanel final : public Behaviour<PausePanel> {
+ public:
+  struct Switch {
+    std::string_view key;  // options::kSound, kMusic or kVibration
+    Ref<Button> button;
+    Ref<Image> track;
+    Ref<Image> knob;
+    Ref<Text> state;
+  };
+
+  Ref<GameObject> Panel;    // backdrop and card; inactive while the game runs
+  Ref<GameObject> Confirm;  // the reset confirmation, over the panel
+  Ref<Button> BtnPause, BtnResume, BtnReset, BtnConfirmReset, BtnCancelReset, BtnQuit;
+  std::vector<Switch> Switches;
+
+  void awake() override;
+  void onApplicationPause(bool paused) override;
+
+  bool isOpen() const;
+  void Open();
+  void Resume();
+  void Toggle(std::string_view key);
+  void AskReset();
+  void CancelReset();
+  void ConfirmReset();
+  void Quit();
+
+ private:
+  void showSwitches();
+};
+
+// Adds the panel, its canvas and the top bar's pause button to the game scene.
+PausePanel& addPausePanel(Scene& scene);
+
+}  // namespace tr

@@ -1,0 +1,76 @@
+// The pause panel drawn over the game, offscreen: its card covers the game, the switches show
+// their state. With THROWRUN_SHOT_DIR set the frames are also saved there as PNGs to look at.
+
+#include <cstdlib>
+#include <string>
+
+#include "game/game_manager.h"
+#include "game/vibration.h"
+#include "platform/render/gl/png_writer.h"
+#include "scenes/game_scene.h"
+#include "scenes/pause_panel.h"
+#include "tests/render/gl_fixture.h"
+
+namespace tr {
+namespace {
+
+class PausePanelDrawing : public test::GlFixture {
+ protected:
+  void TearDown() override {
+    Vibration::unbind();
+    GlFixture::TearDown();
+  }
+  void shot(const char* name) {
+    render();
+    if (const char* dir = std::getenv("THROWRUN_SHOT_DIR")) {
+      std::string error;
+      std::vector<uint8_t> px(size_t(kWidth) * kHeight * 4);
+      for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+          vec4 c = pixel(x, y);
+          for (int k = 0; k < 4; ++k)
+            px[(size_t(y) * kWidth + size_t(x)) * 4 + size_t(k)] = uint8_t(c[k] * 255.f + 0.5f);
+        }
+      writePng(std::string(dir) + "/" + name + ".png", kWidth, kHeight, px, error);
+    }
+  }
+};
+
+TEST_F(PausePanelDrawing, PanelAndConfirmationCoverTheGame) {
+  ASSERT_EQ(registerGameScene(engine), 0);
+  engine.loadScene(0);
+  engine.runFrames(1);
+  for (int i = 0; i < 200 && GameManager::Instance->LoadingPanel->gameObject().activeSelf(); ++i)
+    engine.runFrames(1);
+  engine.settings().setInt("Music", 0);
+  auto& panel = *engine.scene()->findComponent<PausePanel>();
+  panel.Open();
+  engine.runFrames(1);
+  shot("pause_panel");
+  // The card's colour at the centre, between the switch rows' faint backs; the resume button's
+  // green above it.
+  const vec4 card = pixel(kWidth / 2, kHeight / 2 + 10);
+  EXPECT_LT(card.r, 0.25f);
+  EXPECT_GT(card.b, 0.25f);
+  const float scale = float(kWidth) / 1080.f;
+  const vec4 resume = pixel(kWidth / 2 + 200 * scale, int((960 + 350) * scale));
+  EXPECT_GT(resume.g, 0.6f);
+  EXPECT_LT(resume.r, 0.4f);
+  // The music switch is off: its track is grey, the sound switch's green.
+  auto trackAt = [&](float rowY) {
+    return pixel(int((540 + 245 - 60) * scale), int((960 + rowY) * scale));
+  };
+  EXPECT_GT(trackAt(170).g, trackAt(170).r + 0.3f);
+  EXPECT_LT(std::abs(trackAt(20).g - trackAt(20).r), 0.15f);
+
+  panel.AskReset();
+  engine.runFrames(1);
+  shot("pause_confirm");
+  const vec4 confirm =
+      pixel(int((540 - 300) * scale), int((960 - 160) * scale));  // beside its label
+  EXPECT_GT(confirm.r, 0.6f);
+  EXPECT_LT(confirm.g, 0.45f);
+}
+
+}  // namespace
+}  // namespace tr

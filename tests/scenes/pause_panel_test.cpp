@@ -1,0 +1,182 @@
+// The pause and options panel over the game scene, driven as a player would: presses on its
+// buttons and the back action. While it is open the game stands still; its switches are stored
+// and act at once; a reset asks first.
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "game/game_manager.h"
+#include "game/options.h"
+#include "game/vibration.h"
+#include "platform/audio/audio_source.h"
+#include "platform/core/engine.h"
+#include "platform/core/game_object.h"
+#include "platform/device/vibration_device.h"
+#include "platform/ui/button.h"
+#include "platform/ui/text.h"
+#include "platform/ui/ui_rect.h"
+#include "scenes/game_scene.h"
+#include "scenes/pause_panel.h"
+#include "tests/support/recording_motor.h"
+
+namespace tr {
+namespace {
+
+constexpr float kFrame = 1.f / 60.f;
+
+class PausePanelTest : public ::testing::Test {
+ protected:
+  Engine engine;
+  std::vector<int64_t> pulses;
+
+  void SetUp() override {
+    engine.setScreenSize({540, 960});
+    engine.random().setSeed(5);
+    engine.service<VibrationDevice>().setMotor(std::make_unique<test::RecordingMotor>(&pulses));
+    ASSERT_EQ(registerGameScene(engine), 0);
+    load();
+  }
+  void TearDown() override { Vibration::unbind(); }
+
+  void load() {
+    engine.loadScene(0);
+    engine.runFrame(kFrame);
+    for (int i = 0; i < 600 && gm().LoadingPanel->gameObject().activeSelf(); ++i)
+      engine.runFrame(kFrame);
+    ASSERT_FALSE(gm().LoadingPanel->gameObject().activeSelf());
+  }
+  GameManager& gm() { return *GameManager::Instance; }
+  PausePanel& panel() { return *engine.scene()->findComponent<PausePanel>(); }
+  float runnerZ() { return gm().TheBossPlayer->position().z; }
+  AudioSource& music() { return *engine.scene()->find("Music")->getComponent<AudioSource>(); }
+
+  void tap(vec2 at) {
+    engine.input().pointerPressed(at);
+    engine.runFrame(kFrame);
+    engine.input().pointerReleased(at);
+    engine.runFrame(kFrame);
+  }
+  void press(Button& b) {
+    vec2 lo, hi;
+    b.getComponent<UIRect>()->screenRect(lo, hi);
+    tap((lo + hi) * 0.5f);
+  }
+  void back() {
+    engine.input().backRequested();
+    engine.runFrame(kFrame);
+  }
+  // Starts the run with a tap on the track and lets it go for a while.
+  void run(int frames) {
+    tap({270, 300});
+    engine.runFrames(frames);
+  }
+};
+
+TEST_F(PausePanelTest, TheTopBarButtonStopsTheGameUntilResume) {
+  run(60);
+  ASSERT_TRUE(gm().CanRun);
+  press(*panel().BtnPause);
+  ASSERT_TRUE(panel().isOpen());
+  ASSERT_TRUE(engine.gamePaused());
+  // Nothing moves: not the per-frame run step, not either clock, not the music's.
+  const float z = runnerZ();
+  const double scaled = engine.time().time, real = engine.time().unscaledTime;
+  const float musicAt = music().time();
+  engine.runFrames(120);
+  EXPECT_EQ(runnerZ(), z);
+  EXPECT_EQ(engine.time().time, scaled);
+  EXPECT_EQ(engine.time().unscaledTime, real);
+  EXPECT_EQ(music().time(), musicAt);
+  // A press on the top bar, outside the card, goes to the panel's backdrop, not the game.
+  tap({270, 900});
+  EXPECT_TRUE(panel().isOpen());
+  EXPECT_FALSE(panel().Confirm->activeSelf());
+
+  press(*panel().BtnResume);
+  EXPECT_FALSE(panel().isOpen());
+  EXPECT_FALSE(engine.gamePaused());
+  engine.runFrames(10);
+  EXPECT_GT(runnerZ(), z);
+}
+
+TEST_F(PausePanelTest, BackOpensThePanelAndClosesTheFrontmostScreen) {
+  back();
+  ASSERT_TRUE(panel().isOpen());
+  ASSERT_TRUE(engine.gamePaused());
+  press(*panel().BtnReset);
+  ASSERT_TRUE(panel().Confirm->activeSelf());
+  back();  // cancels the confirmation, the panel stays
+  EXPECT_FALSE(panel().Confirm->activeSelf());
+  EXPECT_TRUE(panel().isOpen());
+  back();
+  EXPECT_FALSE(panel().isOpen());
+  EXPECT_FALSE(engine.gamePaused());
+  EXPECT_TRUE(engine.input().backTaken());
+  EXPECT_FALSE(engine.quitRequested());
+}
+
+TEST_F(PausePanelTest, SwitchesAreStoredAndObeyedAtOnce) {
+  back();
+  auto row = [&](std::string_view key) -> PausePanel::Switch& {
+    for (auto& s : panel().Switches)
+      if (s.key == key) return s;
+    throw std::runtime_error("no switch");
+  };
+  music().volume = 1;
+  press(*row(options::kMusic).button);
+  EXPECT_EQ(engine.settings().getInt("Music", -1), 0);
+  EXPECT_EQ(row(options::kMusic).state->text(), "Off");
+  EXPECT_EQ(music().effectiveVolume(), 0);
+  press(*row(options::kSound).button);
+  EXPECT_EQ(engine.settings().getInt("Sound", -1), 0);
+  EXPECT_TRUE(engine.service<AudioMix>().muted(AudioGroup::Effects));
+  press(*row(options::kVibration).button);
+  EXPECT_EQ(engine.settings().getInt("Vibration", -1), 0);
+  Vibration::Vibrate(20);
+  EXPECT_TRUE(pulses.empty());
+
+  // They hold for the next level, and switch back on.
+  engine.service<AudioMix>().setMuted(AudioGroup::Music, false);  // as a new start would find it
+  load();
+  EXPECT_TRUE(engine.service<AudioMix>().muted(AudioGroup::Music));
+  back();
+  press(*row(options::kVibration).button);
+  EXPECT_EQ(engine.settings().getInt("Vibration", -1), 1);
+  Vibration::Vibrate(20);
+  EXPECT_EQ(pulses, std::vector<int64_t>{20});
+}
+
+TEST_F(PausePanelTest, ResetAsksFirstThenStartsOverKeepingTheSwitches) {
+  engine.settings().setInt("Level", 7);
+  engine.settings().setInt("Coins", 900);
+  engine.settings().setInt("Object Type", 2);
+  engine.settings().setInt("Sound", 0);
+  engine.settings().setInt("Window Width", 700);
+  back();
+  press(*panel().BtnReset);
+  EXPECT_EQ(engine.settings().getInt("Level", 1), 7);  // only asked
+  press(*panel().BtnConfirmReset);
+  engine.runFrames(2);
+  EXPECT_FALSE(engine.settings().hasKey("Level"));
+  EXPECT_FALSE(engine.settings().hasKey("Coins"));
+  EXPECT_FALSE(engine.settings().hasKey("Object Type"));
+  EXPECT_EQ(engine.settings().getInt("Sound", 1), 0);
+  EXPECT_EQ(engine.settings().getInt("Window Width", 0), 700);
+  EXPECT_FALSE(engine.gamePaused());
+  EXPECT_FALSE(panel().isOpen());
+  EXPECT_EQ(gm().TxtLevel->text(), "Level 1");
+  EXPECT_EQ(gm().TxtCoin->text(), "100");
+}
+
+TEST_F(PausePanelTest, QuitAndLeavingTheForeground) {
+  engine.setApplicationPaused(true);
+  engine.setApplicationPaused(false);
+  EXPECT_TRUE(panel().isOpen());  // back from another app, the game waits for the player
+  EXPECT_TRUE(engine.gamePaused());
+  press(*panel().BtnQuit);
+  EXPECT_TRUE(engine.quitRequested());
+}
+
+}  // namespace
+}  // namespace tr
