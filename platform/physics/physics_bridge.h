@@ -88,11 +88,25 @@ struct ColliderShape {
   vec3 offset{0};    // where the shape's origin sits in the collider object's frame
   vec3 centroid{0};  // centre of the volume, same frame (for the centre of mass)
   float volume = 0;  // m³, shares out the body's mass
+  // A static mesh's source, to tell a refit from a rebuild: the mesh and the version of its
+  // triangles, its points as built (scaled), where each point sits in the triangle copy (corners
+  // of point i: corners[cornerStart[i]] up to corners[cornerStart[i + 1]]), and the box the tree
+  // was quantised over.
+  ObjectId sourceMesh;
+  uint64_t sourceIndicesVersion = 0;
+  std::vector<btVector3> points;
+  std::vector<uint32_t> cornerStart, corners;
+  btVector3 treeMin{0, 0, 0}, treeMax{0, 0, 0};
   void reset() {
     shape.reset();
     triangles.reset();
     offset = centroid = vec3(0);
     volume = 0;
+    sourceMesh = {};
+    sourceIndicesVersion = 0;
+    points.clear();
+    cornerStart.clear();
+    corners.clear();
   }
 };
 

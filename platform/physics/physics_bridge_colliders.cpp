@@ -105,6 +105,16 @@ void PhysicsBridge::resolve(Collider& c) {
                                    : (body ? ProxyKind::Body : ProxyKind::FixedSolid);
   const ProxyKind have = s.placement == Placement::Compound ? ProxyKind::Body : s.owner.kind;
   if (!needShape && s.placement != Placement::None && s.body == body && have == want) return;
+  // A static shape whose points moved (a dent) is refit where it stands, in the world as it was.
+  if (s.shapeDirty && !moving && s.builtScale == scale && !s.builtMoving &&
+      s.placement == Placement::Standalone && s.body == nullptr && have == want && s.shape.shape &&
+      c.refitShape(s.shape, scale)) {
+    s.shapeDirty = false;
+    world_->updateSingleAabb(s.object.get());
+    // Contact points cached against the old triangles go; the next step finds them anew.
+    world_->getPairCache()->cleanProxyFromPairs(s.object->getBroadphaseHandle(), dispatcher_.get());
+    return;
+  }
 
   detach(c);
   if (needShape) {
