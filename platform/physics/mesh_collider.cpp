@@ -1,4 +1,7 @@
 #include "platform/physics/collider.h"
+
+#include <algorithm>
+
 #include "platform/geometry/mesh.h"
 #include "platform/physics/physics_bridge.h"
 
@@ -8,6 +11,26 @@ void MeshCollider::setMesh(const Ref<Mesh>& mesh) {
   sharedMesh = mesh;
   shapeChanged();
 }
+
+namespace {
+
+// A hull made from a recipe, in the very state a hull worked out afresh ends in: its cached box
+// from all the mesh's points (with the default margin, as a fresh hull's is), then the hull's
+// points, no margin, and the recipe's faces. Its points' storage is sized once.
+class RecipeHull final : public btConvexHullShape {
+ public:
+  RecipeHull(const HullRecipe& recipe, const std::vector<vec3>& verts, vec3 scale) {
+    m_unscaledPoints.reserve(int(std::max(verts.size(), recipe.points.size())));
+    for (const vec3& v : verts) m_unscaledPoints.push_back(toBt(v * scale));
+    recalcLocalAabb();
+    m_unscaledPoints.resize(0);
+    for (const btVector3& p : recipe.points) m_unscaledPoints.push_back(p);
+    setMargin(0);
+    if (recipe.faces) setPolyhedralFeatures(*recipe.faces);
+  }
+};
+
+}  // namespace
 
 void MeshCollider::buildShape(ColliderShape& out, vec3 scale, bool moving) const {
   const Mesh* mesh = sharedMesh.get();
@@ -24,13 +47,31 @@ void MeshCollider::buildShape(ColliderShape& out, vec3 scale, bool moving) const
 
   if (moving) {
     // A body's part must be convex: the hull of the vertices. Its margin would sit outside the
-    // points, so it is zero and the hull rests on its true faces.
-    auto hull = std::make_unique<btConvexHullShape>();
-    for (const vec3& v : verts) hull->addPoint(toBt(v * scale), false);
-    hull->recalcLocalAabb();
-    hull->optimizeConvexHull();
-    hull->setMargin(0);
-    if (hull->getNumPoints() >= 4) hull->initializePolyhedralFeatures();
+    // points, so it is zero and the hull rests on its true faces. Working the hull out is most
+    // of a throw's cost, so it is done once per mesh and scale and copied from then on.
+    std::unique_ptr<btConvexHullShape> hull;
+    const HullKey key{(uint64_t(mesh->id().index) << 32) | mesh->id().generation, mesh->version(),
+                      scale.x, scale.y, scale.z};
+    const HullRecipe* recipe = nullptr;
+    if (out.hulls)
+      if (auto it = out.hulls->find(key); it != out.hulls->end()) recipe = &it->second;
+    if (recipe) {
+      hull = std::make_unique<RecipeHull>(*recipe, verts, scale);
+    } else {
+      hull = std::make_unique<btConvexHullShape>();
+      for (const vec3& v : verts) hull->addPoint(toBt(v * scale), false);
+      hull->recalcLocalAabb();
+      hull->optimizeConvexHull();
+      hull->setMargin(0);
+      if (hull->getNumPoints() >= 4) hull->initializePolyhedralFeatures();
+      if (out.hulls) {
+        HullRecipe made;
+        made.points.assign(hull->getUnscaledPoints(), hull->getUnscaledPoints() + hull->getNumPoints());
+        if (const btConvexPolyhedron* faces = hull->getConvexPolyhedron())
+          made.faces = std::make_unique<btConvexPolyhedron>(*faces);
+        out.hulls->emplace(key, std::move(made));
+      }
+    }
     out.shape = std::move(hull);
     return;
   }

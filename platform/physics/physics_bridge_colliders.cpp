@@ -119,6 +119,7 @@ void PhysicsBridge::resolve(Collider& c) {
   detach(c);
   if (needShape) {
     s.shape.reset();
+    s.shape.hulls = &hulls_;
     c.buildShape(s.shape, scale, moving);
     if (s.shape.shape) {
       s.shape.shape->setUserIndex(kColliderShapeTag);
@@ -184,6 +185,25 @@ void PhysicsBridge::placeStandalone(Collider& c, ColliderState& s, Rigidbody* bo
   s.object = std::move(obj);
   s.placement = Placement::Standalone;
   s.body = body;
+}
+
+void PhysicsBridge::prepareShapes(GameObject& root) {
+  std::vector<Transform*> open{&root.transform()};
+  while (!open.empty()) {
+    Transform* t = open.back();
+    open.pop_back();
+    open.insert(open.end(), t->children().begin(), t->children().end());
+    bool onBody = false;
+    for (const Transform* p = t; p && !onBody; p = p->parent())
+      onBody = p->gameObject().getComponent<Rigidbody>() != nullptr;
+    if (!onBody) continue;
+    for (const auto& comp : t->gameObject().components())
+      if (auto* mc = dynamic_cast<MeshCollider*>(comp.get())) {
+        ColliderShape scratch;
+        scratch.hulls = &hulls_;
+        static_cast<Collider&>(*mc).buildShape(scratch, absScale(mc->transform()), true);
+      }
+  }
 }
 
 }  // namespace tr
