@@ -14,8 +14,8 @@ namespace tr {
 
 template <std::integral T>
 CLI::Validator wholeNumberOption(T min, T max) {
-  const std::string rule = wholeNumberRange(static_cast<long long>(min),
-                                            static_cast<unsigned long long>(max));
+  const std::string rule =
+      wholeNumberRange(static_cast<long long>(min), static_cast<unsigned long long>(max));
   return CLI::Validator(
       [min, max, rule](std::string& text) -> std::string {
         auto value = parseWholeNumber<T>(text);

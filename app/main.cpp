@@ -88,8 +88,12 @@ int run(int argc, char** argv) {
   // Every command lists the options that apply to it, the shared ones included; the top level
   // takes play's, so `throwrun --seed 3` plays.
   auto dataDirOption = [&](CLI::App* cmd) {
-    cmd->add_option("--data-dir", dataDir, "Where stored settings live")
-        ->default_str(tr::defaultDataFolder().string());
+    if (cmd->get_name() == "sim")  // a tool run: the player's save only when asked for
+      cmd->add_option("--data-dir", dataDir,
+                      "Load and store progress in this folder (default: in memory only)");
+    else
+      cmd->add_option("--data-dir", dataDir, "Where stored settings live")
+          ->default_str(tr::defaultDataFolder().string());
   };
   auto runOptions = [&](CLI::App* cmd) {
     dataDirOption(cmd);
@@ -164,7 +168,10 @@ int run(int argc, char** argv) {
 
   // A headless run is a tool, not the player's game: it never touches the player's save unless
   // it is given a folder.
-  const bool simInMemory = *sim && dataDir.empty();
+  // The same holds for the tools' offscreen and autoplayed runs: a picture of level 5 or an
+  // autoplayer playing on must not move the player's save on.
+  const bool toolRun = *sim || !screenshot.empty() || autoplayWindow;
+  const bool simInMemory = toolRun && dataDir.empty();
   std::filesystem::path dataFolder = simInMemory     ? std::filesystem::path()
                                      : dataDir.empty() ? tr::defaultDataFolder()
                                                        : std::filesystem::path(dataDir);
@@ -196,7 +203,8 @@ int run(int argc, char** argv) {
   };
   engine.log().setEcho(verbose);
   if (simInMemory) {
-    std::cerr << "throwrun: sim keeps its progress in memory (give --data-dir DIR to load and store it)\n";
+    std::cerr << "throwrun: " << (*sim ? "sim" : !screenshot.empty() ? "a screenshot run" : "the autoplayer")
+              << " keeps its progress in memory (give --data-dir DIR to load and store it)\n";
   } else if (dataFolder.empty()) {
     std::cerr << "throwrun: no data folder (set HOME or give --data-dir DIR); progress is kept in memory only\n";
   } else if (int code = tr::openGameSettings(engine.settings(), dataFolder, std::cerr)) {

@@ -1,12 +1,13 @@
 #include "app/sandbox_script.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
+#include <optional>
 #include <istream>
 #include <sstream>
 
 #include "platform/core/engine.h"
+#include "platform/core/number_text.h"
 #include "platform/physics/wheel_collider.h"
 #include "platform/ui/button.h"
 #include "platform/ui/text.h"
@@ -17,16 +18,17 @@ namespace tr {
 
 namespace {
 
+// Numbers by the project's one rule for what people type (platform/core/number_text.h).
 bool parseInt(const std::string& s, int& out) {
-  const char* end = s.data() + s.size();
-  auto [p, ec] = std::from_chars(s.data(), end, out);
-  return ec == std::errc() && p == end;
+  const std::optional<int> v = parseWholeNumber<int>(s);
+  if (v) out = *v;
+  return v.has_value();
 }
 
 bool parseFloat(const std::string& s, float& out) {
-  const char* end = s.data() + s.size();
-  auto [p, ec] = std::from_chars(s.data(), end, out);
-  return ec == std::errc() && p == end && std::isfinite(out);
+  const std::optional<double> v = parseDecimal(s);
+  if (v) out = static_cast<float>(*v);
+  return v && std::abs(*v) < 1e30;
 }
 
 bool parseUpDown(const std::string& s, bool& down) {

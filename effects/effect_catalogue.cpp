@@ -1,10 +1,12 @@
 #include "effects/effect_catalogue.h"
 
-#include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <limits>
+#include <optional>
 
 #include "effects/effect_drivers.h"
+#include "platform/core/number_text.h"
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
 #include "platform/render/texture.h"
@@ -154,13 +156,12 @@ std::vector<EffectInfo> makeCatalogue() {
   };
 }
 
+// The project's one rule for numbers people type: plain decimal, nothing around it.
 bool parseFloat(std::string_view text, float& out) {
-  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
-  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
-  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-  const char* end = text.data() + text.size();
-  auto [ptr, ec] = std::from_chars(text.data(), end, out);
-  return !text.empty() && ec == std::errc() && ptr == end && std::isfinite(out);
+  const std::optional<double> value = parseDecimal(text);
+  if (!value || std::abs(*value) > std::numeric_limits<float>::max()) return false;
+  out = static_cast<float>(*value);
+  return true;
 }
 
 std::string number(float v) {

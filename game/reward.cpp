@@ -3,7 +3,6 @@
 // zone number, multiplied by the reward tracker or not; the coins are credited, a handful fly
 // into the pouch, the music fades and the scene loads again for the next level.
 
-#include <charconv>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,6 +14,7 @@
 #include "platform/audio/audio_tweens.h"
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
+#include "platform/core/number_text.h"
 #include "platform/core/transform_tweens.h"
 #include "platform/physics/collider.h"
 #include "platform/ui/ui_tweens.h"
@@ -34,21 +34,13 @@ constexpr float kMusicFadeSeconds = 2;  // scaled
 constexpr float kReloadAfterCoins = 2;  // real seconds
 constexpr int kGameSceneIndex = 0;
 
-// The whole text as a decimal integer, or nothing.
-std::optional<int> parseDecimal(std::string_view text) {
-  int value = 0;
-  const char* end = text.data() + text.size();
-  auto [ptr, ec] = std::from_chars(text.data(), end, value);
-  if (ec != std::errc{} || ptr != end || text.empty()) return std::nullopt;
-  return value;
-}
 }  // namespace
 
 // ---------------------------------------------------------------- zones
 
 void GameManager::SetXx(Transform& other) {
   GameObject& zone = other.gameObject();
-  std::optional<int> number = parseDecimal(zone.name);
+  std::optional<int> number = parseWholeNumber<int>(zone.name);
   if (!number) {
     // Zones are named by their number; anything else is a fault in the scene, not a zone.
     log().write("Multiplier zone \"" + zone.name + "\" is not named by a number: ignored");
@@ -132,7 +124,7 @@ Routine GameManager::GenerateCoinOnFinish() {
 
   int total = 0;
   if (TxtReward) {
-    if (std::optional<int> parsed = parseDecimal(TxtReward->text()))
+    if (std::optional<int> parsed = parseWholeNumber<int>(TxtReward->text()))
       total = *parsed;
     else
       log().write("Reward label \"" + TxtReward->text() + "\" is not a number: no coins paid");

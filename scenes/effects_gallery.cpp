@@ -65,8 +65,8 @@ void paintOver(Texture& dst, const Texture& src, int x0, int y0) {
     }
 }
 
-// A game panel as the UI shows them: a rounded frame, a header, a score in painted figures, a
-// multiplier and a button, with transparent corners.
+// A game panel as the UI shows them, its words and figures painted in: a rounded frame, a
+// header, a score, a multiplier and a button, with transparent corners.
 Texture& panelPicture(Engine& engine) {
   return engine.assets().findOrCreate<Texture>("Gallery Panel", [](Texture& t) {
     t.resize(256, 256, vec4(0));
@@ -76,6 +76,7 @@ Texture& panelPicture(Engine& engine) {
     paintOver(t, part, 12, 12);
     part.resize(200, 44);
     paintRoundedRect(part, 14, {0.98f, 0.62f, 0.18f, 1});
+    paintNumber(part, "REWARD", 4.5f, {1, 1, 1, 1}, {0.45f, 0.2f, 0, 1}, 1.5f);
     paintOver(t, part, 28, 186);
     part.resize(200, 70, vec4(0));
     paintNumber(part, "1250", 7, {1, 1, 1, 1}, {0.05f, 0.05f, 0.1f, 1}, 2);
@@ -85,6 +86,7 @@ Texture& panelPicture(Engine& engine) {
     paintOver(t, part, 68, 66);
     part.resize(150, 40);
     paintRoundedRect(part, 16, {0.2f, 0.75f, 0.35f, 1}, 3, {1, 1, 1, 1});
+    paintNumber(part, "CLAIM", 3.6f, {1, 1, 1, 1}, {0.05f, 0.3f, 0.1f, 1}, 1.5f);
     paintOver(t, part, 53, 24);
   });
 }
@@ -218,7 +220,8 @@ class EffectsGallery final : public Behaviour<EffectsGallery> {
     if (in.keyDown(Key::N)) step();
     if (in.keyDown(Key::R)) reset();
 
-    // One frame of scaled time per step; the scale goes back to 0 the frame after.
+    // A step (asked this frame, by key or button) leaves the scale at 1 for the next frame's
+    // clock; that frame's update, paused, puts it back to 0: one frame of time per step.
     if (stepping_) {
       stepping_ = false;
     } else if (paused_) {

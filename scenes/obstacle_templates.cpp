@@ -89,11 +89,12 @@ GameObject* energyGate(Scene& s, int level, bool up) {
   kit::drawn(s, "Panel", &go->transform(), sheet, panel);
   kit::drawn(s, "Sign", &go->transform(), sign, chevron, {0, 0, -0.03f});
   // The amount at the top of the panel, above the chevrons, so the player can weigh one gate
-  // against another.
+  // against another. It sits on a solid plate: where the rows ahead stand behind one another,
+  // the nearest amount hides the ones behind instead of mixing with them.
   Texture& amount = kit::texture(s, name + " Amount", 128, 64, [&](Texture& t) {
-    t.resize(128, 64, vec4(1, 1, 1, 0));
+    paintRoundedRect(t, 14, vec4(vec3(tint) * 0.55f, 1), 3, vec4(vec3(tint) * 0.3f, 1));
     paintNumber(t, (up ? "+" : "-") + std::to_string(std::abs(percent)), 7, vec4(1),
-                vec4(vec3(tint) * 0.4f, 1), 2);
+                vec4(vec3(tint) * 0.3f, 1), 2);
   });
   amount.wrap = Texture::Wrap::Clamp;
   Material& amountLook = kit::material(s, name + " Amount", vec4(1), &amount, "unlit");

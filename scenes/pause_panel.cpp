@@ -93,7 +93,7 @@ constexpr vec4 kGrey{0.4f, 0.4f, 0.45f, 1};
 constexpr vec4 kRed{0.85f, 0.3f, 0.25f, 1};
 
 template <class F>
-void bind(Button* b, Ref<PausePanel> panel, F f) {
+void bind(Button* b, const Ref<PausePanel>& panel, F f) {
   b->onClick.push_back([panel, f] {
     if (panel) f(*panel);
   });

@@ -9,17 +9,31 @@ command -v run-clang-tidy >/dev/null || { echo "clang-tidy.sh: clang-tidy is not
 # The build writes generated sources the compile commands name; make sure they exist.
 cmake --build --preset release --target tr_scenes >/dev/null
 
+# clang 14 cannot parse float template arguments (C++20, which GCC builds): the sources that
+# include the wave fill drivers are left out, and said so.
+unparsed='#include "effects/(wave_fill_drivers|effect_drivers)\.h"'
 if [ $# -gt 0 ]; then
-  files=()
-  for f in "$@"; do files+=("$PWD/$f"); done
+  mapfile -t candidates < <(printf '%s\n' "$@")
 else
-  files=("$PWD/(platform|game|throwables|course|effects|sandbox|scenes|app|tests|bench)/")
+  mapfile -t candidates < <(git ls-files '*.cpp' | grep -E '^(platform|game|throwables|course|effects|sandbox|scenes|app|tests|bench)/')
 fi
+files=()
+skipped=()
+for f in "${candidates[@]}"; do
+  if grep -Eq "$unparsed" "$f"; then skipped+=("$f"); else files+=("^$PWD/$f\$"); fi
+done
+[ ${#skipped[@]} -eq 0 ] || echo "clang-tidy.sh: left out (float template arguments): ${skipped[*]}"
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT
+[ ${#files[@]} -gt 0 ] || { echo "clang-tidy.sh: nothing to check"; exit 0; }
 run-clang-tidy -p build/release -j "${JOBS:-$(nproc)}" -quiet "${files[@]}" >"$log" 2>&1 || true
+checked=$(grep -c '^clang-tidy' "$log" || true)
+if [ "$checked" -eq 0 ]; then
+  echo "clang-tidy.sh: no source matched the compile commands" >&2
+  exit 1
+fi
 if grep -E '(warning|error): ' "$log" | sort -u | grep .; then
   echo "clang-tidy.sh: findings above (fix them, or say why in a NOLINT)" >&2
   exit 1
 fi
-echo "clang-tidy.sh: clean"
+echo "clang-tidy.sh: $checked sources clean"

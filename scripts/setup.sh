@@ -7,7 +7,7 @@ packages=(
   libsdl2-dev libbullet-dev libopenal-dev libepoxy-dev libegl-dev libgles-dev libgl-dev
   libglm-dev nlohmann-json3-dev libcli11-dev libstb-dev libfreetype-dev fonts-dejavu-core
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  clang-format appstream desktop-file-utils
+  clang-format clang-tidy python3 appstream desktop-file-utils
 )
 
 missing=()

@@ -26,7 +26,8 @@ void tempName(std::string& out, const fs::path& path, unsigned long serial) {
   char digits[24];
   out.assign(path.native());
   out += kTempTag;
-  out.append(digits, std::to_chars(digits, digits + sizeof digits, static_cast<long>(::getpid())).ptr);
+  out.append(digits,
+             std::to_chars(digits, digits + sizeof digits, static_cast<long>(::getpid())).ptr);
   out += '-';
   out.append(digits, std::to_chars(digits, digits + sizeof digits, serial).ptr);
 }
@@ -59,10 +60,8 @@ bool writeSyncedTemp(const fs::path& path, unsigned long& serial, std::string_vi
     return false;
   }
   const char* failed = nullptr;
-  if (!writeAll(fd, bytes))
-    failed = "write";
-  else if (::fsync(fd) != 0)
-    failed = "sync";
+  if (!writeAll(fd, bytes)) failed = "write";
+  else if (::fsync(fd) != 0) failed = "sync";
   int err = errno;
   if (::close(fd) != 0 && !failed) {
     failed = "close";
@@ -83,7 +82,8 @@ std::vector<unsigned long> damagedCopies(const fs::path& path) {
   std::error_code ec;
   for (const auto& entry : fs::directory_iterator(path.parent_path(), ec)) {
     std::string name = entry.path().filename().string();
-    if (!name.starts_with(prefix) || name.size() == prefix.size() || name.size() > prefix.size() + 9)
+    if (!name.starts_with(prefix) || name.size() == prefix.size() ||
+        name.size() > prefix.size() + 9)
       continue;
     std::string_view digits = std::string_view(name).substr(prefix.size());
     if (!std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
@@ -237,10 +237,8 @@ bool DurableFile::keepBackup(std::string& error) {
   bool linked = false;
   for (int attempt = 0; attempt < 100 && !linked; ++attempt) {
     tempName(tmp, backup_, serial_++);
-    if (::link(path_.c_str(), tmp.c_str()) == 0)
-      linked = true;
-    else if (errno != EEXIST)
-      break;
+    if (::link(path_.c_str(), tmp.c_str()) == 0) linked = true;
+    else if (errno != EEXIST) break;
   }
   if (!linked && !writeSyncedTemp(backup_, serial_, current_, tmp, error)) return false;
   if (::rename(tmp.c_str(), backup_.c_str()) != 0) {

@@ -22,7 +22,8 @@ std::optional<double> parseDecimal(std::string_view text) {
   std::string_view digits = text.starts_with('-') ? text.substr(1) : text;
   size_t dot = digits.find('.');
   std::string_view whole = digits.substr(0, dot);
-  std::string_view fraction = dot == std::string_view::npos ? std::string_view() : digits.substr(dot + 1);
+  std::string_view fraction =
+      dot == std::string_view::npos ? std::string_view() : digits.substr(dot + 1);
   if (whole.empty() && fraction.empty()) return std::nullopt;
   for (std::string_view part : {whole, fraction})
     for (char c : part)

@@ -98,8 +98,7 @@ SettingsStore::Opened SettingsStore::open(const fs::path& folder, Access access)
     return Opened::MemoryOnly;
   }
   Opened loaded = load(access);
-  if (loaded == Opened::Ready)
-    writer_ = std::make_unique<SettingsWriter>(file_, backgroundWrites_);
+  if (loaded == Opened::Ready) writer_ = std::make_unique<SettingsWriter>(file_, backgroundWrites_);
   return loaded;
 }
 
@@ -206,10 +205,8 @@ bool SettingsStore::setInt(std::string_view key, int value) {
     return false;
   }
   fileBytes_ = newBytes;
-  if (it != values_.end())
-    it->second = value;
-  else
-    values_.emplace(std::string(key), value);
+  if (it != values_.end()) it->second = value;
+  else values_.emplace(std::string(key), value);
   dirty_ = true;
   return true;
 }

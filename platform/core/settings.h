@@ -85,8 +85,8 @@ class SettingsStore {
   DurableFile file_;
   std::unique_ptr<SettingsWriter> writer_;
   SettingsValues values_;
-  size_t fileBytes_ = 0;     // the size of the file values_ makes
-  std::string snapshot_;     // reused for every save
+  size_t fileBytes_ = 0;  // the size of the file values_ makes
+  std::string snapshot_;  // reused for every save
   bool dirty_ = false;
   bool failing_ = false;     // the last write failed; reported once until one works again
   bool lostFolder_ = false;  // asked for a folder it cannot use: changes stay in memory

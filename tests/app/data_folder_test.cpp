@@ -74,6 +74,7 @@ struct DataFolder : ::testing::Test {
     std::vector<std::string> words = {THROWRUN_EXE};
     words.insert(words.end(), args.begin(), args.end());
     std::vector<char*> argv;
+    argv.reserve(words.size() + 1);
     for (std::string& w : words) argv.push_back(w.data());
     argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;

@@ -241,6 +241,12 @@ TEST_F(Cli, SimLeavesThePlayersSaveAloneUnlessGivenAFolder) {
   std::ofstream(dir / "xdg" / "throwrun" / "keep") << "x";
   ASSERT_EQ(run("sim --levels 2 --seed 3", env), 0) << read("err.txt");
   EXPECT_NE(read("err.txt").find("in memory"), std::string::npos) << read("err.txt");
+  // An autoplayed picture of a later stage is a tool run too.
+  ASSERT_EQ(run("play --autoplay --frames 30 --screenshot '" + (dir / "shot.png").string() + "'",
+                env + " " + kNoLeakCheck),
+            0)
+      << read("err.txt");
+  EXPECT_NE(read("err.txt").find("in memory"), std::string::npos) << read("err.txt");
   std::vector<std::string> files;
   for (auto& e : fs::recursive_directory_iterator(dir)) files.push_back(e.path().filename().string());
   EXPECT_EQ(std::count(files.begin(), files.end(), "settings.dat"), 0);

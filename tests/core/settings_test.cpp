@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <memory>
 #include <fstream>
@@ -401,6 +402,43 @@ TEST_F(SettingsFixture, OnlyTheNewestDamagedCopiesAreKept) {
                                                       "settings.dat.damaged-5",
                                                       "settings.dat.damaged-6"}));
   EXPECT_EQ(readAll(dir / "settings.dat.damaged-6"), "damage 6");
+}
+
+// Frames change the store faster than the disk takes it: the writer skips to the newest
+// snapshot, so a reader never sees a torn file or one older than it saw before, and save()
+// leaves the last value on the disk.
+TEST_F(SettingsFixture, TheWriterAlwaysMovesToTheNewestSnapshot) {
+  auto run = start();
+  std::atomic<bool> done = false;
+  int torn = 0, backwards = 0, reads = 0;
+  std::thread reader([&] {
+    int last = -1;
+    while (!done) {
+      ReadFile f = readSmallFile(dir / "settings.dat", kMaxSettingsFileBytes);
+      if (f.status == ReadFile::Missing) continue;
+      SettingsValues values;
+      if (f.status != ReadFile::Good || parseSettings(f.bytes, values)) {
+        ++torn;
+        continue;
+      }
+      ++reads;
+      int coins = values.at("Coins");
+      if (coins < last) ++backwards;
+      last = coins;
+    }
+  });
+  for (int i = 0; i < 3000; ++i) {
+    run->store.setInt("Coins", i);
+    run->store.flush();
+  }
+  EXPECT_TRUE(run->store.save());
+  done = true;
+  reader.join();
+  EXPECT_EQ(torn, 0);
+  EXPECT_EQ(backwards, 0);
+  EXPECT_GT(reads, 0);
+  run.reset();
+  EXPECT_EQ(start()->store.find("Coins"), 2999);
 }
 
 // Without the lock (a file system that has none) two writers still never replace each other's

@@ -5,7 +5,7 @@
 // shows the share it is filled to and each direction fills its own way; opacity scales alpha;
 // time moves the animated effects and only them, and wraps hourly; taps neither wrap to the
 // opposite edge, nor seam where coordinates jump, nor darken a sprite's rim; every field acts
-// across its range.
+// across its range. Each check runs on desktop GL 3.3 and on GLES 3.0.
 
 #include <gtest/gtest.h>
 
@@ -142,13 +142,34 @@ class EffectPixels : public GlFixture {
   EffectDriver* driver_ = nullptr;
 };
 
+// The same checks on desktop GL 3.3 and on GLES 3.0, the phone browser's API.
+struct DesktopGl33 {
+  static constexpr OffscreenGl::Api kApi = OffscreenGl::Api::DesktopCore33;
+};
+struct Gles30 {
+  static constexpr OffscreenGl::Api kApi = OffscreenGl::Api::Es30;
+};
+template <class On>
+class EffectPixelsOn : public EffectPixels {
+ protected:
+  static void SetUpTestSuite() { createContext(On::kApi); }
+};
+struct ApiName {
+  template <class On>
+  static std::string GetName(int) {
+    return std::is_same_v<On, Gles30> ? "Gles30" : "DesktopGl33";
+  }
+};
+using Apis = ::testing::Types<DesktopGl33, Gles30>;
+TYPED_TEST_SUITE(EffectPixelsOn, Apis, ApiName);
+
 const EffectInfo& effect(std::string_view name) {
   const EffectInfo* e = findEffect(name);
   if (!e) throw std::runtime_error("no effect " + std::string(name));
   return *e;
 }
 
-TEST_F(EffectPixels, BlursLowerTheDetailAlongTheirAxisAndKeepItAcross) {
+TYPED_TEST(EffectPixelsOn, BlursLowerTheDetailAlongTheirAxisAndKeepItAcross) {
   struct Case {
     const char* effect;
     Values values;
@@ -161,19 +182,20 @@ TEST_F(EffectPixels, BlursLowerTheDetailAlongTheirAxisAndKeepItAcross) {
       {"NoiseBlur_Vertical", {}, 1},
   };
   // Stripes across the axis carry its detail; stripes along it carry none to lose.
-  const float acrossAxis[2] = {plain(stripes(true)).energy(0), plain(stripes(false)).energy(1)};
+  const float acrossAxis[2] = {this->plain(this->stripes(true)).energy(0),
+                               this->plain(this->stripes(false)).energy(1)};
   for (const Case& c : cases) {
-    Texture& across = stripes(c.axis == 0);
-    Texture& along = stripes(c.axis == 1);
-    show(&effect(c.effect), across, c.values);
-    const float blurred = shoot().energy(c.axis);
+    Texture& across = this->stripes(c.axis == 0);
+    Texture& along = this->stripes(c.axis == 1);
+    this->show(&effect(c.effect), across, c.values);
+    const float blurred = this->shoot().energy(c.axis);
     EXPECT_LT(blurred, acrossAxis[c.axis] * 0.4f) << c.effect << " axis " << c.axis;
-    show(&effect(c.effect), along, c.values);
-    EXPECT_GT(shoot().energy(1 - c.axis), acrossAxis[1 - c.axis] * 0.9f) << c.effect << " axis " << c.axis;
+    this->show(&effect(c.effect), along, c.values);
+    EXPECT_GT(this->shoot().energy(1 - c.axis), acrossAxis[1 - c.axis] * 0.9f) << c.effect << " axis " << c.axis;
   }
 }
 
-TEST_F(EffectPixels, PixelationsMakeBlocksOfTheGivenSize) {
+TYPED_TEST(EffectPixelsOn, PixelationsMakeBlocksOfTheGivenSize) {
   struct Case {
     const char* effect;
     Values values;
@@ -185,8 +207,8 @@ TEST_F(EffectPixels, PixelationsMakeBlocksOfTheGivenSize) {
       {"PixelExplosion", {{"Size", 12}, {"ExplosionValue", 0}}, 12},
   };
   for (const Case& c : cases) {
-    show(&effect(c.effect), ramp(), c.values);
-    const Shot s = shoot();
+    this->show(&effect(c.effect), this->ramp(), c.values);
+    const Shot s = this->shoot();
     for (int axis : {0, 1}) {
       // Runs of one colour along the middle line: as many as blocks, each as long as a block.
       std::vector<int> runs{1};
@@ -204,7 +226,7 @@ TEST_F(EffectPixels, PixelationsMakeBlocksOfTheGivenSize) {
   }
 }
 
-TEST_F(EffectPixels, WaveFillShowsItsShareAndEachDirectionFillsItsOwnWay) {
+TYPED_TEST(EffectPixelsOn, WaveFillShowsItsShareAndEachDirectionFillsItsOwnWay) {
   // Which way the shown part grows as the fill amount rises: up, down, to the left, to the right.
   const vec2 grows[] = {{0, 1}, {0, -1}, {-1, 0}, {1, 0}};
   for (const char* wave : {"UI_Wave1", "UI_Wave2"}) {
@@ -212,9 +234,9 @@ TEST_F(EffectPixels, WaveFillShowsItsShareAndEachDirectionFillsItsOwnWay) {
       vec2 centroid[2];
       const float amounts[2] = {0.3f, 0.7f};
       for (int k = 0; k < 2; ++k) {
-        show(&effect(wave), checker(), {{"Height", 0}, {"LearpRange", 0.002f}, {"FillAmount", amounts[k]}});
-        set("WaveDirection", float(direction));
-        const Shot s = shoot(2);
+        this->show(&effect(wave), this->checker(), {{"Height", 0}, {"LearpRange", 0.002f}, {"FillAmount", amounts[k]}});
+        this->set("WaveDirection", float(direction));
+        const Shot s = this->shoot(2);
         float shown = 0;
         vec2 sum(0);
         for (int y = 0; y < Shot::kSize; ++y)
@@ -234,55 +256,55 @@ TEST_F(EffectPixels, WaveFillShowsItsShareAndEachDirectionFillsItsOwnWay) {
   }
 }
 
-TEST_F(EffectPixels, ImageOpacityScalesAlphaAndAtZeroNothingIsDrawn) {
+TYPED_TEST(EffectPixelsOn, ImageOpacityScalesAlphaAndAtZeroNothingIsDrawn) {
   for (const EffectInfo& e : effectCatalogue()) {
-    show(&e, checker());
-    engine.setTimeScale(0);  // the same moment in every shot
-    set("ImageOpacity", 1);
-    const float full = shoot(2).alphaSum();
-    const int draws = stats().drawCalls;
+    this->show(&e, this->checker());
+    this->engine.setTimeScale(0);  // the same moment in every shot
+    this->set("ImageOpacity", 1);
+    const float full = this->shoot(2).alphaSum();
+    const int draws = this->stats().drawCalls;
     ASSERT_GT(full, 0) << e.className;
-    set("ImageOpacity", 0.5f);
-    EXPECT_NEAR(shoot(2).alphaSum() / full, 0.5f, 0.02f) << e.className;
-    set("ImageOpacity", 0);
-    EXPECT_EQ(shoot(2).alphaSum(), 0) << e.className;
-    EXPECT_EQ(stats().drawCalls, draws - 1) << e.className;
+    this->set("ImageOpacity", 0.5f);
+    EXPECT_NEAR(this->shoot(2).alphaSum() / full, 0.5f, 0.02f) << e.className;
+    this->set("ImageOpacity", 0);
+    EXPECT_EQ(this->shoot(2).alphaSum(), 0) << e.className;
+    EXPECT_EQ(this->stats().drawCalls, draws - 1) << e.className;
   }
 }
 
-TEST_F(EffectPixels, TimeMovesTheAnimatedEffectsAndOnlyThem) {
+TYPED_TEST(EffectPixelsOn, TimeMovesTheAnimatedEffectsAndOnlyThem) {
   const std::set<std::string> animated = {
       "AnimatedBurn_Custom",   "AnimatedMovement_Custom", "AnimatedOffset_Custom",     "DoodleDraw_Custom",
       "InfiniteZoom_Custom",   "RoarDistortion_Custom",   "Shake_Custom",              "ShinyPixel_Custom",
       "SymbioseDistortion_Custom", "SymbioseDistortionFix_Custom", "UI_Wave1_Custom", "UI_Wave2_Custom"};
   for (const EffectInfo& e : effectCatalogue()) {
-    show(&e, checker());
-    if (e.className == "RoarDistortion_Custom") set("Speed", 0.5f);  // its default stands still
-    const Shot early = shoot(10);
-    const float moved = shoot(25).meanDifference(early);
+    this->show(&e, this->checker());
+    if (e.className == "RoarDistortion_Custom") this->set("Speed", 0.5f);  // its default stands still
+    const Shot early = this->shoot(10);
+    const float moved = this->shoot(25).meanDifference(early);
     if (animated.count(std::string(e.className))) EXPECT_GT(moved, 0.01f) << e.className;
     else EXPECT_EQ(moved, 0) << e.className;
   }
 }
 
-TEST_F(EffectPixels, EffectTimeWrapsHourlySoItStaysPrecise) {
-  show(&effect("Shake"), checker());
+TYPED_TEST(EffectPixelsOn, EffectTimeWrapsHourlySoItStaysPrecise) {
+  this->show(&effect("Shake"), this->checker());
   auto at = [&](double seconds) {
-    engine.time().time = seconds - 1.0 / 60;  // the next frame lands on `seconds`
-    return shoot();
+    this->engine.time().time = seconds - 1.0 / 60;  // the next frame lands on `seconds`
+    return this->shoot();
   };
   const Shot early = at(100), later = at(200), anHourOn = at(3700);
   EXPECT_GT(later.meanDifference(early), 0.01f);
   EXPECT_EQ(anHourOn.meanDifference(early), 0);
 }
 
-TEST_F(EffectPixels, TapsStayInsideTheImage) {
+TYPED_TEST(EffectPixelsOn, TapsStayInsideTheImage) {
   // One colour along the top, another along the bottom: a tap that wraps past one edge brings
   // the other's colour into the outer rows.
-  Texture& split = picture("Split", [](Texture& t) {
+  Texture& split = this->picture("Split", [](Texture& t) {
     t.generate([](float, float v) { return v < 0.5f ? vec4(0, 0, 1, 1) : vec4(1, 0, 0, 1); });
   });
-  const Shot flat = plain(split);
+  const Shot flat = this->plain(split);
   struct Case {
     const char* effect;
     Values values;
@@ -294,8 +316,8 @@ TEST_F(EffectPixels, TapsStayInsideTheImage) {
       {"EmbossFull", {{"Angle", 0.25f}, {"Distance", 8}, {"GrayFade", 0}}},
   };
   for (const Case& c : cases) {
-    show(&effect(c.effect), split, c.values);
-    const Shot s = shoot();
+    this->show(&effect(c.effect), split, c.values);
+    const Shot s = this->shoot();
     for (int row : {0, Shot::kSize - 1}) {
       float off = 0;
       for (int x = 0; x < Shot::kSize; ++x) off += glm::length(vec3(s.at(x, row) - flat.at(x, row)));
@@ -304,12 +326,12 @@ TEST_F(EffectPixels, TapsStayInsideTheImage) {
   }
 }
 
-TEST_F(EffectPixels, CoordinatesThatWrapOrJumpDrawNoSeams) {
+TYPED_TEST(EffectPixelsOn, CoordinatesThatWrapOrJumpDrawNoSeams) {
   // Shifted by 0.3 with no zoom, the picture is the plain one rolled by 81 pixels, the column
   // where the coordinates wrap included.
-  const Shot flat = plain(checker());
-  show(&effect("Offset"), checker(), {{"X", 0.3f}, {"ZoomX", 1}, {"ZoomY", 1}, {"LerpFade", 1}});
-  const Shot shifted = shoot();
+  const Shot flat = this->plain(this->checker());
+  this->show(&effect("Offset"), this->checker(), {{"X", 0.3f}, {"ZoomX", 1}, {"ZoomY", 1}, {"LerpFade", 1}});
+  const Shot shifted = this->shoot();
   float worst = 0;
   const int roll = GlFixture::kWidth * 3 / 10;
   for (int y = 0; y < Shot::kSize; ++y)
@@ -321,14 +343,14 @@ TEST_F(EffectPixels, CoordinatesThatWrapOrJumpDrawNoSeams) {
     }
   EXPECT_LT(worst, 0.12f);
   // Within each block of a pixelation one colour: no line of another at the block borders.
-  show(&effect("JpegCompressionStyle"), checker(), {{"Size", 16}, {"Compresion", 0}});
-  const Shot blocks = shoot();
+  this->show(&effect("JpegCompressionStyle"), this->checker(), {{"Size", 16}, {"Compresion", 0}});
+  const Shot blocks = this->shoot();
   EXPECT_LT(blocks.maxDifference(flat), 0.2f);
 }
 
-TEST_F(EffectPixels, BlurredSpriteEdgesKeepTheirColour) {
+TYPED_TEST(EffectPixelsOn, BlurredSpriteEdgesKeepTheirColour) {
   // A red disc on transparent black: where the blur makes it part transparent, it stays red.
-  Texture& disc = picture("Disc", [](Texture& t) {
+  Texture& disc = this->picture("Disc", [](Texture& t) {
     t.filter = Texture::Filter::Nearest;  // no filtering of the texture's own to blur the rim
     paintCircle(t, vec4(1, 0, 0, 1));
     for (int y = 0; y < t.height(); ++y)
@@ -336,8 +358,8 @@ TEST_F(EffectPixels, BlurredSpriteEdgesKeepTheirColour) {
         if (t.pixel(x, y).a == 0) t.setPixel(x, y, vec4(0));
   });
   for (const char* blur : {"MotionBlurFast", "NoiseBlur_Horizontal"}) {
-    show(&effect(blur), disc);
-    const Shot s = shoot();
+    this->show(&effect(blur), disc);
+    const Shot s = this->shoot();
     int rim = 0;
     float red = 0;
     for (vec4 p : s.px)
@@ -350,20 +372,20 @@ TEST_F(EffectPixels, BlurredSpriteEdgesKeepTheirColour) {
   }
 }
 
-TEST_F(EffectPixels, EveryFieldActsAcrossItsEditingRange) {
+TYPED_TEST(EffectPixelsOn, EveryFieldActsAcrossItsEditingRange) {
   // Three values over the range, at one moment of time: each step must change the picture
   // somewhere. Not the ends: angles in turns give the same picture at -1, 0 and 1.
   for (const EffectInfo& e : effectCatalogue()) {
     for (const EffectField& f : e.fields) {
       if (f.kind != EffectField::Kind::Float || f.range.open() || f.name == "ImageOpacity") continue;
-      show(&e, checker());
-      if (e.className == "RoarDistortion_Custom") set("Speed", 0.5f);
-      engine.runFrames(90);  // so speeds have had time to tell
-      engine.setTimeScale(0);
+      this->show(&e, this->checker());
+      if (e.className == "RoarDistortion_Custom") this->set("Speed", 0.5f);
+      this->engine.runFrames(90);  // so speeds have had time to tell
+      this->engine.setTimeScale(0);
       std::vector<Shot> shots;
       for (float t : {0.1f, 0.45f, 0.8f}) {
-        set(std::string(f.name), f.range.min + (f.range.max - f.range.min) * t);
-        shots.push_back(shoot(2));
+        this->set(std::string(f.name), f.range.min + (f.range.max - f.range.min) * t);
+        shots.push_back(this->shoot(2));
       }
       EXPECT_GT(shots[1].maxDifference(shots[0]), 0.1f) << e.className << " " << f.name << " low half";
       EXPECT_GT(shots[2].maxDifference(shots[1]), 0.1f) << e.className << " " << f.name << " high half";

@@ -105,13 +105,16 @@ TEST(TextureBuilders, NumbersAreCentredFilledAndEdged) {
   bool edged = false;
   for (int x = 0; x < 64; ++x) edged = edged || one.pixel(x, 32) == edge;
   EXPECT_TRUE(edged);
-  Texture again(64, 64), other(64, 64), unknown(64, 64);
-  for (Texture* t : {&again, &other, &unknown}) t->resize(64, 64, clear);
+  Texture again(64, 64), other(64, 64), unknown(64, 64), letter(64, 64);
+  for (Texture* t : {&again, &other, &unknown, &letter}) t->resize(64, 64, clear);
   paintNumber(again, "1", 6, fill, edge, 2);
   paintNumber(other, "7", 6, fill, edge, 2);
   paintNumber(unknown, "?", 6, fill, edge, 2);
+  paintNumber(letter, "I", 6, fill, edge, 2);  // a capital: like "1" but with a full top bar
   EXPECT_EQ(one.pixels(), again.pixels());
   EXPECT_NE(one.pixels(), other.pixels());
+  EXPECT_EQ(letter.pixel(32, 32), fill);
+  EXPECT_NE(letter.pixels(), one.pixels());
   for (int y = 0; y < 64; y += 5)
     for (int x = 0; x < 64; x += 5) EXPECT_EQ(unknown.pixel(x, y), clear);
 }

@@ -2,6 +2,7 @@
 // wheels it leaves alone.
 
 #include <cmath>
+#include <string_view>
 #include <vector>
 
 #include "platform/audio/audio_clip.h"
@@ -202,9 +203,19 @@ class TorqueProbe : public Behaviour<TorqueProbe> {
   }
 };
 
-using ReverseTest = SandboxTest;
+struct TurnCase {
+  const char* name;
+  const char* first;  // the button held until the car rolls that way
+  const char* then;   // the button pressed while it still rolls
+};
 
-TEST_F(ReverseTest, ReverseWhileRollingForwardBrakesUntilTheWheelStopsThenDrivesBack) {
+class ReverseTest : public SandboxTest, public ::testing::WithParamInterface<TurnCase> {};
+
+// Pressing the other direction while rolling brakes each wheel with brakePower (no motor) for as
+// long as it still turns the old way, then drives it the new way (no brake).
+TEST_P(ReverseTest, TheOtherWayWhileRollingBrakesUntilTheWheelStopsThenDrives) {
+  const TurnCase& c = GetParam();
+  const float way = std::string_view(c.then) == "Forward" ? 1.f : -1.f;  // the new direction
   TestCar t;
   TorqueProbe* probe = nullptr;
   load([&](Scene& s) {
@@ -214,53 +225,20 @@ TEST_F(ReverseTest, ReverseWhileRollingForwardBrakesUntilTheWheelStopsThenDrives
     probe->car = t.car;
     probe->wheel = t.wheels[2];
   });
-  t.car->OnAcceleratorDown("Forward");
+  auto along = [&] { return way * glm::dot(t.body->velocity(), t.object->transform().forward()); };
+  t.car->OnAcceleratorDown(c.first);
   frames(180);
-  ASSERT_GT(glm::dot(t.body->velocity(), t.object->transform().forward()), 1.f);
-  t.car->OnAcceleratorUp("Forward");
-  t.car->OnAcceleratorDown("Backward");
-  probe->samples.clear();
-  frames(600);
-
-  int braking = 0, reversing = 0;
-  for (const auto& s : probe->samples) {
-    if (s.throttle >= 0) continue;
-    if (s.rpm >= 0.01f) {
-      ++braking;
-      EXPECT_EQ(s.motor, 0);
-      EXPECT_EQ(s.brake, 1500);
-    } else {
-      ++reversing;
-      EXPECT_FLOAT_EQ(s.motor, s.throttle * 400);
-      EXPECT_EQ(s.brake, 0);
-    }
-  }
-  EXPECT_GT(braking, 0);
-  EXPECT_GT(reversing, 0);
-  EXPECT_LT(glm::dot(t.body->velocity(), t.object->transform().forward()), -0.5f);
-}
-
-TEST_F(ReverseTest, ForwardWhileRollingBackwardsBrakesUntilTheWheelStopsThenDrives) {
-  TestCar t;
-  TorqueProbe* probe = nullptr;
-  load([&](Scene& s) {
-    ground(s);
-    t = car(s, "Car", vec3(0, 0.2f, 0));
-    probe = s.createObject("Probe")->addComponent<TorqueProbe>();
-    probe->car = t.car;
-    probe->wheel = t.wheels[2];
-  });
-  t.car->OnAcceleratorDown("Backward");
-  frames(180);
-  ASSERT_LT(glm::dot(t.body->velocity(), t.object->transform().forward()), -1.f);
-  t.car->OnAcceleratorUp("Backward");
-  t.car->OnAcceleratorDown("Forward");
+  ASSERT_LT(along(), -1.f);
+  t.car->OnAcceleratorUp(c.first);
+  t.car->OnAcceleratorDown(c.then);
   probe->samples.clear();
   frames(600);
 
   int braking = 0, driving = 0;
   for (const auto& s : probe->samples) {
-    if (s.rpm < -0.01f) {
+    if (way * s.throttle <= 0) continue;  // the ramp's first frame may still read 0
+    const bool turnsTheOldWay = way > 0 ? s.rpm < -0.01f : s.rpm >= 0.01f;
+    if (turnsTheOldWay) {
       ++braking;
       EXPECT_EQ(s.motor, 0);
       EXPECT_EQ(s.brake, 1500);
@@ -272,8 +250,13 @@ TEST_F(ReverseTest, ForwardWhileRollingBackwardsBrakesUntilTheWheelStopsThenDriv
   }
   EXPECT_GT(braking, 0);
   EXPECT_GT(driving, 0);
-  EXPECT_GT(glm::dot(t.body->velocity(), t.object->transform().forward()), 0.5f);
+  EXPECT_GT(along(), 0.5f);
 }
+
+INSTANTIATE_TEST_SUITE_P(Directions, ReverseTest,
+                         ::testing::Values(TurnCase{"ReverseWhileRollingForward", "Forward", "Backward"},
+                                           TurnCase{"ForwardWhileRollingBackwards", "Backward", "Forward"}),
+                         [](const auto& testCase) { return std::string(testCase.param.name); });
 
 // ---------------------------------------------------------------- wheels left alone
 

@@ -45,7 +45,7 @@ class LevelScenario : public EngineFixture {
   void loadLevel() {
     engine.loadScene(0);
     engine.runFrame(kFrame);
-    while (gm().LoadingPanel->gameObject().activeInHierarchy()) engine.runFrame(kFrame);
+    runUntil([&] { return !gm().LoadingPanel->gameObject().activeInHierarchy(); }, 10);
   }
   // A copy of the formation's template `code` (1 to 4 raise the energy, 5 to 8 lower it) at x, z.
   ObstacleManager* placeGate(int code, float x, float z) {
@@ -94,7 +94,8 @@ class LevelScenario : public EngineFixture {
   };
   // One level from load to reload. `energy` >= 0 forces the energy at the run end; `each`
   // sees every frame of the level as it ends.
-  Played play(FinishChoice choice, float energy = -1, std::function<void(GameManager&)> each = {}) {
+  Played play(FinishChoice choice, float energy = -1,
+              const std::function<void(GameManager&)>& each = {}) {
     Played out;
     out.kind = engine.settings().getInt("Object Type", 1);
     engine.loadScene(0);
@@ -227,7 +228,7 @@ TEST_F(LevelScenario, OneEnergyGatePerPassWhereLanesMeet) {
     std::vector<ObstacleManager*> gates{placeGate(1, 0, 2.5f), placeGate(5, 0.9f, 2.5f)};
     ASSERT_TRUE(gates[0] && gates[1]);
     runAt(c.x);
-    while (runnerZ() < 4) engine.runFrame(kFrame);
+    runUntil([&] { return runnerZ() >= 4; }, 5);
     int fired = 0;
     for (ObstacleManager* g : gates) fired += g->IsTrigered ? 1 : 0;
     if (c.fired >= 0)
@@ -243,7 +244,7 @@ TEST_F(LevelScenario, EnergyLossFlashesThePartThatIsLost) {
   const float before = gm().energyvalue;
   ASSERT_TRUE(placeGate(5, 0, 2.5f));  // -0.15
   runAt(0);
-  while (gm().energyvalue == before && runnerZ() < 4) engine.runFrame(kFrame);
+  runUntil([&] { return gm().energyvalue != before || runnerZ() >= 4; }, 5);
   const float after = gm().energyvalue;
   ASSERT_LT(after, before);
   engine.runFrames(12, kFrame);  // the flash is up, the bar still on its way down

@@ -53,7 +53,7 @@ TEST_F(PausePanelDrawing, PanelAndConfirmationCoverTheGame) {
   EXPECT_LT(card.r, 0.25f);
   EXPECT_GT(card.b, 0.25f);
   const float scale = float(kWidth) / 1080.f;
-  const vec4 resume = pixel(kWidth / 2 + 200 * scale, int((960 + 350) * scale));
+  const vec4 resume = pixel(int(kWidth / 2 + 200 * scale), int((960 + 350) * scale));
   EXPECT_GT(resume.g, 0.6f);
   EXPECT_LT(resume.r, 0.4f);
   // The music switch is off: its track is grey, the sound switch's green.

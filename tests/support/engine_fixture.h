@@ -29,6 +29,19 @@ class EngineFixture : public ::testing::Test {
     return *engine.scene();
   }
   void frames(int n) { engine.runFrames(n, kFrame); }
+  // Runs frames until `done` holds, for at most `limit` seconds of simulated time: a regression
+  // that never gets there fails the test in seconds instead of hanging it.
+  template <class Done>
+  bool runUntil(Done&& done, float limit) {
+    for (int i = 0; !done(); ++i) {
+      if (i >= static_cast<int>(limit * 60.f)) {
+        ADD_FAILURE() << "not reached within " << limit << " s of simulated time";
+        return false;
+      }
+      engine.runFrame(kFrame);
+    }
+    return true;
+  }
   // Whole frames closest to `s` seconds.
   void seconds(float s) { frames(static_cast<int>(s * 60.f + 0.5f)); }
 
