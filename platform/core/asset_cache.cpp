@@ -1,7 +1,6 @@
 #include "platform/core/asset_cache.h"
 
 #include <fcntl.h>
-#include <link.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,6 +8,12 @@
 #include <cstring>
 
 #include "platform/core/data_folder.h"
+
+// ELF programs name their build in a note; elsewhere (the browser build) there is none to read.
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+#include <link.h>
+#define THROWRUN_ELF_BUILD_ID 1
+#endif
 
 namespace tr {
 namespace {
@@ -28,6 +33,7 @@ struct Header {
 // The ELF build id of the main program, from its note segments.
 std::string elfBuildId() {
   std::string id;
+#ifdef THROWRUN_ELF_BUILD_ID
   dl_iterate_phdr(
       [](dl_phdr_info* info, size_t, void* out) -> int {
         if (info->dlpi_name && *info->dlpi_name) return 0;  // a shared library, not the program
@@ -57,6 +63,7 @@ std::string elfBuildId() {
         return 1;
       },
       &id);
+#endif
   return id;
 }
 
