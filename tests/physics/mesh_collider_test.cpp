@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "platform/geometry/mesh.h"
 #include "platform/physics/physics_bridge.h"
 #include "tests/physics/physics_test_scene.h"
@@ -70,6 +72,49 @@ TEST(MeshCollider, AssigningTheSameMeshAgainTakesUpItsNewVertices) {
   EXPECT_TRUE(ps.world().lineCast(vec3(-1, 5, 1), vec3(-1, -5, 1), Layers::kAll, hit));
   EXPECT_FALSE(ps.world().lineCast(vec3(1, 5, -1), vec3(1, -5, -1), Layers::kAll, hit));
   ps.steps(2);
+}
+
+// A second hull of the same mesh and scale is made from the first one's recipe; it must be the
+// very shape a fresh build gives (its box, points and faces), or bodies would move otherwise.
+TEST(MeshCollider, AHullFromTheRecipeIsTheHullBuiltAfresh) {
+  PhysicsScene ps([](Scene& s) {
+    // A rock of points at odd places, so the hull's worked-out points are not the inputs' exactly.
+    Mesh& rock = s.engine().assets().create<Mesh>("rock");
+    std::vector<vec3> v;
+    for (int i = 0; i < 40; ++i) {
+      const float a = float(i) * 2.399963f, y = 1 - 2 * (float(i) + 0.5f) / 40;
+      const float r = std::sqrt(1 - y * y) * (0.8f + 0.013f * float(i % 7));
+      v.push_back(vec3(r * std::cos(a) * 0.7314f, y * 0.5123f, r * std::sin(a) * 0.6071f));
+    }
+    rock.setVertices(v);
+    rock.setIndices({0, 1, 2});
+    for (const char* name : {"First", "Second"}) {
+      GameObject* box = s.createObject(name);
+      box->transform().setPosition(vec3(name[0] == 'F' ? -2.f : 2.f, 2, 0));
+      box->addComponent<MeshCollider>()->sharedMesh = &rock;
+      box->addComponent<Rigidbody>();
+    }
+  });
+  ps.steps(1);
+  btDiscreteDynamicsWorld& bullet = ps.world().bridge().bullet();
+  std::vector<const btConvexHullShape*> hulls;
+  for (int i = 0; i < bullet.getNumCollisionObjects(); ++i) {
+    const btCollisionShape* shape = bullet.getCollisionObjectArray()[i]->getCollisionShape();
+    if (shape && shape->isCompound())
+      hulls.push_back(static_cast<const btConvexHullShape*>(static_cast<const btCompoundShape*>(shape)->getChildShape(0)));
+  }
+  ASSERT_EQ(hulls.size(), 2u);
+  btVector3 lo[2], hi[2];
+  for (int k = 0; k < 2; ++k) hulls[k]->getAabb(btTransform::getIdentity(), lo[k], hi[k]);
+  EXPECT_EQ(lo[0], lo[1]);
+  EXPECT_EQ(hi[0], hi[1]);
+  ASSERT_EQ(hulls[0]->getNumPoints(), hulls[1]->getNumPoints());
+  for (int i = 0; i < hulls[0]->getNumPoints(); ++i)
+    EXPECT_EQ(hulls[0]->getUnscaledPoints()[i], hulls[1]->getUnscaledPoints()[i]);
+  EXPECT_EQ(hulls[0]->getMargin(), hulls[1]->getMargin());
+  ASSERT_TRUE(hulls[0]->getConvexPolyhedron() && hulls[1]->getConvexPolyhedron());
+  EXPECT_EQ(hulls[0]->getConvexPolyhedron()->m_faces.size(), hulls[1]->getConvexPolyhedron()->m_faces.size());
+  EXPECT_EQ(hulls[0]->getConvexPolyhedron()->m_vertices.size(), hulls[1]->getConvexPolyhedron()->m_vertices.size());
 }
 
 // A 9 x 9 grid of points over 8 m, raised 1 m at its middle point (a mound to dent) and sunk 1 m
