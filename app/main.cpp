@@ -20,6 +20,7 @@
 #include "app/settings_command.h"
 #include "app/window_runner.h"
 #include "game/options.h"
+#include "platform/core/data_folder.h"
 #include "platform/core/engine.h"
 #include "scenes/scene_registry.h"
 
@@ -70,6 +71,7 @@ int run(int argc, char** argv) {
   app.set_version_flag("--version", std::string("throwrun ") + THROWRUN_VERSION, "Print the version and exit");
 
   std::string dataDir;
+  std::optional<std::string> cacheDir;
   std::optional<uint64_t> seed;
   std::string tracePath, screenshot, windowSize;
   std::optional<int> frames;
@@ -101,6 +103,9 @@ int run(int argc, char** argv) {
   };
   auto runOptions = [&](CLI::App* cmd) {
     dataDirOption(cmd);
+    cmd->add_option("--cache-dir", cacheDir,
+                    "Where made sounds, textures and shader programs are kept between runs ('': nowhere)")
+        ->default_str(tr::defaultCacheFolder().string());
     cmd->add_option("--seed", seed, "Seed of the shared random generator")
         ->check(tr::wholeNumberOption<uint64_t>(0, UINT64_MAX));
     cmd->add_option("--trace", tracePath, "Write the event trace (JSON lines) to this file");
@@ -182,6 +187,7 @@ int run(int argc, char** argv) {
   }
 
   tr::Engine engine;
+  engine.assetCache().setFolder(cacheDir ? std::filesystem::path(*cacheDir) : tr::defaultCacheFolder());
   if (!tracePath.empty() && !engine.trace().open(tracePath)) {
     std::cerr << "throwrun: cannot write the trace file " << tracePath << ": "
               << engine.trace().error() << "\n";

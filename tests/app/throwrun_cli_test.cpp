@@ -31,8 +31,10 @@ struct Cli : ::testing::Test {
   }
   // `env`: a command prefix such as "A=1 B=2" or "env -u A".
   int run(const std::string& args, const std::string& env = "") {
-    // A run without --data-dir stores under XDG_DATA_HOME: this test's folder, never the home's.
-    std::string cmd = "XDG_DATA_HOME='" + (dir / "xdg").string() + "' " + env + " '" + THROWRUN_EXE + "' " + args + " > '" + (dir / "out.txt").string() +
+    // A run without --data-dir stores under XDG_DATA_HOME, and every run keeps made assets under
+    // XDG_CACHE_HOME: this test's folders, never the home's.
+    std::string cmd = "XDG_DATA_HOME='" + (dir / "xdg").string() + "' XDG_CACHE_HOME='" +
+                      (dir / "cache").string() + "' " + env + " '" + THROWRUN_EXE + "' " + args + " > '" + (dir / "out.txt").string() +
                       "' 2> '" + (dir / "err.txt").string() + "'";
     int status = std::system(cmd.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
