@@ -1,5 +1,5 @@
 # The two commands of the README. Both install what is missing first.
-.PHONY: setup build play sim test test-o3 sanitize bench install package clean
+.PHONY: setup build play sim test test-o3 sanitize bench install package clean web web-serve web-test
 
 PREFIX ?= /usr/local
 
@@ -43,3 +43,24 @@ package: build
 
 clean:
 	rm -rf build
+
+# The web version: a static site in build/web/site (index.html, throwrun.js, .wasm, .data).
+web:
+	@web/setup.sh
+	@cmake --preset web >/dev/null
+	@cmake --build --preset web
+
+# Serves the site on the loopback address and prints its URL (WEB_PORT to choose the port).
+WEB_PORT ?= 8080
+web-serve: web
+	@echo "Throwrun on http://127.0.0.1:$(WEB_PORT)/ (Ctrl-C stops)"
+	@python3 -m http.server --bind 127.0.0.1 --directory build/web/site $(WEB_PORT)
+
+# The web checks: the page in headless Chromium, and the WebAssembly sim's traces against the
+# desktop's, byte for byte.
+web-test: web build
+	@cmake --preset wasm-sim >/dev/null
+	@cmake --build --preset wasm-sim
+	web/trace-test.sh build/release/app/throwrun build/wasm-sim/app/throwrun.js 10
+	node web/browser-test.mjs build/web/site
+

@@ -30,7 +30,7 @@ namespace {
 constexpr int kUsageError = 2;
 
 // The sandbox opens landscape.
-constexpr glm::ivec2 kToolWindow{960, 540};
+[[maybe_unused]] constexpr glm::ivec2 kToolWindow{960, 540};  // unused without a window
 
 // `throwrun sandbox --script`: headless frames, and the last one drawn offscreen for a screenshot.
 int runSandboxScript(tr::Engine& engine, const std::string& path, int telemetry,
@@ -48,6 +48,10 @@ int runSandboxScript(tr::Engine& engine, const std::string& path, int telemetry,
   tr::HeadlessResult result = tr::runHeadless(engine, screenshot.empty() ? total : total - 1, &driver);
   int code = 0;
   if (!screenshot.empty() && driver.error().empty()) {
+#if !THROWRUN_HAS_WINDOW
+    std::cerr << "throwrun: this build has no renderer, so it cannot save screenshots\n";
+    code = kUsageError;
+#else
     tr::WindowOptions window;
     window.frames = 1;
     window.screenshot = screenshot;
@@ -57,6 +61,7 @@ int runSandboxScript(tr::Engine& engine, const std::string& path, int telemetry,
     window.afterFrame = [&driver](tr::Engine& e) { driver.afterFrame(e); };
     code = tr::runWindow(engine, window);
     ++result.frames;
+#endif
   }
   std::cout << tr::headlessSummary(engine, result, &driver) << std::endl;
   if (!driver.error().empty()) {
@@ -186,7 +191,9 @@ int run(int argc, char** argv) {
     return tr::runSettingsCommand(settingsArgs, dataFolder, std::cout, std::cerr, settingsOptions);
   }
 
-  tr::Engine engine;
+  // Shared, as the browser's frame loop keeps it after this function has handed over.
+  auto engineOwner = std::make_shared<tr::Engine>();
+  tr::Engine& engine = *engineOwner;
   engine.assetCache().setFolder(cacheDir ? std::filesystem::path(*cacheDir) : tr::defaultCacheFolder());
   if (!tracePath.empty() && !engine.trace().open(tracePath)) {
     std::cerr << "throwrun: cannot write the trace file " << tracePath << ": "
@@ -278,7 +285,12 @@ int run(int argc, char** argv) {
     return finish(0);
   }
 
+#if !THROWRUN_HAS_WINDOW
+  std::cerr << "throwrun: this build has no window; it runs `throwrun sim` and `throwrun settings`\n";
+  return finish(kUsageError);
+#else
   tr::WindowOptions window;
+  window.keepAlive = engineOwner;
   window.frames = frames.value_or(screenshot.empty() ? 0 : 1);
   window.screenshot = screenshot;
   if (*sandbox) window.title = "Throwrun sandbox";
@@ -293,18 +305,18 @@ int run(int argc, char** argv) {
     if (*effects) window.size = glm::ivec2(720, 1280);
   }
   // The trace's level lines, as in sim.
-  tr::LevelObserver observer;
-  window.afterFrame = [&observer](tr::Engine& e) { observer.afterFrame(e); };
-  std::unique_ptr<tr::Autoplayer> autoplay;
+  auto observer = std::make_shared<tr::LevelObserver>();
+  window.afterFrame = [observer](tr::Engine& e) { observer->afterFrame(e); };
+  std::shared_ptr<tr::Autoplayer> autoplay;
   if (autoplayWindow) {
     // The autoplayer writes the level lines itself. Its input for the next frame goes in right
     // after this one, as in a headless run; once it has played its levels the game just runs on.
     tr::AutoplayOptions options;
     options.levels = INT_MAX;
     options.seed = seed.value_or(0);
-    autoplay = std::make_unique<tr::Autoplayer>(options, &std::cout);
+    autoplay = std::make_shared<tr::Autoplayer>(options, &std::cout);
     autoplay->beforeFrame(engine);
-    window.afterFrame = [&autoplay](tr::Engine& e) {
+    window.afterFrame = [autoplay](tr::Engine& e) {
       autoplay->afterFrame(e);
       autoplay->beforeFrame(e);
     };
@@ -313,6 +325,7 @@ int run(int argc, char** argv) {
   if (autoplay && !autoplay->error().empty()) std::cerr << "throwrun: " << autoplay->error() << "\n";
   if (!savedAll() && code == 0) code = 1;
   return finish(code);
+#endif
 }
 
 }  // namespace

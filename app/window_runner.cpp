@@ -18,8 +18,14 @@
 #include "platform/audio/openal/openal_audio.h"
 #include "platform/core/camera.h"
 #include "platform/core/engine.h"
-#include "platform/core/number_text.h"
+#if defined(__EMSCRIPTEN__)
+#include <emscripten/emscripten.h>
+
+#include "app/web_page.h"
+#include "platform/device/web/web_vibration_motor.h"
+#else
 #include "platform/device/sdl/sdl_rumble_motor.h"
+#endif
 #include "platform/device/vibration_device.h"
 #include "platform/render/frame_drawer.h"
 #include "platform/render/gl/gl_drawer.h"
@@ -51,6 +57,7 @@ glm::ivec2 rememberedSize(Engine& engine) {
   return ok(w) && ok(h) ? glm::ivec2(w, h) : kDefaultWindow;
 }
 
+#if !defined(__EMSCRIPTEN__)
 void setIcon(SDL_Window* window) {
   Texture icon = paintAppIcon(64);
   std::vector<uint8_t> rows(icon.pixels().size());
@@ -64,6 +71,7 @@ void setIcon(SDL_Window* window) {
   SDL_SetWindowIcon(window, surface);
   SDL_FreeSurface(surface);
 }
+#endif
 
 struct SdlSession {
   SDL_Window* window = nullptr;
@@ -91,23 +99,159 @@ bool isSoftwareRasteriser(const std::string& renderer) {
 
 }  // namespace
 
-std::optional<glm::ivec2> parseWindowSize(std::string_view text) {
-  size_t x = text.find('x');
-  if (x == std::string_view::npos) return std::nullopt;
-  auto side = [](std::string_view t) -> std::optional<int> {
-    std::optional<int> v = parseWholeNumber<int>(t);
-    if (!v || *v < kMinWindowSide || *v > kMaxWindowSide) return std::nullopt;
-    return v;
-  };
-  auto w = side(text.substr(0, x)), h = side(text.substr(x + 1));
-  if (!w || !h) return std::nullopt;
-  return glm::ivec2(*w, *h);
-}
+
+// One window session; step() runs one turn of the loop. The desktop calls it until it says stop;
+// in the browser the page calls it once an animation frame, as nothing may block there.
+struct WindowLoop {
+  Engine& engine;
+  WindowOptions options;
+  bool offscreen = false, remember = false, sixtyHz = false;
+  SdlSession sdl;
+  std::unique_ptr<FrameDrawer> drawer;
+  FramePacer pacer{kFramesPerSecond};
+  PointerSpace space;
+  CursorState cursor;
+  bool minimised = false;
+  int frames = 0;
+  int exitCode = 0;
+  Uint64 last = 0;
+  double ticks = 1;
+
+  WindowLoop(Engine& e, const WindowOptions& o) : engine(e), options(o), offscreen(!o.screenshot.empty()) {}
+
+  static double seconds() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+  }
+
+  // The windowed size and the fullscreen state, as the player left them.
+  void rememberWindow() {
+    if (!remember) return;
+    Uint32 f = SDL_GetWindowFlags(sdl.window);
+    const bool full = f & SDL_WINDOW_FULLSCREEN_DESKTOP;
+    engine.settings().setInt(kWindowFullscreenKey.name, full ? 1 : 0);
+    if (full || (f & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_MAXIMIZED))) return;
+    int w = 0, h = 0;
+    SDL_GetWindowSize(sdl.window, &w, &h);
+    if (w >= kMinWindowSide && h >= kMinWindowSide && w <= kMaxWindowSide && h <= kMaxWindowSide) {
+      engine.settings().setInt(kWindowWidthKey.name, w);
+      engine.settings().setInt(kWindowHeightKey.name, h);
+    }
+  }
+
+  void measure() {
+#if defined(__EMSCRIPTEN__)
+    // The canvas keeps the game's aspect inside the browser window (letterboxed).
+    glm::ivec2 fit = web::fitCanvas(kDefaultWindow.x, kDefaultWindow.y);
+    int cw = 0, ch = 0;
+    SDL_GetWindowSize(sdl.window, &cw, &ch);
+    if (fit.x != cw || fit.y != ch) SDL_SetWindowSize(sdl.window, fit.x, fit.y);
+#endif
+    int w = 0, h = 0, pw = 0, ph = 0;
+    SDL_GetWindowSize(sdl.window, &w, &h);
+    SDL_GL_GetDrawableSize(sdl.window, &pw, &ph);
+    space.windowPoints = vec2(std::max(w, 1), std::max(h, 1));
+    space.drawablePixels = vec2(std::max(pw, 1), std::max(ph, 1));
+    engine.setScreenSize(space.drawablePixels);
+  }
+
+  void pause(bool paused) {
+    engine.setApplicationPaused(paused);
+    if (auto* audio = engine.findService<OpenAlAudio>()) audio->setDevicePaused(paused);
+  }
+
+  // False when the loop is over; exitCode then says how.
+  bool step() {
+    bool quit = false;
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+      switch (windowCommandFor(e, minimised)) {
+        case WindowCommand::Quit: quit = true; break;
+        case WindowCommand::Pause:
+          if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_MINIMIZED) minimised = true;
+          pause(true);
+          break;
+        case WindowCommand::Resume: minimised = false; pause(false); break;
+        case WindowCommand::Resized: measure(); break;
+        case WindowCommand::ToggleFullscreen: {
+          bool full = SDL_GetWindowFlags(sdl.window) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+          if (!full) rememberWindow();  // the windowed size, before it goes
+          SDL_SetWindowFullscreen(sdl.window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+          measure();
+          break;
+        }
+        case WindowCommand::Back: engine.input().backRequested(); break;
+        case WindowCommand::None: translateEvent(e, space, engine.input()); break;
+      }
+    }
+#if defined(__EMSCRIPTEN__)
+    quit = false;  // a page is left by the browser, not by a key or a back action
+#endif
+    if (quit) return false;
+
+    // A paused app runs no frames; it waits for the window to come back.
+    if (engine.applicationPaused() && !offscreen) {
+#if !defined(__EMSCRIPTEN__)
+      SDL_WaitEventTimeout(nullptr, minimised ? 250 : 50);
+#endif
+      last = SDL_GetPerformanceCounter();
+      pacer.restart();
+      return true;
+    }
+#if defined(__EMSCRIPTEN__)
+    measure();  // the browser window may have changed size
+    const bool browserBack = web::takeBackAction();
+    if (browserBack) engine.input().backRequested();
+#endif
+
+    Uint64 now = SDL_GetPerformanceCounter();
+    float dt = offscreen ? 1.f / 60.f
+                         : std::min(kMaxFrameSeconds, static_cast<float>((now - last) / ticks));
+    last = now;
+    engine.runFrame(dt);
+    if (options.afterFrame) options.afterFrame(engine);
+#if defined(__EMSCRIPTEN__)
+    if (browserBack) web::backActionDone(engine.input().backTaken());
+#else
+    // A back action no screen took (no menu to open) leaves, as on a phone.
+    if (engine.input().back() && !engine.input().backTaken()) quit = true;
+    if (engine.quitRequested()) quit = true;
+#endif
+    cursor.apply(engine.input());
+    ++frames;
+
+    const int w = static_cast<int>(space.drawablePixels.x), h = static_cast<int>(space.drawablePixels.y);
+    drawer->draw(engine, w, h);
+    if (offscreen && frames >= std::max(1, options.frames)) {
+      bool saved = drawer->saveScreenshot(options.screenshot, w, h);
+      if (!saved) std::fprintf(stderr, "throwrun: could not save the screenshot %s\n", options.screenshot.c_str());
+      exitCode = saved ? 0 : 1;
+      remember = false;
+      return false;
+    }
+    SDL_GL_SwapWindow(sdl.window);
+#if defined(__EMSCRIPTEN__)
+    if (frames == 1) web::firstFrameDrawn();
+#else
+    if (quit || (options.frames > 0 && frames >= options.frames)) return false;
+    if (!offscreen && !sixtyHz)
+      if (double wait = pacer.waitAfterFrame(seconds()); wait > 0)
+        std::this_thread::sleep_for(std::chrono::duration<double>(wait));
+#endif
+    return true;
+  }
+
+  // After the last step.
+  void finish() {
+    rememberWindow();
+    engine.settings().save();
+  }
+};
 
 int runWindow(Engine& engine, const WindowOptions& options) {
   const bool offscreen = !options.screenshot.empty();
   // Screenshots need no display: SDL's offscreen driver draws through EGL into a pbuffer.
   if (offscreen) SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
+#if !defined(__EMSCRIPTEN__)  // the page always has its canvas
   if (!offscreen && !std::getenv("SDL_VIDEODRIVER")) {
     const bool x11 = std::getenv("DISPLAY"), wayland = std::getenv("WAYLAND_DISPLAY");
     if (!x11 && !wayland && !hiddenAllowed()) {
@@ -121,6 +265,7 @@ int runWindow(Engine& engine, const WindowOptions& options) {
   // (SDL reads these from the environment when it makes the window.)
   setenv("SDL_VIDEO_X11_WMCLASS", "net.throwrun.Throwrun", 0);
   setenv("SDL_VIDEO_WAYLAND_WMCLASS", "net.throwrun.Throwrun", 0);
+#endif
   Uint32 subsystems = SDL_INIT_VIDEO | (offscreen ? 0 : SDL_INIT_GAMECONTROLLER);
   if (SDL_Init(subsystems) != 0) {
     if (offscreen)
@@ -129,7 +274,10 @@ int runWindow(Engine& engine, const WindowOptions& options) {
       std::fprintf(stderr, "%s: %s\n", kNoDisplay, SDL_GetError());
     return 1;
   }
-  SdlSession sdl;
+  // The browser keeps the loop between animation frames, so it lives on the heap.
+  auto owned = std::make_unique<WindowLoop>(engine, options);
+  WindowLoop& loop = *owned;
+  SdlSession& sdl = loop.sdl;
   // Without a display SDL falls back to drivers that show nothing; the game would run unseen
   // for ever.
   const char* driver = SDL_GetCurrentVideoDriver();
@@ -138,17 +286,30 @@ int runWindow(Engine& engine, const WindowOptions& options) {
     std::fprintf(stderr, "%s\n", kNoDisplay);
     return 1;
   }
+#if defined(__EMSCRIPTEN__)
+  const bool remember = false;  // the page, not the player, sizes the canvas
+#else
   const bool remember = !offscreen && options.remember;
+#endif
+  loop.remember = remember;
   const glm::ivec2 size = options.size.value_or(remember ? rememberedSize(engine) : kDefaultWindow);
   const bool fullscreen = !offscreen && options.fullscreen.value_or(
       engine.settings().getInt(kWindowFullscreenKey.name, kWindowFullscreenKey.defaultValue) == 1);
 
+#if defined(__EMSCRIPTEN__)
+  // WebGL 2 is GLES 3.0; the page sizes the canvas, so the window is not resizable.
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+  Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
+#else
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+  Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+#endif
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-  Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   if (offscreen) flags |= SDL_WINDOW_HIDDEN;
   if (fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   // Plain pixels first. Multisampling smooths edges on a GPU but costs a software rasteriser
@@ -198,18 +359,19 @@ int runWindow(Engine& engine, const WindowOptions& options) {
     std::fprintf(stderr, "throwrun: cannot make an OpenGL 3.3 core context: %s\n", SDL_GetError());
     return 1;
   }
+#if defined(__EMSCRIPTEN__)
+  const bool vsync = true;  // the browser's animation frames
+#else
   setIcon(sdl.window);
   const bool vsync = !offscreen && SDL_GL_SetSwapInterval(1) == 0;
   if (offscreen) SDL_GL_SetSwapInterval(0);
+#endif
   // At 60 Hz the swap itself paces the frames; at any other rate (or without vsync) the pacer.
   SDL_DisplayMode mode{};
-  const bool sixtyHz = vsync && SDL_GetWindowDisplayMode(sdl.window, &mode) == 0 && mode.refresh_rate >= 59 &&
+  loop.sixtyHz = vsync && SDL_GetWindowDisplayMode(sdl.window, &mode) == 0 && mode.refresh_rate >= 59 &&
                        mode.refresh_rate <= 61;
-  FramePacer pacer(kFramesPerSecond);
-  using Clock = std::chrono::steady_clock;
-  auto seconds = [] { return std::chrono::duration<double>(Clock::now().time_since_epoch()).count(); };
-  std::unique_ptr<FrameDrawer> drawer = makeGlDrawer();
-  if (!drawer) {
+  loop.drawer = makeGlDrawer();
+  if (!loop.drawer) {
     std::fprintf(stderr, "throwrun: the OpenGL context is not current: %s\n", SDL_GetError());
     return 1;
   }
@@ -220,26 +382,18 @@ int runWindow(Engine& engine, const WindowOptions& options) {
     ~MotorGuard() {
       if (auto* v = engine.findService<VibrationDevice>()) v->setMotor(nullptr);
     }
-  } motorGuard{engine};
+  };
+  auto motorGuard = std::make_unique<MotorGuard>(MotorGuard{engine});
   if (!offscreen) {
     engine.installService(std::make_unique<OpenAlAudio>(engine));
+#if defined(__EMSCRIPTEN__)
+    engine.service<VibrationDevice>().setMotor(std::make_unique<WebVibrationMotor>());
+#else
     engine.service<VibrationDevice>().setMotor(std::make_unique<SdlRumbleMotor>());
+#endif
   }
 
-  // The windowed size and the fullscreen state, as the player left them.
-  auto rememberWindow = [&] {
-    if (!remember) return;
-    Uint32 f = SDL_GetWindowFlags(sdl.window);
-    const bool full = f & SDL_WINDOW_FULLSCREEN_DESKTOP;
-    engine.settings().setInt(kWindowFullscreenKey.name, full ? 1 : 0);
-    if (full || (f & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_MAXIMIZED))) return;
-    int w = 0, h = 0;
-    SDL_GetWindowSize(sdl.window, &w, &h);
-    if (w >= kMinWindowSide && h >= kMinWindowSide && w <= kMaxWindowSide && h <= kMaxWindowSide) {
-      engine.settings().setInt(kWindowWidthKey.name, w);
-      engine.settings().setInt(kWindowHeightKey.name, h);
-    }
-  };
+
 
   // A size given for this run is the windowed size from now on, even when it starts fullscreen.
   if (remember && options.size) {
@@ -247,89 +401,36 @@ int runWindow(Engine& engine, const WindowOptions& options) {
     engine.settings().setInt(kWindowHeightKey.name, options.size->y);
   }
 
-  PointerSpace space;
-  auto measure = [&] {
-    int w = 0, h = 0, pw = 0, ph = 0;
-    SDL_GetWindowSize(sdl.window, &w, &h);
-    SDL_GL_GetDrawableSize(sdl.window, &pw, &ph);
-    space.windowPoints = vec2(std::max(w, 1), std::max(h, 1));
-    space.drawablePixels = vec2(std::max(pw, 1), std::max(ph, 1));
-    engine.setScreenSize(space.drawablePixels);
-  };
-  measure();
+  loop.measure();
+  loop.last = SDL_GetPerformanceCounter();
+  loop.ticks = static_cast<double>(SDL_GetPerformanceFrequency());
 
-  auto pause = [&](bool paused) {
-    engine.setApplicationPaused(paused);
-    if (auto* audio = engine.findService<OpenAlAudio>()) audio->setDevicePaused(paused);
+#if defined(__EMSCRIPTEN__)
+  // Hidden (tab switched, phone locked) is the page's focus loss; the browser sends no frames
+  // then, so the pause happens in the browser's callback, not in a frame.
+  web::startPage(engine, [&loop](bool hidden) { loop.pause(hidden); });
+  struct Page {
+    std::unique_ptr<WindowLoop> loop;
+    std::unique_ptr<MotorGuard> motorGuard;
+    std::shared_ptr<void> keepAlive;
   };
-
-  CursorState cursor;
-  bool quit = false;
-  bool minimised = false;
-  int frames = 0;
-  Uint64 last = SDL_GetPerformanceCounter();
-  const double ticks = static_cast<double>(SDL_GetPerformanceFrequency());
-  while (!quit) {
-    SDL_Event e;
-    while (SDL_PollEvent(&e)) {
-      switch (windowCommandFor(e, minimised)) {
-        case WindowCommand::Quit: quit = true; break;
-        case WindowCommand::Pause:
-          if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_MINIMIZED) minimised = true;
-          pause(true);
-          break;
-        case WindowCommand::Resume: minimised = false; pause(false); break;
-        case WindowCommand::Resized: measure(); break;
-        case WindowCommand::ToggleFullscreen: {
-          bool full = SDL_GetWindowFlags(sdl.window) & SDL_WINDOW_FULLSCREEN_DESKTOP;
-          if (!full) rememberWindow();  // the windowed size, before it goes
-          SDL_SetWindowFullscreen(sdl.window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-          measure();
-          break;
+  auto* page = new Page{std::move(owned), std::move(motorGuard), options.keepAlive};  // as long as the page
+  emscripten_set_main_loop_arg(
+      [](void* arg) {
+        auto* p = static_cast<Page*>(arg);
+        if (!p->loop->step()) {
+          p->loop->finish();
+          emscripten_cancel_main_loop();
         }
-        case WindowCommand::Back: engine.input().backRequested(); break;
-        case WindowCommand::None: translateEvent(e, space, engine.input()); break;
-      }
-    }
-    if (quit) break;
-
-    // A paused app runs no frames; it waits for the window to come back.
-    if (engine.applicationPaused() && !offscreen) {
-      SDL_WaitEventTimeout(nullptr, minimised ? 250 : 50);
-      last = SDL_GetPerformanceCounter();
-      pacer.restart();
-      continue;
-    }
-
-    Uint64 now = SDL_GetPerformanceCounter();
-    float dt = offscreen ? 1.f / 60.f
-                         : std::min(kMaxFrameSeconds, static_cast<float>((now - last) / ticks));
-    last = now;
-    engine.runFrame(dt);
-    if (options.afterFrame) options.afterFrame(engine);
-    // A back action no screen took (no menu to open) leaves, as on a phone.
-    if (engine.input().back() && !engine.input().backTaken()) quit = true;
-    if (engine.quitRequested()) quit = true;
-    cursor.apply(engine.input());
-    ++frames;
-
-    const int w = static_cast<int>(space.drawablePixels.x), h = static_cast<int>(space.drawablePixels.y);
-    drawer->draw(engine, w, h);
-    if (offscreen && frames >= std::max(1, options.frames)) {
-      bool saved = drawer->saveScreenshot(options.screenshot, w, h);
-      if (!saved) std::fprintf(stderr, "throwrun: could not save the screenshot %s\n", options.screenshot.c_str());
-      engine.settings().save();
-      return saved ? 0 : 1;
-    }
-    SDL_GL_SwapWindow(sdl.window);
-    if (quit || (options.frames > 0 && frames >= options.frames)) break;
-    if (!offscreen && !sixtyHz)
-      if (double wait = pacer.waitAfterFrame(seconds()); wait > 0)
-        std::this_thread::sleep_for(std::chrono::duration<double>(wait));
+      },
+      page, 0, 1);
+  return 0;  // not reached: the browser runs the loop from here on
+#else
+  while (loop.step()) {
   }
-  rememberWindow();
-  engine.settings().save();
-  return 0;
+  loop.finish();
+  return loop.exitCode;
+#endif
 }
 
 }  // namespace tr

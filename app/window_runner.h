@@ -9,6 +9,7 @@
 // "Window Height", "Window Fullscreen"); options given for one run override them.
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -27,6 +28,9 @@ struct WindowOptions {
   int frames = 0;                 // stop after this many frames; 0: until the player quits
   std::string screenshot;         // offscreen: save a PNG here after `frames` frames, then exit
   std::function<void(Engine&)> afterFrame;  // watches each frame's outcome (the level trace)
+  // Held as long as the loop runs: in the browser the loop outlives runWindow's caller, whose
+  // stack frame is given up when it hands over, so what the loop uses must be owned here.
+  std::shared_ptr<void> keepAlive;
 };
 
 // Returns the process exit code: 0, or 1 when no window (or no screenshot) could be made.

@@ -2,7 +2,9 @@
 // The pattern of the two wave fill drivers: the image is filled up to a level with a wave along
 // the fill's edge, an edge band, and one of four fill directions chosen by a shader keyword. The
 // two classes share every field but the edge (a colour or a texture); they differ otherwise only
-// in the fill level's default and the wave height's editing range, given here as parameters.
+// in the fill level's default and the wave height's editing range, given here as parameters
+// (a class of two constants: the WebAssembly toolchain's compiler takes no float template
+// arguments).
 // The writes are the same.
 
 #include <cstdint>
@@ -13,8 +15,11 @@
 
 namespace tr {
 
-template <class Derived, class Edge, float kHeightMax, float kFillAmount>
+template <class Derived, class Edge, class Limits>
 class WaveFillDriver : public Behaviour<Derived, EffectDriver> {
+  static constexpr float kHeightMax = Limits::kHeightMax;
+  static constexpr float kFillAmount = Limits::kFillAmount;
+
  public:
   // Each class has a nested Direction of its own (the base differs per class).
   enum class Direction : int32_t { UP = 0, BOTTOM = 1, LEFT = 2, RIGHT = 3 };

@@ -8,7 +8,7 @@
 // the frame in which its wait is over. It is destroyed when it returns, when its host component is
 // destroyed, or when the host's object is deactivated.
 
-#include <coroutine>
+#include "platform/core/coroutine.h"
 #include <cstdint>
 #include <exception>
 #include <utility>

@@ -240,6 +240,7 @@ void SettingsStore::takeWriterReport() {
     log_.warn("settings: saved " + filePath().string() + " again");
     failing_ = false;
   }
+  if (report.anyWritten && written_) written_();
 }
 
 bool SettingsStore::flush() {

@@ -10,6 +10,7 @@
 // `settings set`, cannot write over its progress.
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -72,6 +73,9 @@ class SettingsStore {
   // Changes that are not on the disk and will not get there: the folder could not be used, or
   // the last save failed. A store in memory by choice has none.
   bool unsaved() const;
+  // Called on the game's thread once a flush or save finds the file written (the web page then
+  // copies the folder to the browser's storage).
+  void setWrittenListener(std::function<void()> listener) { written_ = std::move(listener); }
 
  private:
   Opened load(Access access);
@@ -92,6 +96,7 @@ class SettingsStore {
   bool lostFolder_ = false;  // asked for a folder it cannot use: changes stay in memory
   bool changedSinceLost_ = false;
   bool backgroundWrites_ = true;
+  std::function<void()> written_;
 };
 
 }  // namespace tr

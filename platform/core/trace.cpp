@@ -14,7 +14,8 @@ Trace::~Trace() { close(); }
 bool Trace::open(const std::string& path) {
   close();
   error_.clear();
-  file_ = std::fopen(path.c_str(), "w");
+  toStdout_ = path == "-";
+  file_ = toStdout_ ? stdout : std::fopen(path.c_str(), "w");
   if (!file_) error_ = std::strerror(errno);
   return file_ != nullptr;
 }
@@ -30,8 +31,9 @@ bool Trace::close() {
   const bool failedBefore = std::ferror(file_) != 0;
   int err = failedBefore ? EIO : 0;
   if (std::fflush(file_) != 0 && !err) err = errno;
-  if (std::fclose(file_) != 0 && !err) err = errno;
+  if (!toStdout_ && std::fclose(file_) != 0 && !err) err = errno;
   file_ = nullptr;
+  toStdout_ = false;
   if (err && error_.empty()) error_ = std::strerror(err);
   return error_.empty();
 }
@@ -144,6 +146,7 @@ Trace::Line& Trace::Line::nums(std::string_view k, std::span<const float> values
 void Trace::Line::end() {
   if (!trace_) return;
   trace_->line_ += "}\n";
+  if (trace_->toStdout_) std::fputs("trace ", trace_->file_);
   const size_t size = trace_->line_.size();
   if (std::fwrite(trace_->line_.data(), 1, size, trace_->file_) != size && trace_->error_.empty())
     trace_->error_ = std::strerror(errno);

@@ -22,6 +22,7 @@ class Trace {
   Trace(const Trace&) = delete;
   Trace& operator=(const Trace&) = delete;
 
+  // "-" is the standard output, each line after "trace " so it stands apart from other output.
   bool open(const std::string& path);
   // Closes the file; false when any line could not be written (error() says why), since a
   // trace with lines missing is not the run's trace.
@@ -55,6 +56,7 @@ class Trace {
  private:
   const Time& time_;
   std::FILE* file_ = nullptr;
+  bool toStdout_ = false;
   std::string line_;
   std::string error_;
 };

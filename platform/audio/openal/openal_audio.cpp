@@ -2,9 +2,11 @@
 
 #include <AL/al.h>
 #include <AL/alc.h>
-#include <AL/alext.h>
+#include "platform/audio/openal_ext.h"
 
+#if !defined(__EMSCRIPTEN__)
 #include <dlfcn.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -34,6 +36,10 @@ const ALfloat* toAl(vec3 v) {
   return alVec;
 }
 
+#if defined(__EMSCRIPTEN__)
+// In the browser OpenAL is Web Audio: no libraries below it to quieten.
+void quietenSoundLibraries() {}
+#else
 extern "C" void silentAlsaError(const char*, int, const char*, int, const char*, ...) {}
 
 // Without a sound card the libraries under OpenAL print a dozen lines of their own; the player
@@ -45,6 +51,7 @@ void quietenSoundLibraries() {
   if (void* alsa = dlopen("libasound.so.2", RTLD_LAZY | RTLD_LOCAL))
     if (auto set = reinterpret_cast<int (*)(Handler)>(dlsym(alsa, "snd_lib_error_set_handler"))) set(silentAlsaError);
 }
+#endif
 
 }  // namespace
 

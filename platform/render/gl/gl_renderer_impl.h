@@ -3,7 +3,7 @@
 // textures and the shadow map, made on first use and refreshed by version), gl_renderer.cpp (the
 // scene: shadows, meshes, particles) and gl_ui.cpp (the canvas: images, fills, text).
 
-#include <epoxy/gl.h>
+#include "platform/render/gl/gl_api.h"
 
 #include <map>
 #include <set>

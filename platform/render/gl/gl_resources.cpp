@@ -87,7 +87,7 @@ void uploadMipmaps(int w, int h, const std::vector<uint8_t>& base) {
 }  // namespace
 
 GlRenderer::Impl::Impl() : softDot(64, 64) {
-  es = !epoxy_is_desktop_gl();
+  es = !glIsDesktop();
   prefix = es ? "#version 300 es\nprecision highp float;\nprecision highp int;\n"
                 "precision highp sampler2DShadow;\n"
               : "#version 330 core\n";

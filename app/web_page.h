@@ -1,0 +1,33 @@
+#pragma once
+// The page around the game in the browser: letterboxing, visibility, sound unlocking, stored
+// progress and the loading indicator. WebAssembly builds only.
+
+#include <functional>
+
+#include <glm/vec2.hpp>
+
+namespace tr {
+class Engine;
+}
+
+namespace tr::web {
+
+// The largest size in CSS pixels with the game's aspect that fits the browser window.
+glm::ivec2 fitCanvas(int aspectWidth, int aspectHeight);
+
+// Hooks the page up: `setHidden` runs at once when the page is hidden or shown (the browser
+// sends no frames while hidden); sound resumes on the first touch, click or key, as browsers
+// start audio only after a gesture; each settings write is copied to IndexedDB.
+void startPage(Engine& engine, std::function<void(bool hidden)> setHidden);
+
+// The browser's back action (a phone's back button or gesture) is the game's back: the page
+// keeps one history entry of its own to catch it. True once per back action.
+bool takeBackAction();
+// After the frame that had a back action: a screen that took it keeps the page; otherwise the
+// browser goes back, as the desktop game quits.
+void backActionDone(bool taken);
+
+// Takes the loading indicator away.
+void firstFrameDrawn();
+
+}  // namespace tr::web

@@ -1,0 +1,53 @@
+# WebAssembly builds (emcmake): the libraries come from the web library cache (web/build-libs.sh
+# builds Bullet, SDL2 and FreeType from Debian's source packages there), OpenAL, EGL and WebGL 2
+# from Emscripten itself, and the header-only libraries from the system through a folder of links
+# (the system include folder itself would bring glibc's headers into a musl build).
+
+set(THROWRUN_WEB_LIBS "" CACHE PATH "Prefix of the WebAssembly Bullet, SDL2 and FreeType (empty: build or reuse the cache)")
+if(NOT THROWRUN_WEB_LIBS)
+  execute_process(COMMAND ${PROJECT_SOURCE_DIR}/web/build-libs.sh
+                  OUTPUT_VARIABLE libs_out RESULT_VARIABLE libs_rc OUTPUT_STRIP_TRAILING_WHITESPACE)
+  if(NOT libs_rc EQUAL 0)
+    message(FATAL_ERROR "web/build-libs.sh failed (${libs_rc})")
+  endif()
+  string(REGEX REPLACE ".*\n" "" libs_out "${libs_out}")
+  set(THROWRUN_WEB_LIBS "${libs_out}" CACHE PATH "" FORCE)
+endif()
+message(STATUS "WebAssembly libraries: ${THROWRUN_WEB_LIBS}")
+
+# pkg-config files: the cache's, and ones for what Emscripten provides under a flag.
+set(web_pc ${CMAKE_BINARY_DIR}/web-pkgconfig)
+file(MAKE_DIRECTORY ${web_pc})
+file(WRITE ${web_pc}/openal.pc "Name: openal\nDescription: Emscripten's Web Audio OpenAL\nVersion: 1.1\nLibs: -lopenal\nCflags:\n")
+file(WRITE ${web_pc}/stb.pc "Name: stb\nDescription: header-only, through the web include folder\nVersion: 0\nCflags:\n")
+file(WRITE ${web_pc}/egl.pc "Name: egl\nDescription: Emscripten's EGL\nVersion: 1.4\nLibs: -lEGL\nCflags:\n")
+set(ENV{PKG_CONFIG_LIBDIR} "${THROWRUN_WEB_LIBS}/lib/pkgconfig:${web_pc}")
+set(ENV{PKG_CONFIG_PATH} "")
+# The toolchain finds libraries only in its own root, so the names from pkg-config need this.
+link_directories(${THROWRUN_WEB_LIBS}/lib)
+
+set(web_inc ${CMAKE_BINARY_DIR}/web-include)
+file(MAKE_DIRECTORY ${web_inc})
+foreach(dir glm CLI nlohmann stb)
+  if(NOT EXISTS /usr/include/${dir})
+    message(FATAL_ERROR "/usr/include/${dir} is missing: run scripts/setup.sh")
+  endif()
+  file(CREATE_LINK /usr/include/${dir} ${web_inc}/${dir} SYMBOLIC)
+endforeach()
+include_directories(SYSTEM ${web_inc})
+add_library(glm::glm INTERFACE IMPORTED)
+
+add_compile_options(-fexceptions -Wno-deprecated-experimental-coroutine)
+add_link_options(-fexceptions)
+# clang sees private fields GCC does not call unused; the desktop build keeps that check.
+add_compile_options(-Wno-unused-private-field)
+
+# Package configurations for the header-only libraries (the system's own point at /usr/include).
+set(web_cmake ${CMAKE_BINARY_DIR}/web-cmake)
+foreach(pkg_target IN ITEMS "nlohmann_json;nlohmann_json::nlohmann_json" "CLI11;CLI11::CLI11")
+  list(GET pkg_target 0 pkg)
+  list(GET pkg_target 1 target)
+  file(WRITE ${web_cmake}/${pkg}/${pkg}Config.cmake
+       "if(NOT TARGET ${target})\n  add_library(${target} INTERFACE IMPORTED)\nendif()\n")
+  set(${pkg}_DIR ${web_cmake}/${pkg} CACHE PATH "" FORCE)
+endforeach()
