@@ -285,8 +285,7 @@ std::string GlRenderer::Impl::programBinaryKey(const std::string& vs, const std:
   if (!cache || !cache->enabled()) return {};
   if (binaryFormats < 0) {
     binaryFormats = 0;
-    if (es || epoxy_gl_version() >= 41 || epoxy_has_gl_extension("GL_ARB_get_program_binary"))
-      glGetIntegerv(GL_NUM_PROGRAM_BINARY_FORMATS, &binaryFormats);
+    if (glHasProgramBinaries()) glGetIntegerv(GL_NUM_PROGRAM_BINARY_FORMATS, &binaryFormats);
   }
   if (binaryFormats <= 0) return {};
   auto str = [](GLenum e) {
