@@ -20,6 +20,7 @@
 #include "app/settings_command.h"
 #include "app/window_runner.h"
 #include "game/options.h"
+#include "platform/core/data_folder.h"
 #include "platform/core/engine.h"
 #include "scenes/scene_registry.h"
 
@@ -75,6 +76,7 @@ int run(int argc, char** argv) {
   app.set_version_flag("--version", std::string("throwrun ") + THROWRUN_VERSION, "Print the version and exit");
 
   std::string dataDir;
+  std::optional<std::string> cacheDir;
   std::optional<uint64_t> seed;
   std::string tracePath, screenshot, windowSize;
   std::optional<int> frames;
@@ -90,16 +92,25 @@ int run(int argc, char** argv) {
 
   // Every command lists the options that apply to it, the shared ones included; the top level
   // takes play's, so `throwrun --seed 3` plays.
+  // An empty --data-dir would silently mean the default folder (the player's save) or none.
+  const CLI::Validator aFolder(
+      [](std::string& path) { return path.empty() ? std::string("must name a folder") : std::string(); },
+      "", "folder");
   auto dataDirOption = [&](CLI::App* cmd) {
     if (cmd->get_name() == "sim")  // a tool run: the player's save only when asked for
       cmd->add_option("--data-dir", dataDir,
-                      "Load and store progress in this folder (default: in memory only)");
+                      "Load and store progress in this folder (default: in memory only)")
+          ->check(aFolder);
     else
       cmd->add_option("--data-dir", dataDir, "Where stored settings live")
-          ->default_str(tr::defaultDataFolder().string());
+          ->default_str(tr::defaultDataFolder().string())
+          ->check(aFolder);
   };
   auto runOptions = [&](CLI::App* cmd) {
     dataDirOption(cmd);
+    cmd->add_option("--cache-dir", cacheDir,
+                    "Where made sounds, textures and shader programs are kept between runs ('': nowhere)")
+        ->default_str(tr::defaultCacheFolder().string());
     cmd->add_option("--seed", seed, "Seed of the shared random generator")
         ->check(tr::wholeNumberOption<uint64_t>(0, UINT64_MAX));
     cmd->add_option("--trace", tracePath, "Write the event trace (JSON lines) to this file");
@@ -183,6 +194,7 @@ int run(int argc, char** argv) {
   // Shared, as the browser's frame loop keeps it after this function has handed over.
   auto engineOwner = std::make_shared<tr::Engine>();
   tr::Engine& engine = *engineOwner;
+  engine.assetCache().setFolder(cacheDir ? std::filesystem::path(*cacheDir) : tr::defaultCacheFolder());
   if (!tracePath.empty() && !engine.trace().open(tracePath)) {
     std::cerr << "throwrun: cannot write the trace file " << tracePath << ": "
               << engine.trace().error() << "\n";

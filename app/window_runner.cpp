@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
+#include <utility>
 #include <thread>
 
 #include "app/app_icon.h"
@@ -74,12 +76,26 @@ void setIcon(SDL_Window* window) {
 struct SdlSession {
   SDL_Window* window = nullptr;
   SDL_GLContext context = nullptr;
+  bool quitSdl = true;
   ~SdlSession() {
     if (context) SDL_GL_DeleteContext(context);
     if (window) SDL_DestroyWindow(window);
-    SDL_Quit();
+    if (quitSdl) SDL_Quit();
   }
 };
+
+std::string glRendererName() {
+  using GetStringFn = const unsigned char* (*)(unsigned);
+  auto getString = reinterpret_cast<GetStringFn>(SDL_GL_GetProcAddress("glGetString"));
+  const unsigned char* name = getString ? getString(0x1F01) : nullptr;  // GL_RENDERER
+  return name ? reinterpret_cast<const char*>(name) : "";
+}
+
+bool isSoftwareRasteriser(const std::string& renderer) {
+  for (const char* soft : {"llvmpipe", "softpipe", "SwiftShader", "swrast"})
+    if (renderer.find(soft) != std::string::npos) return true;
+  return false;
+}
 
 }  // namespace
 
@@ -296,17 +312,44 @@ int runWindow(Engine& engine, const WindowOptions& options) {
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
   if (offscreen) flags |= SDL_WINDOW_HIDDEN;
   if (fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-  // Smooth edges where the driver offers multisampling; plain pixels where it does not.
-  for (int samples : {4, 0}) {
+  // Plain pixels first. Multisampling smooths edges on a GPU but costs a software rasteriser
+  // nearly twice its frame, so there it is off unless the "Multisampling" setting asks for it
+  // (a sample count; 0 never; absent: 4 on a GPU, none on a software rasteriser).
+  auto open = [&](int samples) {
     SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples > 0 ? 1 : 0);
     SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples);
     sdl.window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                   size.x, size.y, flags);
-    if (!sdl.window) continue;
+    if (!sdl.window) return false;
     sdl.context = SDL_GL_CreateContext(sdl.window);
-    if (sdl.context) break;
+    if (sdl.context) return true;
     SDL_DestroyWindow(sdl.window);
     sdl.window = nullptr;
+    return false;
+  };
+  if (open(0)) {
+    const std::string rendererName = glRendererName();
+    const bool software = isSoftwareRasteriser(rendererName);
+    const int asked = engine.settings().getInt(kMultisamplingKey.name, kMultisamplingKey.defaultValue);
+    int samples = std::clamp(asked < 0 ? (software ? 0 : 4) : asked, 0, 16);
+    if (samples < 2) samples = 0;
+    if (software)  // the renderer takes its lighter shading path by itself
+      engine.log().write("Software rasteriser (" + rendererName + "): lighter shading" +
+                         (samples == 0 ? ", no multisampling (set \"" + std::string(kMultisamplingKey.name) +
+                                             "\" to 4 to smooth edges)"
+                                       : ""));
+    if (samples > 0) {
+      SdlSession plain;  // set aside; closed once the smooth window is open, else kept
+      plain.quitSdl = false;
+      std::swap(plain.window, sdl.window);
+      std::swap(plain.context, sdl.context);
+      if (!open(samples)) {
+        std::swap(plain.window, sdl.window);
+        std::swap(plain.context, sdl.context);
+        SDL_GL_MakeCurrent(sdl.window, sdl.context);
+        engine.log().write("No " + std::to_string(samples) + "x multisampling here; plain pixels");
+      }
+    }
   }
   if (!sdl.window) {
     std::fprintf(stderr, "throwrun: cannot open a window: %s\n", SDL_GetError());

@@ -11,6 +11,7 @@
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
 #include "platform/device/publisher_sdk.h"
+#include "platform/physics/physics_world.h"
 
 namespace tr {
 
@@ -74,6 +75,8 @@ void GameManager::InitData() {
     if (pair.Obj.size() > 1 && pair.Obj[1]) {
       MainObject = scene().instantiate(*pair.Obj[1], parent);
       MainObject->setActive(false);
+      // Its hulls now, while the course loads, rather than in the frame that throws it.
+      scene().system<PhysicsWorld>().prepareShapes(*MainObject);
     }
   }
   if (CameraFollowToObject::Instance && MainObject)

@@ -1,7 +1,8 @@
 #pragma once
 // Small helpers the game scene's builders share. Meshes, textures and clips are made once and
-// kept in the engine's store (they cost time to make and never change); materials belong to the
-// scene, since the game changes some of them while it runs.
+// kept in the engine's store (they cost time to make and never change; textures and clips are
+// also kept in the cache folder between runs); materials belong to the scene, since the game
+// changes some of them while it runs.
 
 #include <functional>
 #include <string>
@@ -18,6 +19,7 @@
 #include "platform/ui/image.h"
 #include "platform/ui/text.h"
 #include "platform/ui/ui_rect.h"
+#include "scenes/made_assets.h"
 
 namespace tr::kit {
 
@@ -29,16 +31,19 @@ inline Mesh& mesh(Scene& s, const std::string& name, const std::function<void(Me
   });
 }
 
+// Textures and clips also go through the cache folder, so a start reads them instead of painting
+// and synthesising them again.
 inline Texture& texture(Scene& s, const std::string& name, int w, int h,
                         const std::function<void(Texture&)>& paint) {
   return s.engine().assets().findOrCreate<Texture>(name, [&](Texture& t) {
-    t.resize(w, h);
-    paint(t);
+    makeTexture(s.engine().assetCache(), name, w, h, paint, t);
   });
 }
 
 inline AudioClip& clip(Scene& s, const std::string& name, const std::function<void(AudioClip&)>& make) {
-  return s.engine().assets().findOrCreate<AudioClip>(name, make);
+  return s.engine().assets().findOrCreate<AudioClip>(name, [&](AudioClip& c) {
+    makeClip(s.engine().assetCache(), name, make, c);
+  });
 }
 
 inline Material& material(Scene& s, const std::string& name, vec4 color, Texture* tex = nullptr,

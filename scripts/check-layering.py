@@ -29,6 +29,7 @@ BACKENDS = [
     "platform/render/egl",
     "platform/audio/openal",
     "platform/device/sdl",
+    "platform/device/web",
     "platform/sdl",
 ]
 GAMEPLAY = ["game", "throwables", "course", "effects", "sandbox"]
@@ -46,6 +47,7 @@ ALLOWED = {
     "platform/render/egl": [],
     "platform/audio/openal": CORE + ["platform/audio"],
     "platform/device/sdl": CORE + ["platform/device"],
+    "platform/device/web": CORE + ["platform/device"],  # the browser's vibration
     "platform/sdl": CORE,
     "game": MODELS,
     "throwables": MODELS + ["game"],

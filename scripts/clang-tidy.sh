@@ -9,13 +9,23 @@ command -v run-clang-tidy >/dev/null || { echo "clang-tidy.sh: clang-tidy is not
 # The build writes generated sources the compile commands name; make sure they exist.
 cmake --build --preset release --target tr_scenes >/dev/null
 
+# clang 14 cannot parse float template arguments (C++20, which GCC builds): while the wave fill
+# drivers take them, the sources that include them are left out, and said so.
+unparsed=''
+if grep -Eq 'template <[^>]*\bfloat [A-Za-z_]+' effects/wave_fill_driver.h 2>/dev/null; then
+  unparsed='#include "effects/(wave_fill_drivers|effect_drivers)\.h"'
+fi
 if [ $# -gt 0 ]; then
   mapfile -t candidates < <(printf '%s\n' "$@")
 else
   mapfile -t candidates < <(git ls-files '*.cpp' | grep -E '^(platform|game|throwables|course|effects|sandbox|scenes|app|tests|bench)/')
 fi
 files=()
-for f in "${candidates[@]}"; do files+=("^$PWD/$f\$"); done
+skipped=()
+for f in "${candidates[@]}"; do
+  if [ -n "$unparsed" ] && grep -Eq "$unparsed" "$f"; then skipped+=("$f"); else files+=("^$PWD/$f\$"); fi
+done
+[ ${#skipped[@]} -eq 0 ] || echo "clang-tidy.sh: left out (float template arguments): ${skipped[*]}"
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT
 [ ${#files[@]} -gt 0 ] || { echo "clang-tidy.sh: nothing to check"; exit 0; }

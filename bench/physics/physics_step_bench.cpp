@@ -168,6 +168,59 @@ void BM_BridgeOverhead(benchmark::State& state) {
   state.counters["overhead_pct"] = (bridgeSeconds / rawSeconds - 1) * 100;
 }
 
+// A world of 20 falling boxes with and without 400 static triggers away from them (the course's
+// gates and zones), stepped in turn: what the triggers cost a step that never touches them.
+struct TriggerWorld {
+  Engine engine;
+  PhysicsWorld* world = nullptr;
+  TriggerWorld(int boxes, int triggers) {
+    engine.addScene("bench", [=](Scene& s) {
+      GameObject* g = s.createObject("Ground");
+      g->transform().setPosition(vec3(0, -0.5f, 0));
+      g->addComponent<BoxCollider>()->size = vec3(400, 1, 400);
+      for (const Placement& p : layout(boxes)) {
+        GameObject* b = s.createObject("Box");
+        b->transform().setPositionAndRotation(p.pos, p.rot);
+        b->addComponent<BoxCollider>()->size = vec3(p.size);
+        b->addComponent<Rigidbody>();
+      }
+      for (int i = 0; i < triggers; ++i) {
+        GameObject* t = s.createObject("Gate");
+        t->transform().setPosition(vec3(float(i % 20) * 4 - 40, 2, 30 + float(i / 20) * 4));
+        auto* c = t->addComponent<BoxCollider>();
+        c->size = vec3(3, 3, 1);
+        c->trigger = true;
+      }
+    });
+    engine.loadScene(0);
+    engine.runFrame(0);
+    world = &engine.scene()->system<PhysicsWorld>();
+    world->bridge().flush();
+  }
+  void step() { world->fixedStep(kDt); }
+};
+
+void BM_StaticTriggersStep(benchmark::State& state) {
+  TriggerWorld plain(20, 0), gated(20, 400);
+  using Clock = std::chrono::steady_clock;
+  double plainSeconds = 0, gatedSeconds = 0;
+  for (auto _ : state) {
+    auto t0 = Clock::now();
+    plain.step();
+    auto t1 = Clock::now();
+    gated.step();
+    auto t2 = Clock::now();
+    plainSeconds += std::chrono::duration<double>(t1 - t0).count();
+    gatedSeconds += std::chrono::duration<double>(t2 - t1).count();
+  }
+  const double steps = static_cast<double>(state.iterations());
+  state.counters["plain_us"] = plainSeconds / steps * 1e6;
+  state.counters["with_triggers_us"] = gatedSeconds / steps * 1e6;
+  state.counters["ratio"] = gatedSeconds / plainSeconds;
+}
+BENCHMARK(BM_StaticTriggersStep)->Iterations(kEpisode)->Repetitions(5)->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMicrosecond);
+
 BENCHMARK(BM_BridgeStep)->Arg(1)->Arg(100)->Arg(1000)->Iterations(kEpisode)->Repetitions(5)
     ->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RawBulletStep)->Arg(1)->Arg(100)->Arg(1000)->Iterations(kEpisode)->Repetitions(5)

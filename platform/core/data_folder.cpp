@@ -54,6 +54,12 @@ fs::path defaultDataFolder() {
   return {};
 }
 
+fs::path defaultCacheFolder() {
+  if (auto xdg = absoluteFromEnv("XDG_CACHE_HOME")) return *xdg / "throwrun";
+  if (auto home = homeFolder()) return *home / ".cache" / "throwrun";
+  return {};
+}
+
 bool createPrivateFolder(const fs::path& path, std::string& error) {
   std::vector<fs::path> made;
   auto undo = [&] {

@@ -12,6 +12,9 @@ namespace tr {
 // the user's home in the password database. Empty when neither can be worked out.
 std::filesystem::path defaultDataFolder();
 
+// The cache folder by the same rules: $XDG_CACHE_HOME/throwrun, else ~/.cache/throwrun.
+std::filesystem::path defaultCacheFolder();
+
 // Creates each missing folder of `path` with mode 0700, as the data folder must be private.
 // On failure the folders it made are removed again, so nothing is left behind.
 bool createPrivateFolder(const std::filesystem::path& path, std::string& error);

@@ -25,6 +25,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/core/asset_cache.h"
 #include "platform/core/assets.h"
 #include "platform/core/input.h"
 #include "platform/core/log.h"
@@ -72,6 +73,8 @@ class Engine {
   TweenSystem& tweens() { return tweens_; }
   RoutineScheduler& routines() { return routines_; }
   Assets& assets() { return assets_; }
+  // Made assets kept between runs; off until the app gives it a folder.
+  AssetCache& assetCache() { return assetCache_; }
 
   // The screen (or headless virtual screen) in pixels.
   vec2 screenSize() const { return screenSize_; }
@@ -140,6 +143,7 @@ class Engine {
   RoutineScheduler routines_{time_};
   Input input_;
   Assets assets_;
+  AssetCache assetCache_;
   std::unordered_map<std::type_index, std::unique_ptr<EngineService>> services_;
   std::vector<EngineService*> serviceOrder_;
   struct SceneEntry {

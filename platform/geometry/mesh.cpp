@@ -25,6 +25,7 @@ void Mesh::setColors(std::vector<vec4> c) {
 void Mesh::setIndices(std::vector<uint32_t> i) {
   indices_ = std::move(i);
   ++version_;
+  ++indicesVersion_;
 }
 
 void Mesh::clear() {
@@ -35,6 +36,7 @@ void Mesh::clear() {
   indices_.clear();
   bounds_ = {};
   ++version_;
+  ++indicesVersion_;
 }
 
 void Mesh::recalculateNormals() {

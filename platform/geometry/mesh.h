@@ -28,6 +28,8 @@ class Mesh final : public Object {
   const std::vector<uint32_t>& indices() const { return indices_; }
   const Bounds& bounds() const { return bounds_; }
   uint64_t version() const { return version_; }
+  // Grows only when the triangles change (setIndices, clear): a change of points alone keeps it.
+  uint64_t indicesVersion() const { return indicesVersion_; }
 
   void setVertices(std::vector<vec3> v);
   void setNormals(std::vector<vec3> n);
@@ -45,6 +47,7 @@ class Mesh final : public Object {
   std::vector<uint32_t> indices_;
   Bounds bounds_;
   uint64_t version_ = 1;
+  uint64_t indicesVersion_ = 1;
 };
 
 }  // namespace tr

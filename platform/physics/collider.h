@@ -38,7 +38,10 @@ class Collider : public Component {
   // `moving`: the shape is part of a body and must be convex. Leaves `out` empty when there is
   // nothing to collide with.
   virtual void buildShape(ColliderShape& out, vec3 scale, bool moving) const = 0;
-  // The shape is built again before physics next uses it.
+  // Brings a built static shape up to date in place when only its points moved; false when it
+  // must be built again (the default).
+  virtual bool refitShape(ColliderShape&, vec3 /*scale*/) const { return false; }
+  // The shape is built again (or refit) before physics next uses it.
   void shapeChanged();
 
  private:
@@ -65,11 +68,13 @@ class MeshCollider final : public Behaviour<MeshCollider, Collider> {
  public:
   Ref<Mesh> sharedMesh;  // read at creation; setMesh at run time
 
-  // Rebuilds the shape, also when `mesh` is the one already set and its vertices changed.
+  // Rebuilds the shape, also when `mesh` is the one already set and its vertices changed. A
+  // static one whose triangles are the same and whose points moved (a dent) is refit in place.
   void setMesh(const Ref<Mesh>& mesh);
 
  protected:
   void buildShape(ColliderShape& out, vec3 scale, bool moving) const override;
+  bool refitShape(ColliderShape& out, vec3 scale) const override;
 };
 
 }  // namespace tr

@@ -40,10 +40,9 @@ bool touching(const btManifoldPoint& pt, bool trigger) {
   return !trigger && pt.getAppliedImpulse() > 0;  // a speculative contact the solver acted on
 }
 
-std::vector<uint64_t> minus(const std::vector<uint64_t>& a, const std::vector<uint64_t>& b) {
-  std::vector<uint64_t> out;
+void minus(const std::vector<uint64_t>& a, const std::vector<uint64_t>& b, std::vector<uint64_t>& out) {
+  out.clear();
   std::set_difference(a.begin(), a.end(), b.begin(), b.end(), std::back_inserter(out));
-  return out;
 }
 
 // One side of a pair as the handlers hear it: the collider, and the body's object when the
@@ -82,35 +81,39 @@ struct CollisionEvent {
   vec3 impulseOnA{0};
 };
 
-// Calls `f` on every active, enabled component of `go` (a handler may add or switch components).
+// Calls `f` on every active, enabled component of `go` (a handler may add or switch components),
+// listing them first in `list` (kept between calls for its storage).
 template <class F>
-void deliver(const Ref<GameObject>& ref, F&& f) {
+void deliver(const Ref<GameObject>& ref, std::vector<Ref<Component>>& kept, F&& f) {
   GameObject* go = ref.get();
   if (!go || !go->activeInHierarchy()) return;
   std::vector<Ref<Component>> list;
+  list.swap(kept);  // a handler that leads here again gets storage of its own
+  list.clear();
   const auto& comps = go->components();
-  list.reserve(comps.size());
   for (size_t k = 1; k < comps.size(); ++k) list.emplace_back(comps[k].get());
   for (auto& r : list)
     if (Component* c = r.get(); c && c->isActiveAndEnabled()) f(*c);
+  list.clear();
+  kept.swap(list);
 }
 
 template <class F>
-void deliverToSide(const Side& s, F&& f) {
-  deliver(s.object, f);
-  deliver(s.bodyObject, f);
+void deliverToSide(const Side& s, std::vector<Ref<Component>>& kept, F&& f) {
+  deliver(s.object, kept, f);
+  deliver(s.bodyObject, kept, f);
 }
 
-Collision collisionFor(const CollisionEvent& e, bool forA) {
+// The report one side hears, written into `c` (its storage reused).
+void collisionFor(const CollisionEvent& e, bool forA, Collision& c) {
   const Side& self = forA ? e.a : e.b;
   const Side& other = forA ? e.b : e.a;
-  Collision c;
   c.gameObject = other.object;
   c.collider = other.collider;
   c.rigidbody = other.body;
   c.relativeVelocity = self.velocity - other.velocity;
   c.impulse = forA ? e.impulseOnA : -e.impulseOnA;
-  c.contacts.reserve(e.points.size());
+  c.contacts.clear();
   for (const ContactPoint& p : e.points) {
     ContactPoint q = p;
     if (!forA) {
@@ -120,10 +123,22 @@ Collision collisionFor(const CollisionEvent& e, bool forA) {
     }
     c.contacts.push_back(q);
   }
-  return c;
 }
 
 }  // namespace
+
+struct ContactTracker::Scratch {
+  std::vector<uint64_t> keys;
+  std::vector<TriggerEvent> triggers;
+  std::vector<CollisionEvent> collisions;  // the first `collisionCount` are this step's
+  size_t collisionCount = 0;
+  Collision forA, forB;
+  std::vector<Ref<Component>> components;
+};
+
+ContactTracker::ContactTracker(PhysicsBridge& bridge)
+    : bridge_(bridge), scratch_(std::make_unique<Scratch>()) {}
+ContactTracker::~ContactTracker() = default;
 
 void ContactTracker::collect(btDispatcher& dispatcher) {
   solid_.clear();
@@ -160,14 +175,15 @@ void ContactTracker::collect(btDispatcher& dispatcher) {
       if (key == last) continue;
       last = key;
       if (trigger) triggerNow_.push_back(key);
-      else solid_.push_back({key, m});
+      else solid_.push_back({key, static_cast<uint32_t>(solid_.size()), m});
     }
     if (trigger) m->clearManifold();
   }
   std::sort(triggerNow_.begin(), triggerNow_.end());
   triggerNow_.erase(std::unique(triggerNow_.begin(), triggerNow_.end()), triggerNow_.end());
-  std::stable_sort(solid_.begin(), solid_.end(),
-                   [](const Touch& a, const Touch& b) { return a.key < b.key; });
+  std::sort(solid_.begin(), solid_.end(), [](const Touch& a, const Touch& b) {
+    return a.key != b.key ? a.key < b.key : a.order < b.order;
+  });
   solidNow_.clear();
   for (const Touch& t : solid_)
     if (solidNow_.empty() || solidNow_.back() != t.key) solidNow_.push_back(t.key);
@@ -177,24 +193,35 @@ void ContactTracker::afterStep(btDispatcher& dispatcher) {
   collect(dispatcher);
 
   // Payloads first: nothing below reads Bullet once a handler has run.
-  std::vector<TriggerEvent> triggers;
+  Scratch& sc = *scratch_;
+  std::vector<TriggerEvent>& triggers = sc.triggers;
+  triggers.clear();
   auto addTrigger = [&](uint64_t key, bool enter) {
     Collider* a = bridge_.colliderBySerial(lowSerial(key));
     Collider* b = bridge_.colliderBySerial(highSerial(key));
     if (!a || !b) return;  // switched off or gone: no further reports
     triggers.push_back({lowSerial(key), highSerial(key), sideOf(*a), sideOf(*b), enter});
   };
-  for (uint64_t key : minus(triggerPrev_, triggerNow_)) addTrigger(key, false);
-  for (uint64_t key : minus(triggerNow_, triggerPrev_)) addTrigger(key, true);
+  minus(triggerPrev_, triggerNow_, sc.keys);
+  for (uint64_t key : sc.keys) addTrigger(key, false);
+  minus(triggerNow_, triggerPrev_, sc.keys);
+  for (uint64_t key : sc.keys) addTrigger(key, true);
 
-  std::vector<CollisionEvent> collisions;
-  const std::vector<uint64_t> begins = minus(solidNow_, solidPrev_);
+  sc.collisionCount = 0;
+  minus(solidNow_, solidPrev_, sc.keys);
   auto touch = solid_.begin();
-  for (uint64_t key : begins) {
+  for (uint64_t key : sc.keys) {
     Collider* a = bridge_.colliderBySerial(lowSerial(key));
     Collider* b = bridge_.colliderBySerial(highSerial(key));
     if (!a || !b) continue;
-    CollisionEvent e{lowSerial(key), highSerial(key), sideOf(*a), sideOf(*b), {}, vec3(0)};
+    if (sc.collisionCount == sc.collisions.size()) sc.collisions.emplace_back();
+    CollisionEvent& e = sc.collisions[sc.collisionCount];  // its points' storage reused
+    e.serialA = lowSerial(key);
+    e.serialB = highSerial(key);
+    e.a = sideOf(*a);
+    e.b = sideOf(*b);
+    e.points.clear();
+    e.impulseOnA = vec3(0);
     touch = std::lower_bound(touch, solid_.end(), key,
                              [](const Touch& t, uint64_t k) { return t.key < k; });
     for (auto it = touch; it != solid_.end() && it->key == key; ++it) {
@@ -222,7 +249,7 @@ void ContactTracker::afterStep(btDispatcher& dispatcher) {
         e.impulseOnA += normalToA * pt.getAppliedImpulse();
       }
     }
-    if (!e.points.empty()) collisions.push_back(std::move(e));
+    if (!e.points.empty()) ++sc.collisionCount;
   }
   triggerPrev_.swap(triggerNow_);
   solidPrev_.swap(solidNow_);
@@ -235,7 +262,7 @@ void ContactTracker::afterStep(btDispatcher& dispatcher) {
   for (const TriggerEvent& e : triggers) {
     if (!stillThere(e.serialA, e.serialB)) continue;
     auto tell = [&](const Side& self, const Side& other) {
-      deliverToSide(self, [&](Component& c) {
+      deliverToSide(self, sc.components, [&](Component& c) {
         if (Collider* o = other.collider.get()) {
           if (e.enter) c.onTriggerEnter(*o);
           else c.onTriggerExit(*o);
@@ -245,12 +272,22 @@ void ContactTracker::afterStep(btDispatcher& dispatcher) {
     tell(e.a, e.b);
     tell(e.b, e.a);
   }
-  for (const CollisionEvent& e : collisions) {
+  for (size_t i = 0; i < sc.collisionCount; ++i) {
+    const CollisionEvent& e = sc.collisions[i];
     if (!stillThere(e.serialA, e.serialB)) continue;
-    const Collision forA = collisionFor(e, true);
-    const Collision forB = collisionFor(e, false);
-    deliverToSide(e.a, [&](Component& c) { c.onCollisionEnter(forA); });
-    deliverToSide(e.b, [&](Component& c) { c.onCollisionEnter(forB); });
+    collisionFor(e, true, sc.forA);
+    collisionFor(e, false, sc.forB);
+    deliverToSide(e.a, sc.components, [&](Component& c) { c.onCollisionEnter(sc.forA); });
+    deliverToSide(e.b, sc.components, [&](Component& c) { c.onCollisionEnter(sc.forB); });
+  }
+  // Nothing of this step's reports outlives it: the references go, the storage stays.
+  for (size_t i = 0; i < sc.collisionCount; ++i) sc.collisions[i].a = sc.collisions[i].b = Side{};
+  triggers.clear();
+  for (Collision* c : {&sc.forA, &sc.forB}) {
+    c->gameObject = {};
+    c->collider = {};
+    c->rigidbody = {};
+    c->contacts.clear();
   }
 }
 

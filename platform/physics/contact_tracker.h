@@ -11,6 +11,7 @@
 #include <btBulletDynamicsCommon.h>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace tr {
@@ -20,19 +21,23 @@ class PhysicsBridge;
 
 class ContactTracker {
  public:
-  explicit ContactTracker(PhysicsBridge& bridge) : bridge_(bridge) {}
+  explicit ContactTracker(PhysicsBridge& bridge);
+  ~ContactTracker();
   void afterStep(btDispatcher& dispatcher);
 
  private:
   struct Touch {
     uint64_t key;
+    uint32_t order;  // as found, so equal keys keep the manifolds' order
     const btPersistentManifold* manifold;
   };
+  struct Scratch;  // the step's events and reports, kept so steps reuse their storage
   void collect(btDispatcher& dispatcher);
 
   PhysicsBridge& bridge_;
   std::vector<Touch> solid_;
   std::vector<uint64_t> triggerNow_, triggerPrev_, solidNow_, solidPrev_;
+  std::unique_ptr<Scratch> scratch_;
 };
 
 }  // namespace tr

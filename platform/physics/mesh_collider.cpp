@@ -1,4 +1,7 @@
 #include "platform/physics/collider.h"
+
+#include <algorithm>
+
 #include "platform/geometry/mesh.h"
 #include "platform/physics/physics_bridge.h"
 
@@ -8,6 +11,26 @@ void MeshCollider::setMesh(const Ref<Mesh>& mesh) {
   sharedMesh = mesh;
   shapeChanged();
 }
+
+namespace {
+
+// A hull made from a recipe, in the very state a hull worked out afresh ends in: its cached box
+// from all the mesh's points (with the default margin, as a fresh hull's is), then the hull's
+// points, no margin, and the recipe's faces. Its points' storage is sized once.
+class RecipeHull final : public btConvexHullShape {
+ public:
+  RecipeHull(const HullRecipe& recipe, const std::vector<vec3>& verts, vec3 scale) {
+    m_unscaledPoints.reserve(int(std::max(verts.size(), recipe.points.size())));
+    for (const vec3& v : verts) m_unscaledPoints.push_back(toBt(v * scale));
+    recalcLocalAabb();
+    m_unscaledPoints.resize(0);
+    for (const btVector3& p : recipe.points) m_unscaledPoints.push_back(p);
+    setMargin(0);
+    if (recipe.faces) setPolyhedralFeatures(*recipe.faces);
+  }
+};
+
+}  // namespace
 
 void MeshCollider::buildShape(ColliderShape& out, vec3 scale, bool moving) const {
   const Mesh* mesh = sharedMesh.get();
@@ -24,13 +47,31 @@ void MeshCollider::buildShape(ColliderShape& out, vec3 scale, bool moving) const
 
   if (moving) {
     // A body's part must be convex: the hull of the vertices. Its margin would sit outside the
-    // points, so it is zero and the hull rests on its true faces.
-    auto hull = std::make_unique<btConvexHullShape>();
-    for (const vec3& v : verts) hull->addPoint(toBt(v * scale), false);
-    hull->recalcLocalAabb();
-    hull->optimizeConvexHull();
-    hull->setMargin(0);
-    if (hull->getNumPoints() >= 4) hull->initializePolyhedralFeatures();
+    // points, so it is zero and the hull rests on its true faces. Working the hull out is most
+    // of a throw's cost, so it is done once per mesh and scale and copied from then on.
+    std::unique_ptr<btConvexHullShape> hull;
+    const HullKey key{(uint64_t(mesh->id().index) << 32) | mesh->id().generation, mesh->version(),
+                      scale.x, scale.y, scale.z};
+    const HullRecipe* recipe = nullptr;
+    if (out.hulls)
+      if (auto it = out.hulls->find(key); it != out.hulls->end()) recipe = &it->second;
+    if (recipe) {
+      hull = std::make_unique<RecipeHull>(*recipe, verts, scale);
+    } else {
+      hull = std::make_unique<btConvexHullShape>();
+      for (const vec3& v : verts) hull->addPoint(toBt(v * scale), false);
+      hull->recalcLocalAabb();
+      hull->optimizeConvexHull();
+      hull->setMargin(0);
+      if (hull->getNumPoints() >= 4) hull->initializePolyhedralFeatures();
+      if (out.hulls) {
+        HullRecipe made;
+        made.points.assign(hull->getUnscaledPoints(), hull->getUnscaledPoints() + hull->getNumPoints());
+        if (const btConvexPolyhedron* faces = hull->getConvexPolyhedron())
+          made.faces = std::make_unique<btConvexPolyhedron>(*faces);
+        out.hulls->emplace(key, std::move(made));
+      }
+    }
     out.shape = std::move(hull);
     return;
   }
@@ -46,8 +87,78 @@ void MeshCollider::buildShape(ColliderShape& out, vec3 scale, bool moving) const
                            toBt(verts[idx[t + 2]] * scale));
   }
   if (triangles->getNumTriangles() == 0) return;
-  out.shape = std::make_unique<btBvhTriangleMeshShape>(triangles.get(), true);
+  auto tree = std::make_unique<btBvhTriangleMeshShape>(triangles.get(), true);
+  out.treeMin = tree->getLocalAabbMin();
+  out.treeMax = tree->getLocalAabbMax();
+  out.shape = std::move(tree);
   out.triangles = std::move(triangles);
+  // Triangle t of the copy holds points 3t, 3t + 1 and 3t + 2 (addTriangle appends them).
+  out.sourceMesh = mesh->id();
+  out.sourceIndicesVersion = mesh->indicesVersion();
+  out.points.resize(n);
+  for (size_t i = 0; i < n; ++i) out.points[i] = toBt(verts[i] * scale);
+  out.cornerStart.assign(n + 1, 0);
+  for (size_t t = 0; t + 2 < idx.size(); t += 3)
+    if (idx[t] < n && idx[t + 1] < n && idx[t + 2] < n)
+      for (size_t k = 0; k < 3; ++k) ++out.cornerStart[idx[t + k] + 1];
+  for (size_t i = 0; i < n; ++i) out.cornerStart[i + 1] += out.cornerStart[i];
+  out.corners.resize(out.cornerStart[n]);
+  std::vector<uint32_t> fill(out.cornerStart.begin(), out.cornerStart.end() - 1);
+  uint32_t corner = 0;
+  for (size_t t = 0; t + 2 < idx.size(); t += 3)
+    if (idx[t] < n && idx[t + 1] < n && idx[t + 2] < n)
+      for (size_t k = 0; k < 3; ++k) out.corners[fill[idx[t + k]]++] = corner++;
+}
+
+// The moved points written over in the triangle copy the tree refers to, and the tree's boxes
+// refit over the region the points left and reached. A dent costs that instead of a new tree.
+bool MeshCollider::refitShape(ColliderShape& out, vec3 scale) const {
+  const Mesh* mesh = sharedMesh.get();
+  auto* tree = dynamic_cast<btBvhTriangleMeshShape*>(out.shape.get());
+  if (!mesh || !tree || !out.triangles || mesh->id() != out.sourceMesh ||
+      mesh->indicesVersion() != out.sourceIndicesVersion || mesh->vertices().size() != out.points.size())
+    return false;
+  unsigned char* vertexBase = nullptr;
+  unsigned char* indexBase = nullptr;
+  int numVerts = 0, vertexStride = 0, indexStride = 0, numFaces = 0;
+  PHY_ScalarType vertexType = PHY_FLOAT, indexType = PHY_INTEGER;
+  out.triangles->getLockedVertexIndexBase(&vertexBase, numVerts, vertexType, vertexStride, &indexBase,
+                                          indexStride, numFaces, indexType, 0);
+  if (vertexType != PHY_FLOAT || size_t(numVerts) != out.corners.size()) {
+    out.triangles->unLockVertexBase(0);
+    return false;
+  }
+  const auto& verts = mesh->vertices();
+  btVector3 lo(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT), hi = -lo;
+  bool moved = false;
+  for (size_t i = 0; i < verts.size(); ++i) {
+    const btVector3 now = toBt(verts[i] * scale);
+    btVector3& was = out.points[i];
+    if (was == now) continue;
+    lo.setMin(was);
+    lo.setMin(now);
+    hi.setMax(was);
+    hi.setMax(now);
+    was = now;
+    moved = true;
+    for (uint32_t c = out.cornerStart[i]; c < out.cornerStart[i + 1]; ++c) {
+      auto* p = reinterpret_cast<float*>(vertexBase + size_t(out.corners[c]) * size_t(vertexStride));
+      p[0] = now.x();
+      p[1] = now.y();
+      p[2] = now.z();
+    }
+  }
+  out.triangles->unLockVertexBase(0);
+  if (!moved) return true;
+  // The tree's boxes are quantised over the box it was built in: a point moved out of it needs a
+  // new tree.
+  const btVector3& bmin = out.treeMin;
+  const btVector3& bmax = out.treeMax;
+  if (lo.x() < bmin.x() || lo.y() < bmin.y() || lo.z() < bmin.z() || hi.x() > bmax.x() ||
+      hi.y() > bmax.y() || hi.z() > bmax.z())
+    return false;
+  tree->partialRefitTree(lo, hi);
+  return true;
 }
 
 }  // namespace tr

@@ -70,6 +70,22 @@ bool combineMaterials(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, i
   return true;
 }
 
+// Bullet refreshes the box of every active object each step, and triggers stay active (so a
+// body asleep inside one stays inside). Static objects' boxes change only when the bridge moves
+// or rebuilds them, and it updates them itself then; every step they would be the same again.
+class DynamicsWorld final : public btDiscreteDynamicsWorld {
+ public:
+  using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+  void updateAabbs() override {
+    BT_PROFILE("updateAabbs");
+    for (int i = 0; i < m_collisionObjects.size(); ++i) {
+      btCollisionObject* o = m_collisionObjects[i];
+      if (o->isStaticObject()) continue;
+      if (m_forceUpdateAllAabbs || o->isActive()) updateSingleAabb(o);
+    }
+  }
+};
+
 }  // namespace
 
 // ---------------------------------------------------------------- world
@@ -81,10 +97,10 @@ PhysicsBridge::PhysicsBridge(PhysicsWorld& world, Scene& scene) : owner_(world),
   solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
   filter_ = std::make_unique<PairFilter>();
   emptyShape_ = std::make_unique<btEmptyShape>();
-  world_ = std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(),
-                                                     solver_.get(), config_.get());
+  world_ = std::make_unique<DynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(),
+                                           config_.get());
   world_->setGravity(toBt(gravity_));
-  // Static objects get their boxes updated when they move; only active objects every step.
+  // Static objects get their boxes updated when they move; moving ones every step while awake.
   world_->setForceUpdateAllAabbs(false);
   world_->getPairCache()->setOverlapFilterCallback(filter_.get());
   world_->setInternalTickCallback(&PhysicsBridge::preTickThunk, this, true);

@@ -17,9 +17,12 @@
 
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 #include <btBulletDynamicsCommon.h>
+#include <BulletCollision/CollisionShapes/btConvexPolyhedron.h>
 
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <tuple>
 #include <unordered_map>
 #include <vector>
 
@@ -81,18 +84,42 @@ inline Collider* colliderOfShape(const btCollisionShape* s) {
                                                      : nullptr;
 }
 
+// Convex hulls of meshes that are parts of bodies, worked out once per mesh, version and scale:
+// a copy of a template (a thrown object released) takes its hull's points and faces from here.
+struct HullRecipe {
+  std::vector<btVector3> points;
+  std::unique_ptr<btConvexPolyhedron> faces;  // null: too few points for faces
+};
+using HullKey = std::tuple<uint64_t, uint64_t, float, float, float>;  // mesh, version, scale
+using HullCache = std::map<HullKey, HullRecipe>;
+
 // A collider's built shape, in the collider object's frame with its world scale applied.
 struct ColliderShape {
+  HullCache* hulls = nullptr;  // the world's, given by the bridge before a build
   std::unique_ptr<btTriangleMesh> triangles;  // the data a static mesh shape refers to
   std::unique_ptr<btCollisionShape> shape;    // declared after: goes before its data
   vec3 offset{0};    // where the shape's origin sits in the collider object's frame
   vec3 centroid{0};  // centre of the volume, same frame (for the centre of mass)
   float volume = 0;  // m³, shares out the body's mass
+  // A static mesh's source, to tell a refit from a rebuild: the mesh and the version of its
+  // triangles, its points as built (scaled), where each point sits in the triangle copy (corners
+  // of point i: corners[cornerStart[i]] up to corners[cornerStart[i + 1]]), and the box the tree
+  // was quantised over.
+  ObjectId sourceMesh;
+  uint64_t sourceIndicesVersion = 0;
+  std::vector<btVector3> points;
+  std::vector<uint32_t> cornerStart, corners;
+  btVector3 treeMin{0, 0, 0}, treeMax{0, 0, 0};
   void reset() {
     shape.reset();
     triangles.reset();
     offset = centroid = vec3(0);
     volume = 0;
+    sourceMesh = {};
+    sourceIndicesVersion = 0;
+    points.clear();
+    cornerStart.clear();
+    corners.clear();
   }
 };
 
@@ -194,6 +221,8 @@ class PhysicsBridge {
   // Settles every pending change of structure.
   void flush();
   void step(float dt);
+  // Fills the hull cache for the mesh colliders on bodies under `root`, enabled or not.
+  void prepareShapes(GameObject& root);
   bool lineCast(vec3 from, vec3 to, int layerMask, bool hitTriggers, RaycastHit& hit);
 
   // The object's pose as the body holds it (the centre-of-mass shift taken out).
@@ -241,6 +270,7 @@ class PhysicsBridge {
   std::vector<WheelCollider*> wheels_;
   std::vector<HingeJoint*> joints_;
   std::vector<MassPart> massParts_;  // rebuildBody's, kept to reuse its storage
+  HullCache hulls_;
   bool jointsDirty_ = false;
   bool aabbsStale_ = false;
   uint32_t nextSerial_ = 0;

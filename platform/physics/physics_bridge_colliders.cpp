@@ -105,10 +105,21 @@ void PhysicsBridge::resolve(Collider& c) {
                                    : (body ? ProxyKind::Body : ProxyKind::FixedSolid);
   const ProxyKind have = s.placement == Placement::Compound ? ProxyKind::Body : s.owner.kind;
   if (!needShape && s.placement != Placement::None && s.body == body && have == want) return;
+  // A static shape whose points moved (a dent) is refit where it stands, in the world as it was.
+  if (s.shapeDirty && !moving && s.builtScale == scale && !s.builtMoving &&
+      s.placement == Placement::Standalone && s.body == nullptr && have == want && s.shape.shape &&
+      c.refitShape(s.shape, scale)) {
+    s.shapeDirty = false;
+    world_->updateSingleAabb(s.object.get());
+    // Contact points cached against the old triangles go; the next step finds them anew.
+    world_->getPairCache()->cleanProxyFromPairs(s.object->getBroadphaseHandle(), dispatcher_.get());
+    return;
+  }
 
   detach(c);
   if (needShape) {
     s.shape.reset();
+    s.shape.hulls = &hulls_;
     c.buildShape(s.shape, scale, moving);
     if (s.shape.shape) {
       s.shape.shape->setUserIndex(kColliderShapeTag);
@@ -174,6 +185,25 @@ void PhysicsBridge::placeStandalone(Collider& c, ColliderState& s, Rigidbody* bo
   s.object = std::move(obj);
   s.placement = Placement::Standalone;
   s.body = body;
+}
+
+void PhysicsBridge::prepareShapes(GameObject& root) {
+  std::vector<Transform*> open{&root.transform()};
+  while (!open.empty()) {
+    Transform* t = open.back();
+    open.pop_back();
+    open.insert(open.end(), t->children().begin(), t->children().end());
+    bool onBody = false;
+    for (const Transform* p = t; p && !onBody; p = p->parent())
+      onBody = p->gameObject().getComponent<Rigidbody>() != nullptr;
+    if (!onBody) continue;
+    for (const auto& comp : t->gameObject().components())
+      if (auto* mc = dynamic_cast<MeshCollider*>(comp.get())) {
+        ColliderShape scratch;
+        scratch.hulls = &hulls_;
+        static_cast<Collider&>(*mc).buildShape(scratch, absScale(mc->transform()), true);
+      }
+  }
 }
 
 }  // namespace tr

@@ -17,6 +17,7 @@ bool PhysicsWorld::lineCast(vec3 from, vec3 to, int layerMask, RaycastHit& hit, 
 }
 
 void PhysicsWorld::fixedStep(float dt) { bridge_->step(dt); }
+void PhysicsWorld::prepareShapes(GameObject& root) { bridge_->prepareShapes(root); }
 
 uint64_t PhysicsWorld::stepCount() const { return bridge_->stepCount(); }
 int PhysicsWorld::bodyCount() const { return bridge_->bodyCount(); }

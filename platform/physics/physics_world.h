@@ -21,6 +21,8 @@
 
 namespace tr {
 
+class GameObject;
+
 class Collider;
 class PhysicsBridge;
 class Rigidbody;
@@ -52,6 +54,10 @@ class PhysicsWorld final : public SceneSystem {
   }
 
   void fixedStep(float dt) override;
+
+  // Works out now the convex hulls that the mesh colliders on bodies under `root` will need, for
+  // an object kept inactive until a moment that must not stall (a thrown copy's release).
+  void prepareShapes(GameObject& root);
 
   Scene& scene() const { return scene_; }
   uint64_t stepCount() const;

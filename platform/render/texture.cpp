@@ -9,10 +9,24 @@ Texture::Texture(int width, int height, vec4 fill) { resize(width, height, fill)
 void Texture::resize(int width, int height, vec4 fill) {
   width_ = std::max(0, width);
   height_ = std::max(0, height);
+  // One texel worked out, then copied: the fill is the same everywhere.
   pixels_.assign(static_cast<size_t>(width_) * static_cast<size_t>(height_) * 4, 0);
-  for (int y = 0; y < height_; ++y)
-    for (int x = 0; x < width_; ++x) store(x, y, fill);
+  if (!pixels_.empty()) {
+    store(0, 0, fill);
+    for (size_t i = 4; i < pixels_.size(); i += 4) std::copy_n(pixels_.begin(), 4, pixels_.begin() + long(i));
+  }
   ++version_;
+}
+
+bool Texture::assign(int width, int height, std::vector<uint8_t> rgba) {
+  if (width < 0 || height < 0 ||
+      rgba.size() != static_cast<size_t>(width) * static_cast<size_t>(height) * 4)
+    return false;
+  width_ = width;
+  height_ = height;
+  pixels_ = std::move(rgba);
+  ++version_;
+  return true;
 }
 
 void Texture::store(int x, int y, vec4 c) {

@@ -29,6 +29,9 @@ class Texture final : public Object {
   vec4 border{0};
 
   void resize(int width, int height, vec4 fill = vec4(1));
+  // Takes RGBA8 rows as they are (a kept copy of a painted texture); false, and nothing changes,
+  // when there are not width x height x 4 bytes.
+  bool assign(int width, int height, std::vector<uint8_t> rgba);
   void setPixel(int x, int y, vec4 rgba);
   vec4 pixel(int x, int y) const;
   // Calls f(u, v) in [0, 1] for every texel and stores the colour it returns.

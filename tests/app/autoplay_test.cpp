@@ -257,7 +257,8 @@ TEST_F(Autoplay, ALevelThatKeepsReloadingStopsTheRunAtItsTimeLimit) {
 // The command a script runs: one line a level, then the summary; bad flags fail with a message.
 TEST_F(Autoplay, SimCommandPlaysLevelsAndRejectsBadFlags) {
   auto run = [&](const std::string& args) {
-    std::string cmd = std::string("'") + THROWRUN_EXE + "' " + args + " > '" + (dir / "out.txt").string() +
+    // Made assets in this test's folder, never the home's cache.
+    std::string cmd = "XDG_CACHE_HOME='" + (dir / "cache").string() + "' '" + THROWRUN_EXE + "' " + args + " > '" + (dir / "out.txt").string() +
                       "' 2> '" + (dir / "err.txt").string() + "'";
     int status = std::system(cmd.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;

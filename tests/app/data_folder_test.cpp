@@ -47,6 +47,7 @@ struct DataFolder : ::testing::Test {
   void SetUp() override {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     setenv("ALSOFT_DRIVERS", "null", 1);
+    setenv("XDG_CACHE_HOME", (root / "cache").c_str(), 1);  // made assets: never the home's cache
     setenv("THROWRUN_HIDDEN_WINDOW", "1", 1);  // the window loop on SDL's offscreen driver
   }
   void TearDown() override {

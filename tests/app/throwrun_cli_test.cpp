@@ -31,8 +31,10 @@ struct Cli : ::testing::Test {
   }
   // `env`: a command prefix such as "A=1 B=2" or "env -u A".
   int run(const std::string& args, const std::string& env = "") {
-    // A run without --data-dir stores under XDG_DATA_HOME: this test's folder, never the home's.
-    std::string cmd = "XDG_DATA_HOME='" + (dir / "xdg").string() + "' " + env + " '" + THROWRUN_EXE + "' " + args + " > '" + (dir / "out.txt").string() +
+    // A run without --data-dir stores under XDG_DATA_HOME, and every run keeps made assets under
+    // XDG_CACHE_HOME: this test's folders, never the home's.
+    std::string cmd = "XDG_DATA_HOME='" + (dir / "xdg").string() + "' XDG_CACHE_HOME='" +
+                      (dir / "cache").string() + "' " + env + " '" + THROWRUN_EXE + "' " + args + " > '" + (dir / "out.txt").string() +
                       "' 2> '" + (dir / "err.txt").string() + "'";
     int status = std::system(cmd.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -91,6 +93,12 @@ TEST_F(Cli, UsageErrorsExitWithTwoAndAMessage) {
   }
   EXPECT_EQ(run("sim --frames 1 --seed 18446744073709551615 --data-dir '" + (dir / "data").string() + "'"), 0)
       << read("err.txt");
+  // An empty --data-dir names no folder; it must not fall back on the player's save.
+  for (const char* args : {"sim --frames 1", "play --frames 1", "settings list", "settings set Coins 5"}) {
+    EXPECT_EQ(run(std::string(args) + " --data-dir ''"), 2) << args;
+    EXPECT_NE(read("err.txt").find("--data-dir: must name a folder"), std::string::npos) << args;
+  }
+  EXPECT_FALSE(fs::exists(dir / "xdg"));
   fs::path blocked = dir / "file";
   std::ofstream(blocked) << "x";
   EXPECT_EQ(run("sim --frames 1 --trace '" + (blocked / "t.jsonl").string() + "'"), 1);

@@ -39,7 +39,8 @@ TEST(TraceDigest, TheFixedRunPlaysAsRecorded) {
   TempDir dir("tr_digest");
   const std::string trace = (dir / "trace.jsonl").string();
   const std::string cmd = std::string("'") + THROWRUN_EXE + "' " + kRunArgs + " --data-dir '" +
-                          (dir / "data").string() + "' --trace '" + trace + "' > /dev/null";
+                          (dir / "data").string() + "' --cache-dir '" + (dir / "cache").string() +
+                          "' --trace '" + trace + "' > /dev/null";
   const int status = std::system(cmd.c_str());
   ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << cmd;
   std::ifstream in(trace);

@@ -68,6 +68,8 @@ class GlFixture : public ::testing::Test {
 
   Engine engine;
   const GlRenderer::Stats& stats() const { return renderer_->stats(); }
+  GlRenderer& renderer() { return *renderer_; }
+  const std::vector<uint8_t>& pixels() const { return pixels_; }
 
  private:
   static std::unique_ptr<OffscreenGl>& context() {

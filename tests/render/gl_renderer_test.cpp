@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 
 #include "gl_fixture.h"
@@ -10,6 +11,7 @@
 #include "platform/render/mesh_renderer.h"
 #include "platform/render/particle_system.h"
 #include "platform/render/render_settings.h"
+#include "platform/render/texture_builders.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/image.h"
 #include "platform/ui/text.h"
@@ -109,6 +111,85 @@ TEST_F(SceneDrawing, ShadowsDarkenTheGroundUnderAnObject) {
   rs.shadows = false;
   render();
   EXPECT_NEAR(pixel(vec2(cam->worldToScreenPoint({0, 0, -0.8f}))).r, open.r, 0.05f);
+}
+
+// A caster out of view still darkens the ground in view when its shadow falls there; one whose
+// shadow lands out of view is not drawn at all.
+TEST_F(SceneDrawing, CastersOutOfViewCountOnlyWhenTheirShadowFallsIntoView) {
+  Camera* cam = nullptr;
+  GameObject* aside = nullptr;
+  GameObject* overhead = nullptr;
+  build([&](Scene& s) {
+    cam = &addCamera(s, {0, 3, -6}, {0, 0, 0});
+    GameObject* sun = s.createObject("Sun");
+    sun->transform().setRotation(fromEuler({45, 0, 0}));  // from behind the camera, 45 degrees up
+    sun->addComponent<DirectionalLight>();
+    addMesh(s, "Ground", makePlaneMesh(s.assets(), "Ground", {40, 40}), vec3(0),
+            makeMaterial(s, "standard", vec4(0.8f, 0.8f, 0.8f, 1)));
+    // High above and behind the camera: its shadow falls 10 m ahead, on the ground in view.
+    overhead = &addMesh(s, "Overhead", makeBoxMesh(s.assets(), "Slab", {3, 0.5f, 3}),
+                        {0, 10, -8}, makeMaterial(s, "standard", vec4(1)));
+    aside = &addMesh(s, "Aside", makeBoxMesh(s.assets(), "Post", {1, 1, 1}), {-14, 0.5f, 0},
+                     makeMaterial(s, "standard", vec4(1)));
+  });
+  RenderSettings& rs = engine.scene()->system<RenderSettings>();
+  rs.fog = false;
+  render();
+  vec4 shaded = pixel(vec2(cam->worldToScreenPoint({0, 0, 2})));
+  vec4 open = pixel(vec2(cam->worldToScreenPoint({4, 0, 2})));
+  EXPECT_LT(shaded.r, open.r * 0.8f);
+  const int draws = stats().drawCalls;
+  aside->setActive(false);
+  render();
+  EXPECT_EQ(stats().drawCalls, draws);  // the post aside was never drawn, not even its shadow
+  overhead->setActive(false);
+  render();
+  EXPECT_NEAR(pixel(vec2(cam->worldToScreenPoint({0, 0, 2}))).r, open.r, 0.03f);
+}
+
+// The lighter shading path of software rasterisers draws what the full path draws, but for a
+// few pixels at the edges of shadows.
+TEST_F(SceneDrawing, BothShadingPathsDrawTheSamePicture) {
+  build([&](Scene& s) {
+    addCamera(s, {1, 4, -7}, {0, 0.5f, 2}, {0.5f, 0.7f, 0.9f, 1});
+    GameObject* sun = s.createObject("Sun");
+    sun->transform().setRotation(fromEuler({50, -30, 0}));
+    sun->addComponent<DirectionalLight>();
+    Texture& stripes = s.assets().create<Texture>("Stripes", 32, 32);
+    paintStripes(stripes, 4, vec4(1), {0.6f, 0.6f, 0.7f, 1}, false, 0.05f);
+    Material& ground = makeMaterial(s, "standard", vec4(0.9f, 0.85f, 0.8f, 1));
+    ground.setMainTexture(stripes);
+    ground.setColor("_MainTex_ST", vec4(4, 8, 0, 0));
+    addMesh(s, "Ground", makePlaneMesh(s.assets(), "Ground", {30, 80}), {0, 0, 30}, ground);
+    addMesh(s, "Box", makeBoxMesh(s.assets(), "Box"), {-1.5f, 0.5f, 0},
+            makeMaterial(s, "standard", {0.9f, 0.3f, 0.2f, 1}));
+    Material& glossy = makeMaterial(s, "standard", {0.2f, 0.4f, 0.9f, 1});
+    glossy.setFloat("_Glossiness", 0.6f);
+    addMesh(s, "Ball", makeSphereMesh(s.assets(), "Ball", 0.7f), {1.5f, 0.7f, 1}, glossy);
+    Material& card = makeMaterial(s, "standard", {0.3f, 0.8f, 0.3f, 1});
+    card.setFloat("_Cull", 0);
+    addMesh(s, "Card", makeQuadMesh(s.assets(), "Card", {1.5f, 1.5f}), {0, 1, 5}, card)
+        .transform()
+        .setRotation(angleAxis(160, kUp));  // its back faces the camera
+    addMesh(s, "Far", makeBoxMesh(s.assets(), "Far"), {3, 0.5f, 60},
+            makeMaterial(s, "standard", vec4(1)));
+  });
+  renderer().setLightShading(false);
+  render();
+  const std::vector<uint8_t> full = pixels();
+  renderer().setLightShading(true);
+  render();
+  const std::vector<uint8_t>& light = pixels();
+  ASSERT_EQ(full.size(), light.size());
+  double sum = 0;
+  size_t off = 0;
+  for (size_t i = 0; i < full.size(); ++i) {
+    const int d = std::abs(int(full[i]) - int(light[i]));
+    sum += d;
+    if (d > 12) ++off;
+  }
+  EXPECT_LT(sum / double(full.size()), 1.0);  // on average within one step of 255
+  EXPECT_LT(double(off) / double(full.size()), 0.01);
 }
 
 TEST_F(SceneDrawing, FarObjectsFadeIntoTheFogColour) {

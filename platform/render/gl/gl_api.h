@@ -19,4 +19,15 @@ inline bool glIsDesktop() {
 #endif
 }
 
+// Whether linked programs can be handed out as binaries (GLES 3.0, desktop GL 4.1 or the
+// extension); WebGL never can. The driver may still offer no formats.
+inline bool glHasProgramBinaries() {
+#if defined(__EMSCRIPTEN__)
+  return false;
+#else
+  return !epoxy_is_desktop_gl() || epoxy_gl_version() >= 41 ||
+         epoxy_has_gl_extension("GL_ARB_get_program_binary");
+#endif
+}
+
 }  // namespace tr

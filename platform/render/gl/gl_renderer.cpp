@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <limits>
 
 #include "platform/core/camera.h"
 #include "platform/render/gl/gl_renderer_impl.h"
@@ -38,13 +39,25 @@ struct Frustum {
       if (glm::dot(vec3(p), c) + p.w < -r) return false;
     return true;
   }
+  // Whether a sphere moved from `a` to `b` may touch the frustum: outside only when both ends
+  // are outside one plane (a conservative test for the capsule between them).
+  bool sweptVisible(vec3 a, vec3 b, float r) const {
+    for (const vec4& p : planes)
+      if (glm::dot(vec3(p), a) + p.w < -r && glm::dot(vec3(p), b) + p.w < -r) return false;
+    return true;
+  }
 };
+
+// Meshes wider than this (metres, bounding radius) keep their highlight per pixel on the light
+// path: across a face that wide the direction to the eye turns too much to light the corners.
+constexpr float kLargeMesh = 4;
 
 }  // namespace
 
 void GlRenderer::Impl::draw(Engine& engine, int w, int h) {
   const auto t0 = Clock::now();
   stats = {};
+  cache = &engine.assetCache();
   if (++frames % 60 == 0) sweep();
   GLint target = 0;
   glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &target);
@@ -66,12 +79,14 @@ void GlRenderer::Impl::draw(Engine& engine, int w, int h) {
     FrameView view;
     view.viewProj = cam->projectionMatrix() * cam->viewMatrix();
     view.camPos = cam->transform().position();
-    const auto g0 = Clock::now();
-    gatherMeshes(*scene, view);
-    traverse += msBetween(g0, Clock::now());
     RenderSettings defaults(*scene);
     const RenderSettings* settings = scene->findSystem<RenderSettings>();
     lightAndLook(*scene, settings ? *settings : defaults, clear, view);
+    frameShadows = view.shadows;
+    frameFog = view.fogRange.y > view.fogRange.x;
+    const auto g0 = Clock::now();
+    gatherMeshes(*scene, view);
+    traverse += msBetween(g0, Clock::now());
     drawShadowMap(settings ? *settings : defaults, *cam, view);
     glBindFramebuffer(GL_FRAMEBUFFER, GLuint(target));
     glViewport(0, 0, w, h);
@@ -99,10 +114,12 @@ void GlRenderer::Impl::draw(Engine& engine, int w, int h) {
 }
 
 // Every active mesh renderer with a mesh, in view or casting a shadow, sorted for drawing:
-// opaque by program, material and mesh (fewest state changes), then blended far to near.
+// opaque near to far, then blended far to near.
 void GlRenderer::Impl::gatherMeshes(Scene& scene, const FrameView& view) {
   const Frustum frustum(view.viewProj);
   items.clear();
+  receiversLo = vec3(std::numeric_limits<float>::max());
+  receiversHi = vec3(-std::numeric_limits<float>::max());
   for (const auto& owned : scene.objects()) {
     GameObject* go = owned.get();
     if (!go || !go->activeInHierarchy()) continue;
@@ -117,15 +134,23 @@ void GlRenderer::Impl::gatherMeshes(Scene& scene, const FrameView& view) {
     const float scale = std::max({glm::length(vec3(model[0])), glm::length(vec3(model[1])),
                                   glm::length(vec3(model[2]))});
     // Meshes whose bounds were never computed are always drawn.
-    const bool visible =
-        b.extents == vec3(0) || frustum.visible(centre, glm::length(b.extents) * scale);
+    const float radius = glm::length(b.extents) * scale;
+    const bool visible = b.extents == vec3(0) || frustum.visible(centre, radius);
     if (!visible && !renderer->castShadows) continue;
+    if (visible) {  // what a shadow can fall on: the box around the mesh's box in the world
+      const glm::mat3 m3(model);
+      const vec3 reach = b.extents == vec3(0)
+                             ? vec3(std::numeric_limits<float>::max())
+                             : glm::mat3(glm::abs(m3[0]), glm::abs(m3[1]), glm::abs(m3[2])) * b.extents;
+      receiversLo = glm::min(receiversLo, centre - reach);
+      receiversHi = glm::max(receiversHi, centre + reach);
+    }
     Material* mat = renderer->material.get();
     if (!mat) mat = &fallbackMaterial;
     items.push_back({m, mat, nullptr, model, visible ? glm::length(centre - view.camPos) : -1.f,
-                     renderer->castShadows, scale});
+                     renderer->castShadows, scale, radius});
   }
-  for (Item& it : items) it.program = program(Kind::Standard, it.material);
+  for (Item& it : items) it.program = program(Kind::Standard, it.material, nullptr, it.radius > kLargeMesh);
   std::erase_if(items, [](const Item& it) { return it.program == nullptr; });
   std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
     const bool ta = a.material->renderQueue >= kOpaqueQueueLimit;
@@ -134,6 +159,9 @@ void GlRenderer::Impl::gatherMeshes(Scene& scene, const FrameView& view) {
     if (a.material->renderQueue != b.material->renderQueue)
       return a.material->renderQueue < b.material->renderQueue;
     if (ta) return a.distance > b.distance;
+    // Opaque near to far: hidden pixels then fail the depth test before they are shaded, which
+    // is most of a software rasteriser's frame; state changes cost it little.
+    if (a.distance != b.distance) return a.distance < b.distance;
     if (a.program != b.program) return a.program < b.program;
     if (a.material != b.material) return a.material->id().index < b.material->id().index;
     return a.mesh->id().index < b.mesh->id().index;
@@ -160,7 +188,7 @@ void GlRenderer::Impl::lightAndLook(Scene& scene, const RenderSettings& settings
   }
   view.fogColor = settings.fogColor.a > 0 ? settings.fogColor : clear;
   view.fogRange = settings.fog ? vec2(settings.fogStart, settings.fogEnd) : vec2(0);
-  view.shadows = settings.shadows && light;
+  view.shadows = settings.shadows && light && program(Kind::Shadow, nullptr);
   view.shadowStrength = settings.shadowStrength;
 }
 
@@ -203,12 +231,35 @@ void GlRenderer::Impl::drawShadowMap(const RenderSettings& settings, const Camer
   glUseProgram(sp->id);
   glUniformMatrix4fv(sp->loc("uViewProj"), 1, GL_FALSE, &lightViewProj[0][0]);
   const Frustum lightFrustum(lightViewProj);
+  // A caster out of view still matters when its shadow falls on something in view: its bounds
+  // swept away from the light across the light's box, within the box around what is in view.
+  const Frustum viewFrustum(view.viewProj);
+  const vec3 sweep = -view.towardLight * (2 * depth);
+  auto shadowInView = [&](vec3 c, float r) {
+    float t0 = 0, t1 = 1;  // the part of the sweep inside the receivers' box, grown by r
+    for (int k = 0; k < 3; ++k) {
+      const float lo = receiversLo[k] - r, hi = receiversHi[k] + r;
+      if (std::fabs(sweep[k]) < 1e-6f) {
+        if (c[k] < lo || c[k] > hi) return false;
+        continue;
+      }
+      float a = (lo - c[k]) / sweep[k], b = (hi - c[k]) / sweep[k];
+      if (a > b) std::swap(a, b);
+      t0 = std::max(t0, a);
+      t1 = std::min(t1, b);
+      if (t0 > t1) return false;
+    }
+    return viewFrustum.sweptVisible(c + sweep * t0, c + sweep * t1, r);
+  };
   for (const Item& it : items) {
     if (!it.castShadows || it.material->renderQueue >= kOpaqueQueueLimit) continue;
     const Bounds& b = it.mesh->bounds();
-    if (b.extents != vec3(0) && !lightFrustum.visible(vec3(it.model * vec4(b.center, 1)),
-                                                      glm::length(b.extents) * it.scale))
-      continue;
+    if (b.extents != vec3(0)) {
+      const vec3 c = vec3(it.model * vec4(b.center, 1));
+      const float r = glm::length(b.extents) * it.scale;
+      if (!lightFrustum.visible(c, r)) continue;
+      if (it.distance < 0 && !shadowInView(c, r)) continue;
+    }
     GpuMesh* gm = mesh(*it.mesh);
     glUniformMatrix4fv(sp->model, 1, GL_FALSE, &it.model[0][0]);
     glBindVertexArray(gm->vao);
@@ -359,6 +410,8 @@ GlRenderer::~GlRenderer() = default;
 void GlRenderer::draw(Engine& engine, int w, int h) { impl_->draw(engine, w, h); }
 const GlRenderer::Stats& GlRenderer::stats() const { return impl_->stats; }
 void GlRenderer::setMeasureFinish(bool on) { impl_->measureFinish = on; }
+void GlRenderer::setLightShading(bool on) { impl_->lightShading = on; }
+bool GlRenderer::lightShading() const { return impl_->lightShading; }
 std::string GlRenderer::uiProgramLog(const Material& material) {
   const Program* built = nullptr;
   impl_->program(Kind::Ui, &material, &built);

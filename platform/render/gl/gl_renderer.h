@@ -36,6 +36,10 @@ class GlRenderer {
   const Stats& stats() const;
   // Waits for the GPU after each frame to time the rasteriser (benchmarks only).
   void setMeasureFinish(bool on);
+  // The lighter shading path (lighting per vertex, one shadow tap): on by itself on software
+  // rasterisers; tests and benchmarks compare both.
+  void setLightShading(bool on);
+  bool lightShading() const;
   // Builds the program a UI image drawn with `material` uses (its shader and enabled keywords),
   // as a draw would; the compiler's or linker's log when it does not build, else empty.
   std::string uiProgramLog(const Material& material);

@@ -21,6 +21,7 @@
 
 namespace tr {
 
+class AssetCache;
 class Camera;
 class Image;
 class RenderSettings;
@@ -82,6 +83,7 @@ struct GlRenderer::Impl {
     float distance;  // from the camera; negative: out of view, drawn into the shadow map only
     bool castShadows;
     float scale;  // the largest axis scale, for bounding spheres
+    float radius;  // of the bounding sphere in the world
   };
   // What the scene's draws share in one frame.
   struct FrameView {
@@ -120,20 +122,31 @@ struct GlRenderer::Impl {
   GLuint dynVao = 0, dynVbo = 0;
   GLuint uiVao = 0, uiVbo = 0;
   std::vector<Item> items;
+  vec3 receiversLo{0}, receiversHi{0};  // box around the meshes in view, for shadow culling
   std::vector<float> particleData;
   std::vector<const ParticleSystem::Particle*> sortedParticles;
   std::vector<UiVertex> uiVerts;
   std::vector<UiBatch> uiBatches;
   Stats stats;
   bool measureFinish = false;
+  AssetCache* cache = nullptr;  // the engine's, for program binaries; set by each draw
+  GLint binaryFormats = -1;     // program binary formats of the driver; -1: not asked yet
+  bool lightShading = false;  // per-vertex lighting and one shadow tap (software rasterisers)
+  bool frameShadows = true;   // this frame draws a shadow map: picks the lighter path's variant
+  bool frameFog = true;       // and this frame fogs the distance
   uint64_t frames = 0;
 
   Impl();
   ~Impl();
   void warnOnce(const std::string& message);
   // `built`, when given, is set to the program of exactly this kind and material, also when it
-  // failed to build (the program returned is then the kind's fallback).
-  Program* program(Kind kind, const Material* material, const Program** built = nullptr);
+  // failed to build (the program returned is then the kind's fallback). `large`: a mesh whose
+  // faces span metres, lit per pixel where the light path would show it.
+  Program* program(Kind kind, const Material* material, const Program** built = nullptr,
+                   bool large = false);
+  std::string programBinaryKey(const std::string& vs, const std::string& fs);
+  GLuint loadProgramBinary(const std::string& key);
+  void storeProgramBinary(const std::string& key, GLuint program);
   GLuint texture(const Texture* t);
   GpuMesh* mesh(Mesh& m);
   void sweep();

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdio>
 
+#include "platform/core/asset_cache.h"
 #include "platform/render/gl/gl_renderer_impl.h"
 #include "platform/render/gl/gl_shaders.h"
 #include "platform/render/shader_library.h"
@@ -31,7 +32,7 @@ GLuint compileStage(GLenum type, const std::string& src, std::string& log) {
   return s;
 }
 
-GLuint linkProgram(const std::string& vs, const std::string& fs, std::string& log) {
+GLuint linkProgram(const std::string& vs, const std::string& fs, bool retrievable, std::string& log) {
   GLuint v = compileStage(GL_VERTEX_SHADER, vs, log);
   if (!v) return 0;
   GLuint f = compileStage(GL_FRAGMENT_SHADER, fs, log);
@@ -42,6 +43,7 @@ GLuint linkProgram(const std::string& vs, const std::string& fs, std::string& lo
   GLuint p = glCreateProgram();
   glAttachShader(p, v);
   glAttachShader(p, f);
+  if (retrievable) glProgramParameteri(p, GL_PROGRAM_BINARY_RETRIEVABLE_HINT, GL_TRUE);
   glLinkProgram(p);
   glDeleteShader(v);
   glDeleteShader(f);
@@ -57,6 +59,31 @@ GLuint linkProgram(const std::string& vs, const std::string& fs, std::string& lo
   return p;
 }
 
+// The smaller levels of a texture, each texel the mean of the 2 x 2 below it (an odd edge's last
+// texel takes in its neighbours alone). Made here rather than by glGenerateMipmap: a software
+// rasteriser compiles a blit shader for that at the first start, which cost most of it.
+void uploadMipmaps(int w, int h, const std::vector<uint8_t>& base) {
+  std::vector<uint8_t> src = base, dst;
+  for (int level = 1; w > 1 || h > 1; ++level) {
+    const int nw = std::max(w / 2, 1), nh = std::max(h / 2, 1);
+    dst.assign(size_t(nw) * size_t(nh) * 4, 0);
+    for (int y = 0; y < nh; ++y)
+      for (int x = 0; x < nw; ++x) {
+        const int x0 = std::min(2 * x, w - 1), x1 = std::min(2 * x + 1, w - 1);
+        const int y0 = std::min(2 * y, h - 1), y1 = std::min(2 * y + 1, h - 1);
+        for (int k = 0; k < 4; ++k) {
+          auto at = [&](int xx, int yy) { return int(src[(size_t(yy) * size_t(w) + size_t(xx)) * 4 + size_t(k)]); };
+          dst[(size_t(y) * size_t(nw) + size_t(x)) * 4 + size_t(k)] =
+              uint8_t((at(x0, y0) + at(x1, y0) + at(x0, y1) + at(x1, y1) + 2) / 4);
+        }
+      }
+    glTexImage2D(GL_TEXTURE_2D, level, GL_RGBA8, nw, nh, 0, GL_RGBA, GL_UNSIGNED_BYTE, dst.data());
+    src.swap(dst);
+    w = nw;
+    h = nh;
+  }
+}
+
 }  // namespace
 
 GlRenderer::Impl::Impl() : softDot(64, 64) {
@@ -65,6 +92,11 @@ GlRenderer::Impl::Impl() : softDot(64, 64) {
                 "precision highp sampler2DShadow;\n"
               : "#version 330 core\n";
   paintSoftDot(softDot, vec4(1), 0.15f);
+  // A software rasteriser spends most of its frame shading pixels: light per vertex there.
+  const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+  const std::string rendererName = name ? name : "";
+  for (const char* soft : {"llvmpipe", "softpipe", "SwiftShader", "swrast"})
+    if (rendererName.find(soft) != std::string::npos) lightShading = true;
   fallbackMaterial.setColor(vec4(0.8f, 0.8f, 0.82f, 1));
 
   const uint8_t px[4] = {255, 255, 255, 255};
@@ -131,7 +163,8 @@ void GlRenderer::Impl::warnOnce(const std::string& message) {
 }
 
 // The program for a kind of draw and a material's shader and keywords, compiled on first use.
-Program* GlRenderer::Impl::program(Kind kind, const Material* material, const Program** built) {
+Program* GlRenderer::Impl::program(Kind kind, const Material* material, const Program** built,
+                                   bool large) {
   const ShaderSource* effect = nullptr;
   if (material && (kind == Kind::Standard || kind == Kind::Ui)) {
     const std::string& name = material->shader;
@@ -159,6 +192,31 @@ Program* GlRenderer::Impl::program(Kind kind, const Material* material, const Pr
       if (!identifier) continue;  // a keyword no shader can test
       key += "|" + k;
       defines += "#define " + k + " 1\n";
+    }
+  }
+  if (kind == Kind::Standard && lightShading) {
+    // Variants of the lighter path; their names cannot clash with keywords (no '~' in those).
+    key += "|~light";
+    defines += "#define LIGHT_SHADING 1\n";
+    if (material && !material->mainTexture()) {
+      key += "|~notex";
+      defines += "#define NO_MAIN_TEX 1\n";
+    }
+    if (large) {  // a highlight across faces metres wide must be found per pixel
+      key += "|~large";
+      defines += "#define PIXEL_SPECULAR 1\n";
+    }
+    if (!frameFog) {
+      key += "|~nofog";
+      defines += "#define NO_FOG 1\n";
+    }
+    if (!frameShadows) {  // no shadow map this frame: not even a branch on a uniform
+      key += "|~noshadow";
+      defines += "#define NO_SHADOWS 1\n";
+    }
+    if (material && material->getFloat("_Cull", 1) == 0) {
+      key += "|~two";
+      defines += "#define TWO_SIDED 1\n";
     }
   }
   auto it = programs.find(key);
@@ -202,7 +260,12 @@ Program* GlRenderer::Impl::program(Kind kind, const Material* material, const Pr
   }
   std::string log;
   Program p;
-  p.id = linkProgram(vs, fs, log);
+  const std::string binaryKey = programBinaryKey(vs, fs);
+  p.id = loadProgramBinary(binaryKey);
+  if (!p.id) {
+    p.id = linkProgram(vs, fs, !binaryKey.empty(), log);
+    if (p.id) storeProgramBinary(binaryKey, p.id);
+  }
   if (!p.id)
     warnOnce("shader " + (effect ? "\"" + effect->name + "\"" : std::to_string(int(kind))) +
              " did not build: " + log);
@@ -213,6 +276,56 @@ Program* GlRenderer::Impl::program(Kind kind, const Material* material, const Pr
   stored.normalMatrix = stored.loc("uNormalMatrix");
   if (stored.id) return &stored;
   return kind == Kind::Effect ? program(Kind::Ui, nullptr) : nullptr;
+}
+
+// Linked programs kept in the cache folder where the driver hands them out (GLES 3.0 and
+// desktop GL 4.1 can; WebGL cannot). The key names the driver and both sources in full, so a new
+// driver or shader never loads an old binary; one the driver refuses is linked anew.
+std::string GlRenderer::Impl::programBinaryKey(const std::string& vs, const std::string& fs) {
+  if (!cache || !cache->enabled()) return {};
+  if (binaryFormats < 0) {
+    binaryFormats = 0;
+    if (glHasProgramBinaries()) glGetIntegerv(GL_NUM_PROGRAM_BINARY_FORMATS, &binaryFormats);
+  }
+  if (binaryFormats <= 0) return {};
+  auto str = [](GLenum e) {
+    const auto* v = reinterpret_cast<const char*>(glGetString(e));
+    return std::string(v ? v : "");
+  };
+  return "program\n" + str(GL_VENDOR) + "\n" + str(GL_RENDERER) + "\n" + str(GL_VERSION) + "\n" +
+         vs + "\n" + fs;
+}
+
+GLuint GlRenderer::Impl::loadProgramBinary(const std::string& key) {
+  if (key.empty()) return 0;
+  auto bytes = cache->read(key);
+  if (!bytes) return 0;
+  ByteReader r(*bytes);
+  uint32_t format = 0;
+  if (!r.u32(format) || r.left() == 0) return 0;
+  GLuint p = glCreateProgram();
+  glProgramBinary(p, GLenum(format), bytes->data() + sizeof format, GLsizei(r.left()));
+  GLint ok = 0;
+  glGetProgramiv(p, GL_LINK_STATUS, &ok);
+  if (ok) return p;
+  glDeleteProgram(p);
+  return 0;
+}
+
+void GlRenderer::Impl::storeProgramBinary(const std::string& key, GLuint p) {
+  if (key.empty()) return;
+  GLint length = 0;
+  glGetProgramiv(p, GL_PROGRAM_BINARY_LENGTH, &length);
+  if (length <= 0) return;
+  std::vector<uint8_t> binary(static_cast<size_t>(length));
+  GLenum format = 0;
+  GLsizei got = 0;
+  glGetProgramBinary(p, length, &got, &format, binary.data());
+  if (got <= 0) return;
+  ByteWriter out;
+  out.u32(uint32_t(format));
+  out.raw(binary.data(), size_t(got));
+  cache->write(key, out.bytes);
 }
 
 // Binds the texture (white when there is none) to the active unit, uploading it when it changed.
@@ -233,7 +346,7 @@ GLuint GlRenderer::Impl::texture(const Texture* t) {
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t->width(), t->height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
                  t->pixels().data());
     const bool linear = t->filter == Texture::Filter::Linear;
-    if (linear) glGenerateMipmap(GL_TEXTURE_2D);
+    if (linear) uploadMipmaps(t->width(), t->height(), t->pixels());
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, linear ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, linear ? GL_LINEAR : GL_NEAREST);
     const GLint wrap = t->wrap == Texture::Wrap::Repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;

@@ -21,6 +21,37 @@ out vec3 vNormal;
 out vec2 vUV;
 out vec4 vColor;
 out vec4 vShadow;
+#ifdef LIGHT_SHADING
+// The lighter path lights each vertex (the same terms as the per-pixel path, split so the
+// shadow still darkens per pixel): ambient and direct light times the vertex colour, specular.
+uniform vec3 uCameraPos;
+uniform vec3 uLightDir;
+uniform vec3 uLightColor;
+uniform vec3 uAmbient;
+uniform float _Glossiness;
+out vec3 vAmbient;
+out vec3 vDirect;
+out vec3 vSpecular;
+#ifdef TWO_SIDED
+out vec3 vAmbientBack;
+out vec3 vDirectBack;
+out vec3 vSpecularBack;
+#endif
+void lightVertex(vec3 n, vec3 world, out vec3 ambient, out vec3 direct, out vec3 specular) {
+  float ndl = max(dot(n, uLightDir), 0.0);
+  vec3 v = normalize(uCameraPos - world);
+  vec3 h = normalize(uLightDir + v);
+  float shininess = mix(8.0, 128.0, clamp(_Glossiness, 0.0, 1.0));
+  float s = pow(max(dot(n, h), 0.0), shininess) * _Glossiness * 0.5;
+  ambient = aColor.rgb * uAmbient * (0.8 + 0.2 * n.y);
+  direct = aColor.rgb * uLightColor * ndl;
+#ifdef PIXEL_SPECULAR
+  specular = vec3(0.0);
+#else
+  specular = uLightColor * s * ndl;
+#endif
+}
+#endif
 void main() {
   vec4 world = uModel * vec4(aPos, 1.0);
   vWorld = world.xyz;
@@ -29,6 +60,13 @@ void main() {
   vColor = aColor;
   vShadow = uShadowMatrix * world;
   gl_Position = uViewProj * world;
+#ifdef LIGHT_SHADING
+  vec3 n = normalize(vNormal);
+  lightVertex(n, world.xyz, vAmbient, vDirect, vSpecular);
+#ifdef TWO_SIDED
+  lightVertex(-n, world.xyz, vAmbientBack, vDirectBack, vSpecularBack);
+#endif
+#endif
 }
 )";
 
@@ -38,7 +76,12 @@ uniform vec3 uCameraPos;
 uniform vec4 uFogColor;
 uniform vec2 uFogRange;  // start, end; end <= start: no fog
 vec3 applyFog(vec3 c, vec3 world) {
+#ifdef NO_FOG
+  return c;
+#endif
+#ifndef LIGHT_SHADING
   if (uFogRange.y <= uFogRange.x) return c;
+#endif
   float d = length(world - uCameraPos);
   float f = clamp((d - uFogRange.x) / (uFogRange.y - uFogRange.x), 0.0, 1.0);
   return mix(c, uFogColor.rgb, f * (2.0 - f));
@@ -46,7 +89,10 @@ vec3 applyFog(vec3 c, vec3 world) {
 )";
 
 // "standard": a directional light with a hemisphere ambient, Blinn-Phong specular scaled by
-// _Glossiness, shadows from a filtered shadow map, fog.
+// _Glossiness, shadows from a filtered shadow map, fog. LIGHT_SHADING (software rasterisers)
+// lights per vertex and takes two shadow taps (none under NO_SHADOWS); NO_MAIN_TEX skips the white texture's lookup and
+// TWO_SIDED lights the back faces of a double-sided material; PIXEL_SPECULAR keeps the highlight
+// of large meshes per pixel.
 inline constexpr const char* kStandardFragment = R"(
 in vec3 vWorld;
 in vec3 vNormal;
@@ -81,6 +127,58 @@ float shadowFactor() {
   return mix(mix(1.0 - uShadowStrength, 1.0, s), 1.0, edge);
 }
 
+#ifdef LIGHT_SHADING
+in vec3 vAmbient;
+in vec3 vDirect;
+in vec3 vSpecular;
+#ifdef TWO_SIDED
+in vec3 vAmbientBack;
+in vec3 vDirectBack;
+in vec3 vSpecularBack;
+#endif
+// Two filtered taps of the shadow map instead of four, and no branches: outside the map the edge
+// fade is whole, and past its far side the depth test is passed.
+float lightShadowFactor() {
+#ifdef NO_SHADOWS
+  return 1.0;
+#else
+  vec3 p = vShadow.xyz / vShadow.w;
+  vec2 d = vec2(0.75, -0.75) * uShadowTexel;
+  float s = 0.5 * (texture(uShadowMap, vec3(p.xy + d, p.z)) + texture(uShadowMap, vec3(p.xy - d, p.z)));
+  s = max(s, step(1.0, p.z));
+  vec2 e = abs(p.xy * 2.0 - 1.0);
+  float edge = smoothstep(0.8, 1.0, max(e.x, e.y));
+  return mix(mix(1.0 - uShadowStrength, 1.0, s), 1.0, edge);
+#endif
+}
+
+void main() {
+#ifdef NO_MAIN_TEX
+  vec4 base = _Color;
+#else
+  vec4 base = texture(_MainTex, vUV) * _Color;
+#endif
+  vec3 ambient = vAmbient, direct = vDirect, specular = vSpecular;
+#ifdef TWO_SIDED
+  if (!gl_FrontFacing) {
+    ambient = vAmbientBack;
+    direct = vDirectBack;
+    specular = vSpecularBack;
+  }
+#endif
+  float lit = lightShadowFactor();
+#ifdef PIXEL_SPECULAR
+  vec3 n = normalize(vNormal);
+  if (!gl_FrontFacing) n = -n;
+  vec3 h = normalize(uLightDir + normalize(uCameraPos - vWorld));
+  float shininess = mix(8.0, 128.0, clamp(_Glossiness, 0.0, 1.0));
+  specular = uLightColor * (pow(max(dot(n, h), 0.0), shininess) * _Glossiness * 0.5 *
+                            max(dot(n, uLightDir), 0.0));
+#endif
+  vec3 c = base.rgb * (ambient + direct * lit) + specular * lit;
+  fragColor = vec4(applyFog(c, vWorld), base.a * vColor.a);
+}
+#else
 void main() {
   vec4 base = texture(_MainTex, vUV) * _Color * vColor;
   vec3 n = normalize(vNormal);
@@ -95,6 +193,7 @@ void main() {
   vec3 c = base.rgb * (ambient + uLightColor * ndl * lit) + uLightColor * specular * lit * ndl;
   fragColor = vec4(applyFog(c, vWorld), base.a);
 }
+#endif
 )";
 
 // "unlit": texture times colours, fogged.

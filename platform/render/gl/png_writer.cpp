@@ -21,6 +21,9 @@ bool writePng(const std::string& path, int width, int height, const std::vector<
   std::vector<uint8_t> flipped(row * size_t(height));
   for (int y = 0; y < height; ++y)
     std::memcpy(&flipped[size_t(y) * row], &rgba[size_t(height - 1 - y) * row], row);
+  // A light deflate: the file comes out about a fifth larger and is written in a fraction of the
+  // time, which was half of a screenshot run's start.
+  stbi_write_png_compression_level = 2;
   errno = 0;
   if (!stbi_write_png(path.c_str(), width, height, 4, flipped.data(), int(row))) {
     error = "cannot write " + path + (errno ? std::string(": ") + std::strerror(errno) : "");
