@@ -84,6 +84,7 @@ struct SdlSession {
   }
 };
 
+#if !defined(__EMSCRIPTEN__)  // the page keeps its first context (see runWindow)
 std::string glRendererName() {
   using GetStringFn = const unsigned char* (*)(unsigned);
   auto getString = reinterpret_cast<GetStringFn>(SDL_GL_GetProcAddress("glGetString"));
@@ -96,6 +97,7 @@ bool isSoftwareRasteriser(const std::string& renderer) {
     if (renderer.find(soft) != std::string::npos) return true;
   return false;
 }
+#endif
 
 }  // namespace
 
@@ -327,6 +329,14 @@ int runWindow(Engine& engine, const WindowOptions& options) {
     sdl.window = nullptr;
     return false;
   };
+#if defined(__EMSCRIPTEN__)
+  // One canvas, one context: a second one on the canvas would leave the page's GL without a
+  // current context once the first closes. WebGL masks the renderer's name anyway, so the
+  // "Multisampling" setting or 4 decides (WebGL's antialias), plain pixels where refused.
+  const int asked = engine.settings().getInt(kMultisamplingKey.name, kMultisamplingKey.defaultValue);
+  const int samples = std::clamp(asked < 0 ? 4 : asked, 0, 16);
+  if (!(samples >= 2 && open(samples))) open(0);
+#else
   if (open(0)) {
     const std::string rendererName = glRendererName();
     const bool software = isSoftwareRasteriser(rendererName);
@@ -351,6 +361,7 @@ int runWindow(Engine& engine, const WindowOptions& options) {
       }
     }
   }
+#endif
   if (!sdl.window) {
     std::fprintf(stderr, "throwrun: cannot open a window: %s\n", SDL_GetError());
     return 1;
