@@ -84,6 +84,7 @@ struct SdlSession {
   }
 };
 
+#if !defined(__EMSCRIPTEN__)
 std::string glRendererName() {
   using GetStringFn = const unsigned char* (*)(unsigned);
   auto getString = reinterpret_cast<GetStringFn>(SDL_GL_GetProcAddress("glGetString"));
@@ -96,6 +97,7 @@ bool isSoftwareRasteriser(const std::string& renderer) {
     if (renderer.find(soft) != std::string::npos) return true;
   return false;
 }
+#endif
 
 }  // namespace
 
@@ -327,10 +329,17 @@ int runWindow(Engine& engine, const WindowOptions& options) {
     sdl.window = nullptr;
     return false;
   };
+  const int asked = engine.settings().getInt(kMultisamplingKey.name, kMultisamplingKey.defaultValue);
+#if defined(__EMSCRIPTEN__)
+  // The page has one canvas, and WebGL takes its antialiasing when the context is made (and
+  // hides the renderer's name): one context, smoothed unless the setting says otherwise. A
+  // second window and context, as below, would take the canvas from the first.
+  const int webSamples = std::clamp(asked < 0 ? 4 : asked, 0, 16);
+  if (!open(webSamples >= 2 ? webSamples : 0) && webSamples >= 2) open(0);
+#else
   if (open(0)) {
     const std::string rendererName = glRendererName();
     const bool software = isSoftwareRasteriser(rendererName);
-    const int asked = engine.settings().getInt(kMultisamplingKey.name, kMultisamplingKey.defaultValue);
     int samples = std::clamp(asked < 0 ? (software ? 0 : 4) : asked, 0, 16);
     if (samples < 2) samples = 0;
     if (software)  // the renderer takes its lighter shading path by itself
@@ -351,6 +360,7 @@ int runWindow(Engine& engine, const WindowOptions& options) {
       }
     }
   }
+#endif
   if (!sdl.window) {
     std::fprintf(stderr, "throwrun: cannot open a window: %s\n", SDL_GetError());
     return 1;
