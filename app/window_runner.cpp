@@ -84,7 +84,7 @@ struct SdlSession {
   }
 };
 
-#if !defined(__EMSCRIPTEN__)  // the page keeps its first context (see runWindow)
+#if !defined(__EMSCRIPTEN__)
 std::string glRendererName() {
   using GetStringFn = const unsigned char* (*)(unsigned);
   auto getString = reinterpret_cast<GetStringFn>(SDL_GL_GetProcAddress("glGetString"));
@@ -329,18 +329,17 @@ int runWindow(Engine& engine, const WindowOptions& options) {
     sdl.window = nullptr;
     return false;
   };
-#if defined(__EMSCRIPTEN__)
-  // One canvas, one context: a second one on the canvas would leave the page's GL without a
-  // current context once the first closes. WebGL masks the renderer's name anyway, so the
-  // "Multisampling" setting or 4 decides (WebGL's antialias), plain pixels where refused.
   const int asked = engine.settings().getInt(kMultisamplingKey.name, kMultisamplingKey.defaultValue);
-  const int samples = std::clamp(asked < 0 ? 4 : asked, 0, 16);
-  if (!(samples >= 2 && open(samples))) open(0);
+#if defined(__EMSCRIPTEN__)
+  // The page has one canvas, and WebGL takes its antialiasing when the context is made (and
+  // hides the renderer's name): one context, smoothed unless the setting says otherwise. A
+  // second window and context, as below, would take the canvas from the first.
+  const int webSamples = std::clamp(asked < 0 ? 4 : asked, 0, 16);
+  if (!open(webSamples >= 2 ? webSamples : 0) && webSamples >= 2) open(0);
 #else
   if (open(0)) {
     const std::string rendererName = glRendererName();
     const bool software = isSoftwareRasteriser(rendererName);
-    const int asked = engine.settings().getInt(kMultisamplingKey.name, kMultisamplingKey.defaultValue);
     int samples = std::clamp(asked < 0 ? (software ? 0 : 4) : asked, 0, 16);
     if (samples < 2) samples = 0;
     if (software)  // the renderer takes its lighter shading path by itself
