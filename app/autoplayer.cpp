@@ -37,7 +37,9 @@ int AutoplayOptions::frameBound() const {
 Autoplayer::Autoplayer(const AutoplayOptions& options, std::ostream* out)
     : options_(options), out_(out), rng_(options.seed ^ kSeedSalt) {}
 
-float Autoplayer::now(const Engine& engine) { return static_cast<float>(engine.time().unscaledTime); }
+float Autoplayer::now(const Engine& engine) {
+  return static_cast<float>(engine.time().unscaledTime);
+}
 
 bool Autoplayer::beforeFrame(Engine& engine) {
   if (!error_.empty() || done()) return false;
@@ -46,15 +48,19 @@ bool Autoplayer::beforeFrame(Engine& engine) {
 
   if (now(engine) - levelStart_ > options_.levelTimeLimit) {
     char buf[200];
-    std::snprintf(buf, sizeof buf, "level %d did not finish within %.0f s of simulated time (stuck at %s)",
-                  static_cast<int>(finished_.size()) + 1, static_cast<double>(options_.levelTimeLimit),
-                  gm ? phaseName(static_cast<int>(phase_)) : "a scene without the game");
+    std::snprintf(
+        buf, sizeof buf, "level %d did not finish within %.0f s of simulated time (stuck at %s)",
+        static_cast<int>(finished_.size()) + 1, static_cast<double>(options_.levelTimeLimit),
+        gm ? phaseName(static_cast<int>(phase_)) : "a scene without the game");
     error_ = buf;
     // Where the thrown copy is and how it moves says why it never came to rest.
-    if (const Rigidbody* body = gm && gm->MainObject ? gm->MainObject->getComponent<Rigidbody>() : nullptr) {
+    if (const Rigidbody* body =
+            gm && gm->MainObject ? gm->MainObject->getComponent<Rigidbody>() : nullptr) {
       const vec3 p = body->worldCenterOfMass(), v = body->velocity(), w = body->angularVelocity();
-      std::snprintf(buf, sizeof buf, "; %s at (%.2f, %.2f, %.2f), velocity (%.2f, %.2f, %.2f), spin (%.2f, %.2f, %.2f)",
-                    gm->MainObject->name.c_str(), p.x, p.y, p.z, v.x, v.y, v.z, w.x, w.y, w.z);
+      std::snprintf(
+          buf, sizeof buf,
+          "; %s at (%.2f, %.2f, %.2f), velocity (%.2f, %.2f, %.2f), spin (%.2f, %.2f, %.2f)",
+          gm->MainObject->name.c_str(), p.x, p.y, p.z, v.x, v.y, v.z, w.x, w.y, w.z);
       error_ += buf;
     }
     if (finger_.down) finger_.release(engine);
@@ -145,7 +151,9 @@ void Autoplayer::finish(Engine& engine) {
     clicked_ = true;
     return;
   }
-  if (gm.IsLevelComplete || !button || !screen::shown(&button->gameObject()) || !button->interactable) return;
+  if (gm.IsLevelComplete || !button || !screen::shown(&button->gameObject()) ||
+      !button->interactable)
+    return;
   const float t = now(engine);
   if (t < waitUntil_) return;
   if (wantReward_ && gm.RewardXx <= 0 && t < waitUntil_ + kTrackerPatience) return;

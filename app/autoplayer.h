@@ -26,8 +26,8 @@ struct AutoplayOptions {
   int levels = 1;
   uint64_t seed = 0;
   FinishChoice choice = FinishChoice::Mixed;
-  std::optional<float> skill;        // 0..1; empty: drawn anew for each level
-  float levelTimeLimit = 120;        // simulated seconds a level may take
+  std::optional<float> skill;  // 0..1; empty: drawn anew for each level
+  float levelTimeLimit = 120;  // simulated seconds a level may take
 
   // The most frames a run of these options takes at 60 frames a second: every level's limit and
   // a second more. A run that plays that long without an error is stuck outside the levels.

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <functional>
 #include <numeric>
 #include <vector>
-#include <cstdio>
 
 #include "platform/core/engine.h"
 
@@ -22,7 +22,9 @@ HeadlessResult runHeadless(Engine& engine, int frames, SimDriver* driver) {
     auto before = std::chrono::steady_clock::now();
     engine.runFrame(1.f / 60.f);
     if (!loads)
-      frameMs.push_back(std::chrono::duration<float, std::milli>(std::chrono::steady_clock::now() - before).count());
+      frameMs.push_back(
+          std::chrono::duration<float, std::milli>(std::chrono::steady_clock::now() - before)
+              .count());
     if (driver) driver->afterFrame(engine);
     if (engine.quitRequested()) {
       ++r.frames;
@@ -34,8 +36,9 @@ HeadlessResult runHeadless(Engine& engine, int frames, SimDriver* driver) {
     const size_t worst = std::max<size_t>(1, frameMs.size() / 100);
     std::nth_element(frameMs.begin(), frameMs.begin() + static_cast<long>(worst), frameMs.end(),
                      std::greater<float>());
-    r.worstPercentMs = std::accumulate(frameMs.begin(), frameMs.begin() + static_cast<long>(worst), 0.0) /
-                       static_cast<double>(worst);
+    r.worstPercentMs =
+        std::accumulate(frameMs.begin(), frameMs.begin() + static_cast<long>(worst), 0.0) /
+        static_cast<double>(worst);
   }
   return r;
 }

@@ -14,7 +14,7 @@ struct LevelObserver::State {
   bool released = false;
   bool reported = false;
   bool chosen = false;
-  bool offered = false;   // the finish panel has been shown, with the reward fixed
+  bool offered = false;  // the finish panel has been shown, with the reward fixed
   ObjectId boundReward, boundNoThanks;
   int balanceBefore = 0;  // before the payout: at the press, else the last frame before it
 };
@@ -113,9 +113,9 @@ std::string formatLevelLine(const LevelRecord& r) {
   std::snprintf(buf, sizeof buf,
                 "level %d: kind %d, layout %d, energy %.3f, AproxBounce %d, MaxBounce %d, zone %d, "
                 "multiplier %d, %s, credited %d, balance %d",
-                r.level, r.kind, r.layout, static_cast<double>(r.energy), r.aproxBounce, r.maxBounce,
-                r.zone, r.multiplier, r.choice.empty() ? "no choice" : r.choice.c_str(), r.credited,
-                r.balance);
+                r.level, r.kind, r.layout, static_cast<double>(r.energy), r.aproxBounce,
+                r.maxBounce, r.zone, r.multiplier,
+                r.choice.empty() ? "no choice" : r.choice.c_str(), r.credited, r.balance);
   return buf;
 }
 

@@ -17,17 +17,17 @@ class Button;
 class Engine;
 
 struct LevelRecord {
-  int level = 0;        // the stored level this scene was loaded to play
-  int kind = 0;         // its throwable kind
-  int layout = -1;      // course layout index, -1 when the course was not built
-  float energy = 0;     // at the release
+  int level = 0;     // the stored level this scene was loaded to play
+  int kind = 0;      // its throwable kind
+  int layout = -1;   // course layout index, -1 when the course was not built
+  float energy = 0;  // at the release
   int aproxBounce = 0;
   int maxBounce = 0;
-  int zone = 0;         // last zone entered when the finish panel fixed the reward (0: none)
-  int multiplier = 0;   // the reward tracker's value at the end
-  std::string choice;   // "reward" or "nothanks"
-  int credited = 0;     // coins added to the balance by the payout
-  int balance = 0;      // stored balance after it
+  int zone = 0;        // last zone entered when the finish panel fixed the reward (0: none)
+  int multiplier = 0;  // the reward tracker's value at the end
+  std::string choice;  // "reward" or "nothanks"
+  int credited = 0;    // coins added to the balance by the payout
+  int balance = 0;     // stored balance after it
 };
 
 // One line of text for a finished level, as `throwrun sim` prints it.

@@ -39,13 +39,15 @@ int runSandboxScript(tr::Engine& engine, const std::string& path, int telemetry,
   std::vector<tr::ScriptEvent> events;
   std::string error;
   if (!in || !tr::parseSandboxScript(in, events, error)) {
-    std::cerr << "throwrun: " << path << ": " << (error.empty() ? "cannot read the script" : error) << "\n";
+    std::cerr << "throwrun: " << path << ": " << (error.empty() ? "cannot read the script" : error)
+              << "\n";
     return kUsageError;
   }
   // By default the drive lasts one second past the script's last event.
   const int total = frames.value_or((events.empty() ? 0 : events.back().frame) + 60);
   tr::SandboxScriptDriver driver(std::move(events), telemetry);
-  tr::HeadlessResult result = tr::runHeadless(engine, screenshot.empty() ? total : total - 1, &driver);
+  tr::HeadlessResult result =
+      tr::runHeadless(engine, screenshot.empty() ? total : total - 1, &driver);
   int code = 0;
   if (!screenshot.empty() && driver.error().empty()) {
 #if !THROWRUN_HAS_WINDOW
@@ -72,8 +74,10 @@ int runSandboxScript(tr::Engine& engine, const std::string& path, int telemetry,
 }
 
 int run(int argc, char** argv) {
-  CLI::App app{"Throwrun: a 3D throwing game. Without a command it plays the game in a window.", "throwrun"};
-  app.set_version_flag("--version", std::string("throwrun ") + THROWRUN_VERSION, "Print the version and exit");
+  CLI::App app{"Throwrun: a 3D throwing game. Without a command it plays the game in a window.",
+               "throwrun"};
+  app.set_version_flag("--version", std::string("throwrun ") + THROWRUN_VERSION,
+                       "Print the version and exit");
 
   std::string dataDir;
   std::optional<std::string> cacheDir;
@@ -87,14 +91,17 @@ int run(int argc, char** argv) {
   auto* sim = app.add_subcommand("sim", "Run headless at a fixed 1/60 s a frame, print a summary");
   auto* sandbox = app.add_subcommand("sandbox", "The vehicle sandbox scene in a window");
   auto* effects = app.add_subcommand("effects", "A gallery of the screen effects in a window");
-  auto* settings = app.add_subcommand("settings", "See, edit and reset stored progress: list, get KEY, set KEY VALUE, reset");
+  auto* settings = app.add_subcommand(
+      "settings", "See, edit and reset stored progress: list, get KEY, set KEY VALUE, reset");
   app.require_subcommand(0, 1);
 
   // Every command lists the options that apply to it, the shared ones included; the top level
   // takes play's, so `throwrun --seed 3` plays.
   // An empty --data-dir would silently mean the default folder (the player's save) or none.
   const CLI::Validator aFolder(
-      [](std::string& path) { return path.empty() ? std::string("must name a folder") : std::string(); },
+      [](std::string& path) {
+        return path.empty() ? std::string("must name a folder") : std::string();
+      },
       "", "folder");
   auto dataDirOption = [&](CLI::App* cmd) {
     if (cmd->get_name() == "sim")  // a tool run: the player's save only when asked for
@@ -108,8 +115,9 @@ int run(int argc, char** argv) {
   };
   auto runOptions = [&](CLI::App* cmd) {
     dataDirOption(cmd);
-    cmd->add_option("--cache-dir", cacheDir,
-                    "Where made sounds, textures and shader programs are kept between runs ('': nowhere)")
+    cmd->add_option(
+           "--cache-dir", cacheDir,
+           "Where made sounds, textures and shader programs are kept between runs ('': nowhere)")
         ->default_str(tr::defaultCacheFolder().string());
     cmd->add_option("--seed", seed, "Seed of the shared random generator")
         ->check(tr::wholeNumberOption<uint64_t>(0, UINT64_MAX));
@@ -120,15 +128,18 @@ int run(int argc, char** argv) {
   };
   auto windowOptions = [&](CLI::App* cmd) {
     runOptions(cmd);
-    cmd->add_option("--screenshot", screenshot, "Render offscreen, save a PNG after --frames frames, exit");
-    auto* full = cmd->add_flag("--fullscreen", fullscreen, "Start fullscreen (F11 toggles; remembered)");
+    cmd->add_option("--screenshot", screenshot,
+                    "Render offscreen, save a PNG after --frames frames, exit");
+    auto* full =
+        cmd->add_flag("--fullscreen", fullscreen, "Start fullscreen (F11 toggles; remembered)");
     auto* win = cmd->add_flag("--windowed", windowed, "Start in a window (remembered)");
     full->excludes(win);
     cmd->add_option("--window", windowSize, "Window size in points, WIDTHxHEIGHT (remembered)")
         ->check([](const std::string& v) {
-          return tr::parseWindowSize(v) ? std::string()
-                                        : "WIDTHxHEIGHT, each side " + std::to_string(tr::kMinWindowSide) + " to " +
-                                              std::to_string(tr::kMaxWindowSide);
+          return tr::parseWindowSize(v)
+                     ? std::string()
+                     : "WIDTHxHEIGHT, each side " + std::to_string(tr::kMinWindowSide) + " to " +
+                           std::to_string(tr::kMaxWindowSide);
         });
   };
   auto playOptions = [&](CLI::App* cmd) {
@@ -141,34 +152,46 @@ int run(int argc, char** argv) {
   windowOptions(sandbox);
   windowOptions(effects);
   runOptions(sim);
-  sim->add_option("--screenshot", screenshot, "Render the run offscreen instead, save a PNG after --frames frames");
-  sim->add_option("--levels", levels, "Autoplay this many levels")->check(tr::wholeNumberOption(1, 1'000'000));
+  sim->add_option("--screenshot", screenshot,
+                  "Render the run offscreen instead, save a PNG after --frames frames");
+  sim->add_option("--levels", levels, "Autoplay this many levels")
+      ->check(tr::wholeNumberOption(1, 1'000'000));
   std::string choice = "mixed";
   std::optional<float> skill;
-  sim->add_option("--choice", choice, "Finish button the autoplayer presses: reward, nothanks or mixed")
+  sim->add_option("--choice", choice,
+                  "Finish button the autoplayer presses: reward, nothanks or mixed")
       ->check(CLI::IsMember({"reward", "nothanks", "mixed"}));
-  sim->add_option("--skill", skill, "How well the autoplayer steers, 0 to 1 (default: drawn per level)")
+  sim->add_option("--skill", skill,
+                  "How well the autoplayer steers, 0 to 1 (default: drawn per level)")
       ->check(tr::decimalOption(0.0, 1.0));
   std::string effectName, effectPicture;
   std::vector<std::string> effectSettings;
   bool listEffects = false, effectsPaused = false;
-  effects->add_option("--effect", effectName, "Open this effect large (its class name, \"_Custom\" optional)");
-  effects->add_option("--set", effectSettings, "FIELD=VALUE for the effect (repeatable)")->take_all();
-  effects->add_option("--picture", effectPicture, "What the effect is shown over: scene, panel or sprite");
+  effects->add_option("--effect", effectName,
+                      "Open this effect large (its class name, \"_Custom\" optional)");
+  effects->add_option("--set", effectSettings, "FIELD=VALUE for the effect (repeatable)")
+      ->take_all();
+  effects->add_option("--picture", effectPicture,
+                      "What the effect is shown over: scene, panel or sprite");
   effects->add_flag("--paused", effectsPaused, "Start with time stopped");
-  effects->add_flag("--list", listEffects, "Print every effect with its fields, ranges and defaults");
+  effects->add_flag("--list", listEffects,
+                    "Print every effect with its fields, ranges and defaults");
   dataDirOption(settings);
   std::string script;
   int telemetry = 0;
-  sandbox->add_option("--script", script,
-                      "Drive headless at 1/60 s a frame from this timeline of FRAME ACTION ARGS lines")
+  sandbox
+      ->add_option("--script", script,
+                   "Drive headless at 1/60 s a frame from this timeline of FRAME ACTION ARGS lines")
       ->check(CLI::ExistingFile);
-  sandbox->add_option("--telemetry", telemetry, "With --script: a car event in the trace every N frames")
+  sandbox
+      ->add_option("--telemetry", telemetry,
+                   "With --script: a car event in the trace every N frames")
       ->check(tr::wholeNumberOption(1, 100'000'000));
   std::vector<std::string> settingsArgs;
   settings->add_option("words", settingsArgs, "list | get KEY | set KEY VALUE | reset");
   tr::SettingsCommandOptions settingsOptions;
-  settings->add_flag("--new-key", settingsOptions.newKey, "Let set store a key the game does not use");
+  settings->add_flag("--new-key", settingsOptions.newKey,
+                     "Let set store a key the game does not use");
 
   try {
     app.parse(argc, argv);
@@ -183,7 +206,7 @@ int run(int argc, char** argv) {
   // autoplayer playing on must not move the player's save on.
   const bool toolRun = *sim || !screenshot.empty() || autoplayWindow;
   const bool simInMemory = toolRun && dataDir.empty();
-  std::filesystem::path dataFolder = simInMemory     ? std::filesystem::path()
+  std::filesystem::path dataFolder = simInMemory       ? std::filesystem::path()
                                      : dataDir.empty() ? tr::defaultDataFolder()
                                                        : std::filesystem::path(dataDir);
 
@@ -194,7 +217,8 @@ int run(int argc, char** argv) {
   // Shared, as the browser's frame loop keeps it after this function has handed over.
   auto engineOwner = std::make_shared<tr::Engine>();
   tr::Engine& engine = *engineOwner;
-  engine.assetCache().setFolder(cacheDir ? std::filesystem::path(*cacheDir) : tr::defaultCacheFolder());
+  engine.assetCache().setFolder(cacheDir ? std::filesystem::path(*cacheDir)
+                                         : tr::defaultCacheFolder());
   if (!tracePath.empty() && !engine.trace().open(tracePath)) {
     std::cerr << "throwrun: cannot write the trace file " << tracePath << ": "
               << engine.trace().error() << "\n";
@@ -210,16 +234,20 @@ int run(int argc, char** argv) {
   // The store has said why as it happened; the run's end says what it means.
   auto savedAll = [&] {
     if (engine.settings().save() && !engine.settings().unsaved()) return true;
-    std::cerr << "throwrun: the progress of this run could not be saved to "
-              << dataFolder.string() << "\n";
+    std::cerr << "throwrun: the progress of this run could not be saved to " << dataFolder.string()
+              << "\n";
     return false;
   };
   engine.log().setEcho(verbose);
   if (simInMemory) {
-    std::cerr << "throwrun: " << (*sim ? "sim" : !screenshot.empty() ? "a screenshot run" : "the autoplayer")
+    std::cerr << "throwrun: "
+              << (*sim                  ? "sim"
+                  : !screenshot.empty() ? "a screenshot run"
+                                        : "the autoplayer")
               << " keeps its progress in memory (give --data-dir DIR to load and store it)\n";
   } else if (dataFolder.empty()) {
-    std::cerr << "throwrun: no data folder (set HOME or give --data-dir DIR); progress is kept in memory only\n";
+    std::cerr << "throwrun: no data folder (set HOME or give --data-dir DIR); progress is kept in "
+                 "memory only\n";
   } else if (int code = tr::openGameSettings(engine.settings(), dataFolder, std::cerr)) {
     return finish(code);
   }
@@ -227,7 +255,8 @@ int run(int argc, char** argv) {
   if (seed) {
     engine.random().setSeed(*seed);
   } else if (!*sim && screenshot.empty() && script.empty()) {
-    engine.random().setSeed(static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
+    engine.random().setSeed(
+        static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
   }
 
   tr::options::apply(engine);
@@ -278,15 +307,16 @@ int run(int argc, char** argv) {
       return finish(1);
     }
     if (autoplay && !autoplay->done()) {
-      std::cerr << "throwrun: the run ended after " << result.frames << " frames, before "
-                << levels << " levels were played\n";
+      std::cerr << "throwrun: the run ended after " << result.frames << " frames, before " << levels
+                << " levels were played\n";
       return finish(1);
     }
     return finish(0);
   }
 
 #if !THROWRUN_HAS_WINDOW
-  std::cerr << "throwrun: this build has no window; it runs `throwrun sim` and `throwrun settings`\n";
+  std::cerr
+      << "throwrun: this build has no window; it runs `throwrun sim` and `throwrun settings`\n";
   return finish(kUsageError);
 #else
   tr::WindowOptions window;
@@ -322,7 +352,8 @@ int run(int argc, char** argv) {
     };
   }
   int code = tr::runWindow(engine, window);
-  if (autoplay && !autoplay->error().empty()) std::cerr << "throwrun: " << autoplay->error() << "\n";
+  if (autoplay && !autoplay->error().empty())
+    std::cerr << "throwrun: " << autoplay->error() << "\n";
   if (!savedAll() && code == 0) code = 1;
   return finish(code);
 #endif

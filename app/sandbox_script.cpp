@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <optional>
 #include <istream>
+#include <optional>
 #include <sstream>
 
 #include "platform/core/engine.h"
@@ -62,7 +62,8 @@ bool parseSandboxScript(std::istream& in, std::vector<ScriptEvent>& events, std:
       return false;
     };
     ScriptEvent e;
-    if (!parseInt(w[0], e.frame) || e.frame < 0) return fail("the frame must be a whole number, 0 or more");
+    if (!parseInt(w[0], e.frame) || e.frame < 0)
+      return fail("the frame must be a whole number, 0 or more");
     if (w.size() != 4) return fail("expected FRAME ACTION ARG ARG");
     const std::string& action = w[1];
     if (action == "key") {
@@ -80,7 +81,8 @@ bool parseSandboxScript(std::istream& in, std::vector<ScriptEvent>& events, std:
       if (!parseFloat(w[3], e.x) || e.x < -1 || e.x > 1) return fail("an axis value is -1 to 1");
     } else if (action == "mouse") {
       e.kind = ScriptEvent::Kind::Mouse;
-      if (!parseFloat(w[2], e.x) || !parseFloat(w[3], e.y)) return fail("mouse takes DX DY in pixels");
+      if (!parseFloat(w[2], e.x) || !parseFloat(w[3], e.y))
+        return fail("mouse takes DX DY in pixels");
     } else {
       return fail("the action is key, pad, axis or mouse");
     }
@@ -114,12 +116,8 @@ bool SandboxScriptDriver::beforeFrame(Engine& engine) {
         for (const auto& b : bindings) b();
         break;
       }
-      case ScriptEvent::Kind::Axis:
-        in.setAxisOverride(e.name, e.x);
-        break;
-      case ScriptEvent::Kind::Mouse:
-        in.mouseMoved(vec2(e.x, e.y));
-        break;
+      case ScriptEvent::Kind::Axis: in.setAxisOverride(e.name, e.x); break;
+      case ScriptEvent::Kind::Mouse: in.mouseMoved(vec2(e.x, e.y)); break;
     }
   }
   return true;

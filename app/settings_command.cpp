@@ -68,8 +68,8 @@ int runSettingsCommand(const std::vector<std::string>& args,
   Log log(trace);
   log.setWarningEcho(false);
   SettingsStore store(trace, log);
-  SettingsStore::Opened opened = store.open(
-      dataFolder, reading ? SettingsStore::Access::Read : SettingsStore::Access::Edit);
+  SettingsStore::Opened opened =
+      store.open(dataFolder, reading ? SettingsStore::Access::Read : SettingsStore::Access::Edit);
   showLog(log, err);
   switch (opened) {
     case SettingsStore::Opened::Ready: break;
@@ -104,10 +104,8 @@ int runSettingsCommand(const std::vector<std::string>& args,
     return 1;
   }
   bool changed = true;
-  if (verb == "set")
-    changed = store.setInt(args[1], *newValue);
-  else
-    store.deleteAll();
+  if (verb == "set") changed = store.setInt(args[1], *newValue);
+  else store.deleteAll();
   bool saved = changed && store.save();
   showLog(log, err);
   if (!saved) {

@@ -124,7 +124,8 @@ void SteeringPolicy::steer(Engine& engine, Random& rng, Finger& finger) {
   const float t = std::clamp(pm->speed * engine.time().deltaTime, 0.f, 1.f);
   float viewPerPixel = 1 / std::max(1.f, engine.screenSize().x);
   if (Camera* cam = engine.mainCamera())
-    viewPerPixel = cam->screenToViewportPoint(vec3(1, 0, 0)).x - cam->screenToViewportPoint(vec3(0)).x;
+    viewPerPixel =
+        cam->screenToViewportPoint(vec3(1, 0, 0)).x - cam->screenToViewportPoint(vec3(0)).x;
   if (t <= 0 || viewPerPixel <= 0 || std::abs(delta) < 0.02f) return;
   const float pixels =
       std::clamp(delta / (20 * viewPerPixel * t), -kMaxDragPixelsPerFrame, kMaxDragPixelsPerFrame);
@@ -150,7 +151,8 @@ SteeringPolicy::Body SteeringPolicy::runnerBody(Engine& engine) {
 
 std::optional<SteeringPolicy::Body> SteeringPolicy::gateBody(const ObstacleManager& gate) {
   // Positions relative to the runner: the steering node's parent moves with the run.
-  const Transform* frame = PlayerMovement::Instance ? PlayerMovement::Instance->transform().parent() : nullptr;
+  const Transform* frame =
+      PlayerMovement::Instance ? PlayerMovement::Instance->transform().parent() : nullptr;
   const GameObject& go = gate.gameObject();
   auto* box = go.getComponent<BoxCollider>();
   if (!box || !box->enabled()) return std::nullopt;
@@ -212,12 +214,13 @@ float SteeringPolicy::chooseTarget(Engine& engine, Random& rng, float x, float c
     if ((!knock && !energy) || go.name == "Run End") continue;
     const std::optional<Body> b = gateBody(*gate);
     if (!b) continue;
-    const float ahead = b->z - b->halfD - runner.halfD;    // > 0: not reached yet
+    const float ahead = b->z - b->halfD - runner.halfD;      // > 0: not reached yet
     const float passed = -(b->z + b->halfD) - runner.halfD;  // > 0: the runner is beyond it
     const float extra = ref == knocker_ ? kKnockerExtra : 0;
     if (ref == knocker_ && passed > kPassedMargin) knocker_ = {};
     if (passed > kPassedMargin || ahead > kLookAhead) continue;
-    seen.push_back({b->x, b->halfW + runner.halfW + (knock ? kClearance + extra : 0), std::max(0.f, ahead),
+    seen.push_back({b->x, b->halfW + runner.halfW + (knock ? kClearance + extra : 0),
+                    std::max(0.f, ahead),
                     ahead < kLevelAhead + extra && passed < kTriggerReach + extra,
                     knock ? -3.f : gate->effectvalue});
   }
@@ -245,7 +248,8 @@ float SteeringPolicy::chooseTarget(Engine& engine, Random& rng, float x, float c
         // lane change runs into its side. Moving away from it is fine.
         const float lo = std::min(x, cx), hi = std::max(x, cx);
         const float nearest = g.x < lo ? lo - g.x : g.x > hi ? g.x - hi : 0;
-        if (nearest < g.reach && nearest < std::abs(x - g.x) - 0.01f) score += knock ? -10.f : g.value - 0.05f;
+        if (nearest < g.reach && nearest < std::abs(x - g.x) - 0.01f)
+          score += knock ? -10.f : g.value - 0.05f;
       }
     }
     if (score > bestScore) {

@@ -59,10 +59,10 @@ class SteeringPolicy {
 
   float skill_ = 0;
   std::vector<Ref<ObstacleManager>> gates_;  // the course, as seen once the loading has gone
-  float decideAt_ = 0;      // when the player next changes its intention
-  bool skilled_ = false;    // this intention steers by the course, not at random
-  float randomTarget_ = 0;  // where an unskilled intention drags to
-  float waryUntil_ = -1;    // minding knock-back obstacles after being knocked back
+  float decideAt_ = 0;                       // when the player next changes its intention
+  bool skilled_ = false;                     // this intention steers by the course, not at random
+  float randomTarget_ = 0;                   // where an unskilled intention drags to
+  float waryUntil_ = -1;  // minding knock-back obstacles after being knocked back
   bool wasKnocked_ = false;
   Ref<ObstacleManager> knocker_;  // the obstacle that knocked the runner back, until passed
 };

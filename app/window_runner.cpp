@@ -9,8 +9,8 @@
 #include <cstring>
 #include <memory>
 #include <string>
-#include <utility>
 #include <thread>
+#include <utility>
 
 #include "app/app_icon.h"
 #include "app/frame_pacer.h"
@@ -65,8 +65,8 @@ void setIcon(SDL_Window* window) {
   for (int y = 0; y < icon.height(); ++y)  // SDL wants the top row first
     std::memcpy(rows.data() + row * static_cast<size_t>(y),
                 icon.pixels().data() + row * static_cast<size_t>(icon.height() - 1 - y), row);
-  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(rows.data(), icon.width(), icon.height(), 32,
-                                                            static_cast<int>(row), SDL_PIXELFORMAT_RGBA32);
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
+      rows.data(), icon.width(), icon.height(), 32, static_cast<int>(row), SDL_PIXELFORMAT_RGBA32);
   if (!surface) return;
   SDL_SetWindowIcon(window, surface);
   SDL_FreeSurface(surface);
@@ -101,7 +101,6 @@ bool isSoftwareRasteriser(const std::string& renderer) {
 
 }  // namespace
 
-
 // One window session; step() runs one turn of the loop. The desktop calls it until it says stop;
 // in the browser the page calls it once an animation frame, as nothing may block there.
 struct WindowLoop {
@@ -119,10 +118,12 @@ struct WindowLoop {
   Uint64 last = 0;
   double ticks = 1;
 
-  WindowLoop(Engine& e, const WindowOptions& o) : engine(e), options(o), offscreen(!o.screenshot.empty()) {}
+  WindowLoop(Engine& e, const WindowOptions& o)
+      : engine(e), options(o), offscreen(!o.screenshot.empty()) {}
 
   static double seconds() {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
   }
 
   // The windowed size and the fullscreen state, as the player left them.
@@ -169,10 +170,14 @@ struct WindowLoop {
       switch (windowCommandFor(e, minimised)) {
         case WindowCommand::Quit: quit = true; break;
         case WindowCommand::Pause:
-          if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_MINIMIZED) minimised = true;
+          if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_MINIMIZED)
+            minimised = true;
           pause(true);
           break;
-        case WindowCommand::Resume: minimised = false; pause(false); break;
+        case WindowCommand::Resume:
+          minimised = false;
+          pause(false);
+          break;
         case WindowCommand::Resized: measure(); break;
         case WindowCommand::ToggleFullscreen: {
           bool full = SDL_GetWindowFlags(sdl.window) & SDL_WINDOW_FULLSCREEN_DESKTOP;
@@ -221,11 +226,14 @@ struct WindowLoop {
     cursor.apply(engine.input());
     ++frames;
 
-    const int w = static_cast<int>(space.drawablePixels.x), h = static_cast<int>(space.drawablePixels.y);
+    const int w = static_cast<int>(space.drawablePixels.x),
+              h = static_cast<int>(space.drawablePixels.y);
     drawer->draw(engine, w, h);
     if (offscreen && frames >= std::max(1, options.frames)) {
       bool saved = drawer->saveScreenshot(options.screenshot, w, h);
-      if (!saved) std::fprintf(stderr, "throwrun: could not save the screenshot %s\n", options.screenshot.c_str());
+      if (!saved)
+        std::fprintf(stderr, "throwrun: could not save the screenshot %s\n",
+                     options.screenshot.c_str());
       exitCode = saved ? 0 : 1;
       remember = false;
       return false;
@@ -270,10 +278,8 @@ int runWindow(Engine& engine, const WindowOptions& options) {
 #endif
   Uint32 subsystems = SDL_INIT_VIDEO | (offscreen ? 0 : SDL_INIT_GAMECONTROLLER);
   if (SDL_Init(subsystems) != 0) {
-    if (offscreen)
-      std::fprintf(stderr, "throwrun: cannot start SDL video: %s\n", SDL_GetError());
-    else
-      std::fprintf(stderr, "%s: %s\n", kNoDisplay, SDL_GetError());
+    if (offscreen) std::fprintf(stderr, "throwrun: cannot start SDL video: %s\n", SDL_GetError());
+    else std::fprintf(stderr, "%s: %s\n", kNoDisplay, SDL_GetError());
     return 1;
   }
   // The browser keeps the loop between animation frames, so it lives on the heap.
@@ -283,7 +289,8 @@ int runWindow(Engine& engine, const WindowOptions& options) {
   // Without a display SDL falls back to drivers that show nothing; the game would run unseen
   // for ever.
   const char* driver = SDL_GetCurrentVideoDriver();
-  const bool hiddenDriver = driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
+  const bool hiddenDriver =
+      driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
   if (!offscreen && hiddenDriver && !hiddenAllowed()) {
     std::fprintf(stderr, "%s\n", kNoDisplay);
     return 1;
@@ -295,8 +302,10 @@ int runWindow(Engine& engine, const WindowOptions& options) {
 #endif
   loop.remember = remember;
   const glm::ivec2 size = options.size.value_or(remember ? rememberedSize(engine) : kDefaultWindow);
-  const bool fullscreen = !offscreen && options.fullscreen.value_or(
-      engine.settings().getInt(kWindowFullscreenKey.name, kWindowFullscreenKey.defaultValue) == 1);
+  const bool fullscreen =
+      !offscreen &&
+      options.fullscreen.value_or(engine.settings().getInt(kWindowFullscreenKey.name,
+                                                           kWindowFullscreenKey.defaultValue) == 1);
 
 #if defined(__EMSCRIPTEN__)
   // WebGL 2 is GLES 3.0; the page sizes the canvas, so the window is not resizable.
@@ -320,8 +329,8 @@ int runWindow(Engine& engine, const WindowOptions& options) {
   auto open = [&](int samples) {
     SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples > 0 ? 1 : 0);
     SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples);
-    sdl.window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                  size.x, size.y, flags);
+    sdl.window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED,
+                                  SDL_WINDOWPOS_CENTERED, size.x, size.y, flags);
     if (!sdl.window) return false;
     sdl.context = SDL_GL_CreateContext(sdl.window);
     if (sdl.context) return true;
@@ -329,7 +338,8 @@ int runWindow(Engine& engine, const WindowOptions& options) {
     sdl.window = nullptr;
     return false;
   };
-  const int asked = engine.settings().getInt(kMultisamplingKey.name, kMultisamplingKey.defaultValue);
+  const int asked =
+      engine.settings().getInt(kMultisamplingKey.name, kMultisamplingKey.defaultValue);
 #if defined(__EMSCRIPTEN__)
   // The page has one canvas, and WebGL takes its antialiasing when the context is made (and
   // hides the renderer's name): one context, smoothed unless the setting says otherwise. A
@@ -344,9 +354,10 @@ int runWindow(Engine& engine, const WindowOptions& options) {
     if (samples < 2) samples = 0;
     if (software)  // the renderer takes its lighter shading path by itself
       engine.log().write("Software rasteriser (" + rendererName + "): lighter shading" +
-                         (samples == 0 ? ", no multisampling (set \"" + std::string(kMultisamplingKey.name) +
-                                             "\" to 4 to smooth edges)"
-                                       : ""));
+                         (samples == 0
+                              ? ", no multisampling (set \"" + std::string(kMultisamplingKey.name) +
+                                    "\" to 4 to smooth edges)"
+                              : ""));
     if (samples > 0) {
       SdlSession plain;  // set aside; closed once the smooth window is open, else kept
       plain.quitSdl = false;
@@ -378,8 +389,8 @@ int runWindow(Engine& engine, const WindowOptions& options) {
 #endif
   // At 60 Hz the swap itself paces the frames; at any other rate (or without vsync) the pacer.
   SDL_DisplayMode mode{};
-  loop.sixtyHz = vsync && SDL_GetWindowDisplayMode(sdl.window, &mode) == 0 && mode.refresh_rate >= 59 &&
-                       mode.refresh_rate <= 61;
+  loop.sixtyHz = vsync && SDL_GetWindowDisplayMode(sdl.window, &mode) == 0 &&
+                 mode.refresh_rate >= 59 && mode.refresh_rate <= 61;
   loop.drawer = makeGlDrawer();
   if (!loop.drawer) {
     std::fprintf(stderr, "throwrun: the OpenGL context is not current: %s\n", SDL_GetError());
@@ -403,8 +414,6 @@ int runWindow(Engine& engine, const WindowOptions& options) {
 #endif
   }
 
-
-
   // A size given for this run is the windowed size from now on, even when it starts fullscreen.
   if (remember && options.size) {
     engine.settings().setInt(kWindowWidthKey.name, options.size->x);
@@ -424,7 +433,8 @@ int runWindow(Engine& engine, const WindowOptions& options) {
     std::unique_ptr<MotorGuard> motorGuard;
     std::shared_ptr<void> keepAlive;
   };
-  auto* page = new Page{std::move(owned), std::move(motorGuard), options.keepAlive};  // as long as the page
+  auto* page =
+      new Page{std::move(owned), std::move(motorGuard), options.keepAlive};  // as long as the page
   emscripten_set_main_loop_arg(
       [](void* arg) {
         auto* p = static_cast<Page*>(arg);

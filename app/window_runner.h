@@ -22,11 +22,11 @@ class Engine;
 
 struct WindowOptions {
   std::string title = "Throwrun";
-  std::optional<glm::ivec2> size;        // points; else the remembered size, else portrait 540 x 960
-  std::optional<bool> fullscreen;   // else the remembered state
-  bool remember = true;             // keep the size and state for the next start (the game's window)
-  int frames = 0;                 // stop after this many frames; 0: until the player quits
-  std::string screenshot;         // offscreen: save a PNG here after `frames` frames, then exit
+  std::optional<glm::ivec2> size;  // points; else the remembered size, else portrait 540 x 960
+  std::optional<bool> fullscreen;  // else the remembered state
+  bool remember = true;            // keep the size and state for the next start (the game's window)
+  int frames = 0;                  // stop after this many frames; 0: until the player quits
+  std::string screenshot;          // offscreen: save a PNG here after `frames` frames, then exit
   std::function<void(Engine&)> afterFrame;  // watches each frame's outcome (the level trace)
   // Held as long as the loop runs: in the browser the loop outlives runWindow's caller, whose
   // stack frame is given up when it hands over, so what the loop uses must be owned here.

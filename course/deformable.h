@@ -13,13 +13,13 @@ namespace tr {
 
 class Deformable final : public Behaviour<Deformable> {
  public:
-  float minImpulse = 2;         // N·s; weaker hits leave the mesh alone
-  float malleability = 0.05f;   // displacement per unit of impulse and of closeness
-  float radius = 0;             // reach of a dent in mesh units; set to 0.2 at every contact
-  Ref<Mesh> m;                  // the object's own mesh copy, taken before the first frame
+  float minImpulse = 2;        // N·s; weaker hits leave the mesh alone
+  float malleability = 0.05f;  // displacement per unit of impulse and of closeness
+  float radius = 0;            // reach of a dent in mesh units; set to 0.2 at every contact
+  Ref<Mesh> m;                 // the object's own mesh copy, taken before the first frame
   Ref<MeshCollider> mc;
-  std::vector<vec3> verts;      // working copy during one deformation
-  std::vector<vec3> iVerts;     // the vertices before any dent
+  std::vector<vec3> verts;   // working copy during one deformation
+  std::vector<vec3> iVerts;  // the vertices before any dent
 
   static constexpr float kContactRadius = 0.2f;
 

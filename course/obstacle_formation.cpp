@@ -16,7 +16,7 @@ namespace tr {
 
 namespace {
 constexpr int kMaxRedraws = 51;
-constexpr int kMaxPairRuns = 11;       // runs start while fewer than this have started
+constexpr int kMaxPairRuns = 11;  // runs start while fewer than this have started
 constexpr float kRowSpacing = 1.5f;
 constexpr float kRowSeconds = 0.1f;
 constexpr float kBarStepPerRow = 0.048f;  // 21 rows overfill a bar from empty (shows full)
@@ -60,7 +60,8 @@ Routine ObstacleFormation::CreateObstacles() {
   const bool usable = layouts > 0 && ObstacleContainer &&
                       static_cast<int>(PrefabObstacles.size()) >= kTemplates &&
                       static_cast<int>(XPosOffset.size()) >= kLanes;
-  if (!usable) log().write("Obstacle course left empty: its layouts, templates or lanes are missing");
+  if (!usable)
+    log().write("Obstacle course left empty: its layouts, templates or lanes are missing");
 
   GameManager* gm = GameManager::Instance.get();
   for (int r = 0; r < kRows; ++r) {

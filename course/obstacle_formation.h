@@ -24,11 +24,11 @@ class ObstacleFormation final : public Behaviour<ObstacleFormation> {
  public:
   static inline Ref<ObstacleFormation> Instance;
 
-  float PairDistance = 0;                    // track distance between copies of a pair run
-  Ref<Transform> ObstacleContainer;          // parent of every placed obstacle
+  float PairDistance = 0;                        // track distance between copies of a pair run
+  Ref<Transform> ObstacleContainer;              // parent of every placed obstacle
   std::vector<Ref<GameObject>> PrefabObstacles;  // templates; at least 17 (indices 0 to 16)
-  std::vector<float> XPosOffset;             // sideways local position of lanes 0, 1, 2
-  std::vector<ObstaclePositions> Pos;        // the layouts
+  std::vector<float> XPosOffset;                 // sideways local position of lanes 0, 1, 2
+  std::vector<ObstaclePositions> Pos;            // the layouts
 
   static constexpr int kRows = 21;
   static constexpr int kLanes = 3;

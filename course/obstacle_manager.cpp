@@ -37,16 +37,11 @@ void ObstacleManager::onTriggerEnter(Collider& other) {
   if (!other.gameObject().compareTag("Player")) return;
   if (IsTrigered) return;
   const GameObject& self = gameObject();
-  if (self.name == "Run End")
-    Behaviour_RunEnd();
-  else if (self.compareTag("Obstacle 1"))
-    Behaviour_Obstacle1();
-  else if (self.compareTag("Obstacle 2"))
-    Behaviour_Obstacle2();
-  else if (self.compareTag("Obstacle 3"))
-    Behaviour_Obstacle3();
-  else if (self.compareTag("Obstacle 4"))
-    Behaviour_Obstacle4();
+  if (self.name == "Run End") Behaviour_RunEnd();
+  else if (self.compareTag("Obstacle 1")) Behaviour_Obstacle1();
+  else if (self.compareTag("Obstacle 2")) Behaviour_Obstacle2();
+  else if (self.compareTag("Obstacle 3")) Behaviour_Obstacle3();
+  else if (self.compareTag("Obstacle 4")) Behaviour_Obstacle4();
 }
 
 Routine ObstacleManager::DOVibrate(int repeat, int vibrate_value) {

@@ -9,9 +9,9 @@ namespace tr {
 // A directional blur from a few taps.
 class MotionBlurFast_Custom final : public FloatEffectDriver<MotionBlurFast_Custom> {
  public:
-  float Angle = 0;          // direction, turns, -1..1
-  float Distance = 1;       // tap spacing, texels, 0..16
-  float ImageOpacity = 1;   // 0..1
+  float Angle = 0;         // direction, turns, -1..1
+  float Distance = 1;      // tap spacing, texels, 0..16
+  float ImageOpacity = 1;  // 0..1
 
   static constexpr FloatProperty<MotionBlurFast_Custom> kProperties[] = {
       {&MotionBlurFast_Custom::Angle, "Angle", "_MotionBlurFast_Angle_1", {-1, 1}},
@@ -26,7 +26,10 @@ class NoiseBlur_Horizontal_Custom final : public FloatEffectDriver<NoiseBlur_Hor
   float ImageOpacity = 1;            // 0..1
 
   static constexpr FloatProperty<NoiseBlur_Horizontal_Custom> kProperties[] = {
-      {&NoiseBlur_Horizontal_Custom::DisplacementValue, "DisplacementValue", "Displacement_Value", {-0.3f, 0.3f}},
+      {&NoiseBlur_Horizontal_Custom::DisplacementValue,
+       "DisplacementValue",
+       "Displacement_Value",
+       {-0.3f, 0.3f}},
   };
 };
 
@@ -36,19 +39,22 @@ class NoiseBlur_Vertical_Custom final : public FloatEffectDriver<NoiseBlur_Verti
   float ImageOpacity = 1;            // 0..1
 
   static constexpr FloatProperty<NoiseBlur_Vertical_Custom> kProperties[] = {
-      {&NoiseBlur_Vertical_Custom::DisplacementValue, "DisplacementValue", "Displacement_Value", {-0.3f, 0.3f}},
+      {&NoiseBlur_Vertical_Custom::DisplacementValue,
+       "DisplacementValue",
+       "Displacement_Value",
+       {-0.3f, 0.3f}},
   };
 };
 
 // Unsharp mask along a direction.
 class Sharpness_Custom final : public FloatEffectDriver<Sharpness_Custom> {
  public:
-  float Angle = 0.25f;        // turns, -1..1
-  float Distance = 2.257f;    // texels, 0..16
-  float Intensity = 0.279f;   // -2..2
-  float Fade = 1;             // -2..2
-  float Original = 1;         // weight of the plain picture, -2..2
-  float ImageOpacity = 1;     // 0..1
+  float Angle = 0.25f;       // turns, -1..1
+  float Distance = 2.257f;   // texels, 0..16
+  float Intensity = 0.279f;  // -2..2
+  float Fade = 1;            // -2..2
+  float Original = 1;        // weight of the plain picture, -2..2
+  float ImageOpacity = 1;    // 0..1
 
   static constexpr FloatProperty<Sharpness_Custom> kProperties[] = {
       {&Sharpness_Custom::Angle, "Angle", "_Sharpness_Angle_1", {-1, 1}},
@@ -62,12 +68,12 @@ class Sharpness_Custom final : public FloatEffectDriver<Sharpness_Custom> {
 // Relief lit from one side.
 class EmbossFull_Custom final : public FloatEffectDriver<EmbossFull_Custom> {
  public:
-  float Angle = 0;          // light direction, turns, -1..1
-  float Distance = 0.3f;    // texels, 0..16
-  float Intensity = 1;      // -2..2
-  float GrayFade = 1;       // weight of the grey relief, -2..2
-  float Original = 1;       // weight of the plain picture, -2..2
-  float ImageOpacity = 1;   // 0..1
+  float Angle = 0;         // light direction, turns, -1..1
+  float Distance = 0.3f;   // texels, 0..16
+  float Intensity = 1;     // -2..2
+  float GrayFade = 1;      // weight of the grey relief, -2..2
+  float Original = 1;      // weight of the plain picture, -2..2
+  float ImageOpacity = 1;  // 0..1
 
   static constexpr FloatProperty<EmbossFull_Custom> kProperties[] = {
       {&EmbossFull_Custom::Angle, "Angle", "_EmbossFull_Angle_1", {-1, 1}},

@@ -9,17 +9,20 @@ namespace tr {
 // Cracked glass with shards that shift and turn.
 class BreakingGlassFull_Custom final : public FloatEffectDriver<BreakingGlassFull_Custom> {
  public:
-  float Size = 35.727f;        // shards across the image, 0..128
-  float Seed = 1;              // crack pattern, 1..2
-  float Displacement = 0.3f;   // shard shift, -0.3..0.3
-  float Rotation = -0.378f;    // shard turn, -1..1
-  float EffectFadding = 1;     // 0..1
-  float ImageOpacity = 1;      // 0..1
+  float Size = 35.727f;       // shards across the image, 0..128
+  float Seed = 1;             // crack pattern, 1..2
+  float Displacement = 0.3f;  // shard shift, -0.3..0.3
+  float Rotation = -0.378f;   // shard turn, -1..1
+  float EffectFadding = 1;    // 0..1
+  float ImageOpacity = 1;     // 0..1
 
   static constexpr FloatProperty<BreakingGlassFull_Custom> kProperties[] = {
       {&BreakingGlassFull_Custom::Size, "Size", "Glass_Size", {0, 128}},
       {&BreakingGlassFull_Custom::Seed, "Seed", "Glass_Seed", {1, 2}},
-      {&BreakingGlassFull_Custom::Displacement, "Displacement", "Glass_Displacement", {-0.3f, 0.3f}},
+      {&BreakingGlassFull_Custom::Displacement,
+       "Displacement",
+       "Glass_Displacement",
+       {-0.3f, 0.3f}},
       {&BreakingGlassFull_Custom::Rotation, "Rotation", "Glass_Rotation", {-1, 1}},
       {&BreakingGlassFull_Custom::EffectFadding, "EffectFadding", "Effect_Fading", {0, 1}},
   };
@@ -28,10 +31,10 @@ class BreakingGlassFull_Custom final : public FloatEffectDriver<BreakingGlassFul
 // Cracked glass, shards shifted only.
 class BreakingGlass_Custom final : public FloatEffectDriver<BreakingGlass_Custom> {
  public:
-  float Size = 5.714f;      // shards across the image, 0..128
-  float Seed = 1.322f;      // crack pattern, 1..2
-  float Value = -0.139f;    // shard shift, -0.3..0.3
-  float ImageOpacity = 1;   // 0..1
+  float Size = 5.714f;     // shards across the image, 0..128
+  float Seed = 1.322f;     // crack pattern, 1..2
+  float Value = -0.139f;   // shard shift, -0.3..0.3
+  float ImageOpacity = 1;  // 0..1
 
   static constexpr FloatProperty<BreakingGlass_Custom> kProperties[] = {
       {&BreakingGlass_Custom::Size, "Size", "Break_Size", {0, 128}},
@@ -47,16 +50,19 @@ class BreakingMirror_Custom final : public FloatEffectDriver<BreakingMirror_Cust
   float ImageOpacity = 1;             // 0..1
 
   static constexpr FloatProperty<BreakingMirror_Custom> kProperties[] = {
-      {&BreakingMirror_Custom::Displacement_Value, "Displacement_Value", "Displacement_Value", {-0.3f, 0.3f}},
+      {&BreakingMirror_Custom::Displacement_Value,
+       "Displacement_Value",
+       "Displacement_Value",
+       {-0.3f, 0.3f}},
   };
 };
 
 // Pixels that fly apart.
 class PixelExplosion_Custom final : public FloatEffectDriver<PixelExplosion_Custom> {
  public:
-  float Size = 79;            // pixels across the image, 1..128
-  float ExplosionValue = 1;   // 0 whole, 1 fully scattered
-  float ImageOpacity = 1;     // 0..1
+  float Size = 79;           // pixels across the image, 1..128
+  float ExplosionValue = 1;  // 0 whole, 1 fully scattered
+  float ImageOpacity = 1;    // 0..1
 
   static constexpr FloatProperty<PixelExplosion_Custom> kProperties[] = {
       {&PixelExplosion_Custom::Size, "Size", "Pixel_Size", {1, 128}},

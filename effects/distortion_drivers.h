@@ -22,9 +22,9 @@ class FishEye_Custom final : public FloatEffectDriver<FishEye_Custom> {
 // The opposite of a bulge: the picture is drawn in towards the centre.
 class Pinch_Custom final : public FloatEffectDriver<Pinch_Custom> {
  public:
-  float Size = 0.25f;       // pinch strength, 0..2
-  float Fade = 1;           // 0..1
-  float ImageOpacity = 1;   // 0..1
+  float Size = 0.25f;      // pinch strength, 0..2
+  float Fade = 1;          // 0..1
+  float ImageOpacity = 1;  // 0..1
 
   static constexpr FloatProperty<Pinch_Custom> kProperties[] = {
       {&Pinch_Custom::Size, "Size", "PinchUV_Size_1", {0, 2}},
@@ -35,11 +35,11 @@ class Pinch_Custom final : public FloatEffectDriver<Pinch_Custom> {
 // Mirrored wedges around a centre.
 class Kaleidoscope_Custom final : public FloatEffectDriver<Kaleidoscope_Custom> {
  public:
-  float X = 0.5f;           // centre x, -2..2
-  float Y = 0.5f;           // centre y, -2..2
-  float Number = 1;         // mirrorings, 0..6
-  float EffectFade = 1;     // 0..1
-  float ImageOpacity = 1;   // 0..1
+  float X = 0.5f;          // centre x, -2..2
+  float Y = 0.5f;          // centre y, -2..2
+  float Number = 1;        // mirrorings, 0..6
+  float EffectFade = 1;    // 0..1
+  float ImageOpacity = 1;  // 0..1
 
   static constexpr FloatProperty<Kaleidoscope_Custom> kProperties[] = {
       {&Kaleidoscope_Custom::X, "X", "KaleidoscopeUV_PosX_1", {-2, 2}},
@@ -52,10 +52,10 @@ class Kaleidoscope_Custom final : public FloatEffectDriver<Kaleidoscope_Custom> 
 // A swirl pulling the picture inwards.
 class InsideDistortion_Custom final : public FloatEffectDriver<InsideDistortion_Custom> {
  public:
-  float Distance = 0.3f;      // -0.3..0.3
-  float Rotation = -0.099f;   // turns, -1..1
-  float InsideFade = 1;       // 0..1
-  float ImageOpacity = 1;     // 0..1
+  float Distance = 0.3f;     // -0.3..0.3
+  float Rotation = -0.099f;  // turns, -1..1
+  float InsideFade = 1;      // 0..1
+  float ImageOpacity = 1;    // 0..1
 
   static constexpr FloatProperty<InsideDistortion_Custom> kProperties[] = {
       {&InsideDistortion_Custom::Distance, "Distance", "Inside_Distance", {-0.3f, 0.3f}},
@@ -88,10 +88,10 @@ class RoarDistortion_Custom final : public FloatEffectDriver<RoarDistortion_Cust
 // Organic, breathing displacement. Its twin below differs only in the shader its scene gives it.
 class SymbioseDistortion_Custom final : public FloatEffectDriver<SymbioseDistortion_Custom> {
  public:
-  float Distance = 0.215f;    // -0.3..0.3
-  float Position = -0.249f;   // -1..1
-  float Fading = 1;           // 0..1
-  float ImageOpacity = 1;     // 0..1
+  float Distance = 0.215f;   // -0.3..0.3
+  float Position = -0.249f;  // -1..1
+  float Fading = 1;          // 0..1
+  float ImageOpacity = 1;    // 0..1
 
   static constexpr FloatProperty<SymbioseDistortion_Custom> kProperties[] = {
       {&SymbioseDistortion_Custom::Distance, "Distance", "Symbiose_Distance", {-0.3f, 0.3f}},
@@ -102,10 +102,10 @@ class SymbioseDistortion_Custom final : public FloatEffectDriver<SymbioseDistort
 
 class SymbioseDistortionFix_Custom final : public FloatEffectDriver<SymbioseDistortionFix_Custom> {
  public:
-  float Distance = 0.215f;    // -0.3..0.3
-  float Position = -0.249f;   // -1..1
-  float Fading = 1;           // 0..1
-  float ImageOpacity = 1;     // 0..1
+  float Distance = 0.215f;   // -0.3..0.3
+  float Position = -0.249f;  // -1..1
+  float Fading = 1;          // 0..1
+  float ImageOpacity = 1;    // 0..1
 
   static constexpr FloatProperty<SymbioseDistortionFix_Custom> kProperties[] = {
       {&SymbioseDistortionFix_Custom::Distance, "Distance", "Symbiose_Distance", {-0.3f, 0.3f}},

@@ -6,9 +6,9 @@
 #include <optional>
 
 #include "effects/effect_drivers.h"
-#include "platform/core/number_text.h"
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
+#include "platform/core/number_text.h"
 #include "platform/render/texture.h"
 
 namespace tr {
@@ -41,7 +41,8 @@ struct Access {
     }
     if constexpr (requires { d.WaveDirection; }) {
       if (name == "Tintcolor") return out = d.Tintcolor, true;
-      if (name == "WaveDirection") return out = FieldValue(float(int(d.WaveDirection)), 0, 0, 0), true;
+      if (name == "WaveDirection")
+        return out = FieldValue(float(int(d.WaveDirection)), 0, 0, 0), true;
       if (name == "EdgeColor") {
         if constexpr (std::is_same_v<decltype(d.EdgeColor), vec4>) out = d.EdgeColor;
         else out = FieldValue(d.EdgeColor ? 1.f : 0.f, 0, 0, 0);
@@ -97,17 +98,21 @@ EffectInfo describe(std::string_view className, std::string_view title,
     for (size_t i = 0; i < std::size(D::kProperties); ++i) {
       const auto& p = D::kProperties[i];
       if (p.name == "EdgeWidth") {
-        e.fields.push_back({"WaveDirection", K::Direction, {0, 3},
+        e.fields.push_back({"WaveDirection",
+                            K::Direction,
+                            {0, 3},
                             FieldValue(float(int(defaults.WaveDirection)), 0, 0, 0)});
         if constexpr (std::is_same_v<decltype(defaults.EdgeColor), vec4>)
           e.fields.push_back({"EdgeColor", K::Colour, kOpenRange, defaults.EdgeColor});
         else
-          e.fields.push_back({"EdgeColor", K::Texture, {0, 1}, FieldValue(defaults.EdgeColor ? 1 : 0, 0, 0, 0)});
+          e.fields.push_back(
+              {"EdgeColor", K::Texture, {0, 1}, FieldValue(defaults.EdgeColor ? 1 : 0, 0, 0, 0)});
       }
       e.fields.push_back(floatField(p.name, p.range, value(p.field)));
     }
   } else {
-    for (const auto& p : D::kProperties) e.fields.push_back(floatField(p.name, p.range, value(p.field)));
+    for (const auto& p : D::kProperties)
+      e.fields.push_back(floatField(p.name, p.range, value(p.field)));
   }
   e.fields.push_back(floatField("ImageOpacity", D::kImageOpacityRange, defaults.ImageOpacity));
   return e;
@@ -132,15 +137,19 @@ std::vector<EffectInfo> makeCatalogue() {
       describe<InsideDistortion_Custom>("InsideDistortion_Custom", "Inside distortion"),
       describe<JpegCompressionStyle_Custom>("JpegCompressionStyle_Custom", "JPEG compression look"),
       describe<Kaleidoscope_Custom>("Kaleidoscope_Custom", "Kaleidoscope"),
-      describe<MotionBlurFast_Custom>("MotionBlurFast_Custom", "Fast motion blur", {{"Distance", f(4)}},
+      describe<MotionBlurFast_Custom>("MotionBlurFast_Custom", "Fast motion blur",
+                                      {{"Distance", f(4)}},
                                       "the default Distance of 1 texel barely blurs"),
-      describe<NoiseBlur_Horizontal_Custom>("NoiseBlur_Horizontal_Custom", "Noise blur, horizontal"),
+      describe<NoiseBlur_Horizontal_Custom>("NoiseBlur_Horizontal_Custom",
+                                            "Noise blur, horizontal"),
       describe<NoiseBlur_Vertical_Custom>("NoiseBlur_Vertical_Custom", "Noise blur, vertical"),
-      describe<Offset_Custom>("Offset_Custom", "UV offset", {{"X", f(0.25f)}, {"ZoomX", f(2)}, {"ZoomY", f(2)}},
+      describe<Offset_Custom>("Offset_Custom", "UV offset",
+                              {{"X", f(0.25f)}, {"ZoomX", f(2)}, {"ZoomY", f(2)}},
                               "the defaults (no offset, zoom 1) leave the picture as it is"),
       describe<Pinch_Custom>("Pinch_Custom", "Pinch"),
-      describe<PixelExplosion_Custom>("PixelExplosion_Custom", "Pixel explosion", {{"ExplosionValue", f(0.45f)}},
-                                      "at the default ExplosionValue of 1 every pixel has flown off"),
+      describe<PixelExplosion_Custom>(
+          "PixelExplosion_Custom", "Pixel explosion", {{"ExplosionValue", f(0.45f)}},
+          "at the default ExplosionValue of 1 every pixel has flown off"),
       describe<RoarDistortion_Custom>("RoarDistortion_Custom", "Roar distortion"),
       describe<Shake_Custom>("Shake_Custom", "Shake", {{"X", f(0.02f)}, {"Y", f(0.02f)}},
                              "the default offsets (0 and 0.004) move the picture by under a pixel"),
@@ -148,10 +157,12 @@ std::vector<EffectInfo> makeCatalogue() {
                                  "the default Intensity of 0.279 sharpens only slightly"),
       describe<ShinyPixel_Custom>("ShinyPixel_Custom", "Shiny pixel"),
       describe<SymbioseDistortion_Custom>("SymbioseDistortion_Custom", "Symbiose distortion"),
-      describe<SymbioseDistortionFix_Custom>("SymbioseDistortionFix_Custom", "Symbiose distortion, pinned edge"),
+      describe<SymbioseDistortionFix_Custom>("SymbioseDistortionFix_Custom",
+                                             "Symbiose distortion, pinned edge"),
       describe<ThresholdSmooth_Custom>("ThresholdSmooth_Custom", "Threshold smoothing"),
       describe<UI_Wave1_Custom>("UI_Wave1_Custom", "Wave fill, edge colour"),
-      describe<UI_Wave2_Custom>("UI_Wave2_Custom", "Wave fill, edge texture", {{"EdgeColor", f(1)}, {"EdgeWidth", f(1.5f)}},
+      describe<UI_Wave2_Custom>("UI_Wave2_Custom", "Wave fill, edge texture",
+                                {{"EdgeColor", f(1)}, {"EdgeWidth", f(1.5f)}},
                                 "its default has no edge texture, so the edge band would not show"),
   };
 }
@@ -185,7 +196,8 @@ std::span<const EffectInfo> effectCatalogue() {
 
 const EffectInfo* findEffect(std::string_view name) {
   for (const EffectInfo& e : effectCatalogue()) {
-    std::string_view bare = e.className.substr(0, e.className.size() - std::string_view("_Custom").size());
+    std::string_view bare =
+        e.className.substr(0, e.className.size() - std::string_view("_Custom").size());
     if (e.className == name || bare == name) return &e;
   }
   return nullptr;
@@ -220,7 +232,8 @@ std::optional<FieldValue> parseFieldValue(const EffectField& field, std::string_
     case K::Texture:
       if (text == "edge") return f(1);
       if (text == "none") return f(0);
-      error = std::string(field.name) + " takes \"edge\" or \"none\", not \"" + std::string(text) + "\"";
+      error = std::string(field.name) + " takes \"edge\" or \"none\", not \"" + std::string(text) +
+              "\"";
       return std::nullopt;
     case K::Colour: {
       FieldValue c(0, 0, 0, 1);
@@ -234,7 +247,8 @@ std::optional<FieldValue> parseFieldValue(const EffectField& field, std::string_
         rest.remove_prefix(comma + 1);
       }
       if (ok && (n == 3 || n == 4)) return c;
-      error = std::string(field.name) + " takes a colour as r,g,b or r,g,b,a, not \"" + std::string(text) + "\"";
+      error = std::string(field.name) + " takes a colour as r,g,b or r,g,b,a, not \"" +
+              std::string(text) + "\"";
       return std::nullopt;
     }
   }

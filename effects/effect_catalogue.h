@@ -27,7 +27,7 @@ struct EffectField {
   enum class Kind : uint8_t { Float, Colour, Direction, Texture };
   std::string_view name;
   Kind kind = Kind::Float;
-  EditRange range;            // floats: the values offered; others: open
+  EditRange range;  // floats: the values offered; others: open
   FieldValue defaultValue{0};
 };
 
@@ -37,8 +37,8 @@ struct ShowcaseValue {
 };
 
 struct EffectInfo {
-  std::string_view className;  // "BreakingGlass_Custom"; its material's shader has this name
-  std::string_view title;      // "Breaking glass"
+  std::string_view className;       // "BreakingGlass_Custom"; its material's shader has this name
+  std::string_view title;           // "Breaking glass"
   std::vector<EffectField> fields;  // declaration order, ImageOpacity last
   // Where the default draws nothing or nearly nothing, the values the tools show it with, and
   // why; empty: shown at its defaults.

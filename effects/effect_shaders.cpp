@@ -29,8 +29,8 @@ std::vector<EffectShader> makeShaders() {
     return EffectShader{name, compose({common, file(body)}), false};
   };
   auto blur = [&](std::string_view name, std::string_view axis) {
-    return EffectShader{name, compose({common, "#define FX_AXIS ", axis, "\n", file("noise_blur.frag")}),
-                        false};
+    return EffectShader{
+        name, compose({common, "#define FX_AXIS ", axis, "\n", file("noise_blur.frag")}), false};
   };
   auto wave = [&](std::string_view name, std::string_view edge) {
     return EffectShader{name, compose({common, file(edge), file("wave_fill.frag")}), true};

@@ -11,10 +11,10 @@
 namespace tr {
 
 struct EffectShader {
-  std::string_view name;      // the driver's class name
-  std::string fragment;       // GLSL body for the shader library (GLSL 3.30 core and ES 3.00),
-                              // from the files of effects/shaders
-  bool directional;           // selects a variant by the four wave direction keywords
+  std::string_view name;  // the driver's class name
+  std::string fragment;   // GLSL body for the shader library (GLSL 3.30 core and ES 3.00),
+                          // from the files of effects/shaders
+  bool directional;       // selects a variant by the four wave direction keywords
 };
 
 std::span<const EffectShader> effectShaders();

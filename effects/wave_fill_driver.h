@@ -25,16 +25,16 @@ class WaveFillDriver : public Behaviour<Derived, EffectDriver> {
   enum class Direction : int32_t { UP = 0, BOTTOM = 1, LEFT = 2, RIGHT = 3 };
 
   vec4 Tintcolor{1, 1, 1, 1};
-  float Height = 0.02f;          // wave height, fractions of the image, 0..kHeightMax
-  float WaveSpeed = 5.6f;        // wave phase per second
-  float WaveRange = 11.4f;       // waves across the image
+  float Height = 0.02f;            // wave height, fractions of the image, 0..kHeightMax
+  float WaveSpeed = 5.6f;          // wave phase per second
+  float WaveRange = 11.4f;         // waves across the image
   float FillAmount = kFillAmount;  // fill level, 0..1
-  float LearpRange = 0.01f;      // softness of the fill edge
+  float LearpRange = 0.01f;        // softness of the fill edge
   Direction WaveDirection = Direction::UP;
-  Edge EdgeColor{};              // a colour, or a texture that scene data owns (empty: none)
-  float EdgeWidth = 0.43f;       // edge band, as a share of the wave height and more
-  float EdgePower = 3.35f;       // falloff of the edge band
-  float ImageOpacity = 1;        // 0..1
+  Edge EdgeColor{};         // a colour, or a texture that scene data owns (empty: none)
+  float EdgeWidth = 0.43f;  // edge band, as a share of the wave height and more
+  float EdgePower = 3.35f;  // falloff of the edge band
+  float ImageOpacity = 1;   // 0..1
 
   static constexpr EditRange kImageOpacityRange{0, 1};
   static constexpr FloatProperty<WaveFillDriver> kProperties[] = {
@@ -69,7 +69,8 @@ class WaveFillDriver : public Behaviour<Derived, EffectDriver> {
   void update() override {
     SetOpacity();
     this->writeMaterial([&](Material& m) { m.setColor("_Color", Tintcolor); });
-    for (size_t i = 0; i < kFloatsBeforeEdge; ++i) this->writeFloat(kProperties[i].property, this->*kProperties[i].field);
+    for (size_t i = 0; i < kFloatsBeforeEdge; ++i)
+      this->writeFloat(kProperties[i].property, this->*kProperties[i].field);
     // An empty texture is written too: it clears the material's edge texture.
     this->writeMaterial([&](Material& m) { setEdge(m, EdgeColor); });
     for (size_t i = kFloatsBeforeEdge; i < std::size(kProperties); ++i)
@@ -77,11 +78,15 @@ class WaveFillDriver : public Behaviour<Derived, EffectDriver> {
     SetWaveDirection();
   }
 
-  static constexpr std::span<const FloatProperty<WaveFillDriver>> properties() { return kProperties; }
+  static constexpr std::span<const FloatProperty<WaveFillDriver>> properties() {
+    return kProperties;
+  }
 
  private:
   static void setEdge(Material& m, vec4 color) { m.setColor("_EdgeColor", color); }
-  static void setEdge(Material& m, const Ref<Texture>& texture) { m.setTexture("_EdgeColor", texture); }
+  static void setEdge(Material& m, const Ref<Texture>& texture) {
+    m.setTexture("_EdgeColor", texture);
+  }
 };
 
 }  // namespace tr

@@ -13,7 +13,7 @@ namespace tr {
 namespace {
 constexpr float kFlightSeconds = 0.5f;  // unscaled, back-in
 constexpr int kArrivalPulseMs = 10;
-constexpr float kLinger = 1;            // scaled seconds the coin and its burst stay after arrival
+constexpr float kLinger = 1;  // scaled seconds the coin and its burst stay after arrival
 }  // namespace
 
 void CoinCollection::start() {

@@ -15,8 +15,7 @@
 
 namespace tr {
 
-namespace {
-}  // namespace
+namespace {}  // namespace
 
 int GameManager::addOneCapped(int value) {
   return value == std::numeric_limits<int>::max() ? value : value + 1;
@@ -45,10 +44,8 @@ void GameManager::awake() {
 
 void GameManager::InitCallback() {
   PublisherSdk& sdk = engine().service<PublisherSdk>();
-  if (sdk.isInitialized())
-    sdk.activateApp();
-  else
-    log().write("Failed to Initialize the Facebook SDK");
+  if (sdk.isInitialized()) sdk.activateApp();
+  else log().write("Failed to Initialize the Facebook SDK");
 }
 
 void GameManager::OnHideUnity(bool isGameShown) { engine().setTimeScale(isGameShown ? 1.f : 0.f); }
@@ -71,7 +68,8 @@ void GameManager::InitData() {
   if (kind >= 0 && kind < static_cast<int>(ThrowableObject.size())) {
     const ObjectPair& pair = ThrowableObject[static_cast<size_t>(kind)];
     Transform* parent = ThrowableParent.get();
-    if (pair.Obj.size() > 0 && pair.Obj[0]) DuplicateObject = scene().instantiate(*pair.Obj[0], parent);
+    if (pair.Obj.size() > 0 && pair.Obj[0])
+      DuplicateObject = scene().instantiate(*pair.Obj[0], parent);
     if (pair.Obj.size() > 1 && pair.Obj[1]) {
       MainObject = scene().instantiate(*pair.Obj[1], parent);
       MainObject->setActive(false);
@@ -104,17 +102,20 @@ int GameManager::ObjType() const {
   if (kind >= 0 && kind < kinds) return kind;
   // Only a damaged or hand-edited settings file gets here; indexing with it would crash.
   log().write("Stored \"Object Type\" " + std::to_string(kind) + " is not a kind (0 to " +
-              std::to_string(kinds - 1) + "): using kind " + std::to_string(kObjectTypeKey.defaultValue));
+              std::to_string(kinds - 1) + "): using kind " +
+              std::to_string(kObjectTypeKey.defaultValue));
   return kObjectTypeKey.defaultValue;
 }
 
 void GameManager::ObjType(int value) { settings().setInt(kObjectTypeKey.name, value); }
 
-int GameManager::GetCoins() const { return settings().getInt(kCoinsKey.name, kCoinsKey.defaultValue); }
+int GameManager::GetCoins() const {
+  return settings().getInt(kCoinsKey.name, kCoinsKey.defaultValue);
+}
 
 void GameManager::SetCoins() {
   settings().setInt(kCoinsKey.name,
-                   addOneCapped(settings().getInt(kCoinsKey.name, kCoinsKey.defaultValue)));
+                    addOneCapped(settings().getInt(kCoinsKey.name, kCoinsKey.defaultValue)));
 }
 
 }  // namespace tr

@@ -65,10 +65,8 @@ void PlayerMovement::update() {
   vec3 p = Player->localPosition();
   float x = p.x;
   float target = x + 20 * dx;
-  if (target < -clampvalue)
-    target = -clampvalue;
-  else if (target > clampvalue)
-    target = clampvalue;
+  if (target < -clampvalue) target = -clampvalue;
+  else if (target > clampvalue) target = clampvalue;
   float t = std::clamp(speed * time().deltaTime, 0.f, 1.f);
   Player->setLocalPosition(vec3(x + (target - x) * t, p.y, p.z));
 }

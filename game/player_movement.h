@@ -23,7 +23,7 @@ class PlayerMovement final : public Behaviour<PlayerMovement> {
   bool isStarted = false;
   bool isEnded = false;
   bool isTouch = false;
-  bool isIntrupted = false;  // a knock-back is running: steering frozen
+  bool isIntrupted = false;       // a knock-back is running: steering frozen
   Ref<GameObject> SwipeUI;        // drag hint, shown until the first press
   Ref<GameObject> SwipeTouchpad;  // the touch pad, hidden at the end of the run
 

@@ -22,11 +22,11 @@
 namespace tr {
 
 namespace {
-constexpr float kZoneSink = 5, kZoneSinkSeconds = 3;      // unscaled, linear
+constexpr float kZoneSink = 5, kZoneSinkSeconds = 3;  // unscaled, linear
 constexpr float kLabelPopSeconds = 0.5f, kLabelPopScale = 3;
 constexpr float kLabelResetSeconds = 0.001f;
-constexpr float kRestToPanel = 1;       // real seconds from rest to the finish panel
-constexpr float kPanelToDecline = 2;    // real seconds until the no-thanks button shows
+constexpr float kRestToPanel = 1;     // real seconds from rest to the finish panel
+constexpr float kPanelToDecline = 2;  // real seconds until the no-thanks button shows
 constexpr int kCoinsPerZone = 10;
 constexpr int kVisibleCoinGroups = 10;  // about this many coins fly for a large total
 constexpr float kCoinInterval = 0.05f;  // real seconds between flying coins
@@ -124,10 +124,8 @@ Routine GameManager::GenerateCoinOnFinish() {
 
   int total = 0;
   if (TxtReward) {
-    if (std::optional<int> parsed = parseWholeNumber<int>(TxtReward->text()))
-      total = *parsed;
-    else
-      log().write("Reward label \"" + TxtReward->text() + "\" is not a number: no coins paid");
+    if (std::optional<int> parsed = parseWholeNumber<int>(TxtReward->text())) total = *parsed;
+    else log().write("Reward label \"" + TxtReward->text() + "\" is not a number: no coins paid");
   }
   const int step = total / kVisibleCoinGroups;
 

@@ -27,25 +27,42 @@ inline constexpr StoredKey kRecentLayoutKeys[3] = {
 inline constexpr StoredKey kSoundKey{"Sound", 1, "sound effects on (1) or off (0)"};
 inline constexpr StoredKey kMusicKey{"Music", 1, "music on (1) or off (0)"};
 inline constexpr StoredKey kVibrationKey{"Vibration", 1, "vibration on (1) or off (0)"};
-inline constexpr StoredKey kWindowWidthKey{"Window Width", 540, "the desktop window's width in points"};
-inline constexpr StoredKey kWindowHeightKey{"Window Height", 960, "the desktop window's height in points"};
-inline constexpr StoredKey kWindowFullscreenKey{"Window Fullscreen", 0, "the desktop window fills the screen (1) or not (0)"};
+inline constexpr StoredKey kWindowWidthKey{"Window Width", 540,
+                                           "the desktop window's width in points"};
+inline constexpr StoredKey kWindowHeightKey{"Window Height", 960,
+                                            "the desktop window's height in points"};
+inline constexpr StoredKey kWindowFullscreenKey{
+    "Window Fullscreen", 0, "the desktop window fills the screen (1) or not (0)"};
 // Edge smoothing samples of the desktop window; -1 lets the window choose (4 on a GPU, none on a
 // software rasteriser, where it nearly doubles the frame).
-inline constexpr StoredKey kMultisamplingKey{"Multisampling", -1, "samples per pixel of the window's edges"};
+inline constexpr StoredKey kMultisamplingKey{"Multisampling", -1,
+                                             "samples per pixel of the window's edges"};
 
 // What a reset of the progress forgets.
 inline constexpr StoredKey kProgressKeys[] = {
-    kLevelKey, kObjectTypeKey, kCoinsKey,
-    kRecentLayoutKeys[0], kRecentLayoutKeys[1], kRecentLayoutKeys[2],
+    kLevelKey,
+    kObjectTypeKey,
+    kCoinsKey,
+    kRecentLayoutKeys[0],
+    kRecentLayoutKeys[1],
+    kRecentLayoutKeys[2],
 };
 
 // Every key the game uses.
 inline constexpr StoredKey kStoredProgress[] = {
-    kLevelKey, kObjectTypeKey, kCoinsKey,
-    kRecentLayoutKeys[0], kRecentLayoutKeys[1], kRecentLayoutKeys[2],
-    kSoundKey, kMusicKey, kVibrationKey,
-    kWindowWidthKey, kWindowHeightKey, kWindowFullscreenKey, kMultisamplingKey,
+    kLevelKey,
+    kObjectTypeKey,
+    kCoinsKey,
+    kRecentLayoutKeys[0],
+    kRecentLayoutKeys[1],
+    kRecentLayoutKeys[2],
+    kSoundKey,
+    kMusicKey,
+    kVibrationKey,
+    kWindowWidthKey,
+    kWindowHeightKey,
+    kWindowFullscreenKey,
+    kMultisamplingKey,
 };
 
 inline const StoredKey* findStoredKey(std::string_view name) {

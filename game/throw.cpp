@@ -16,12 +16,12 @@ namespace tr {
 
 namespace {
 constexpr int kThrowState = 2;
-constexpr float kReleaseDelay = 0.6f;      // real seconds from the run end to the release
-constexpr float kWalkToThrowSeconds = 1;   // unscaled
+constexpr float kReleaseDelay = 0.6f;     // real seconds from the run end to the release
+constexpr float kWalkToThrowSeconds = 1;  // unscaled
 constexpr float kBackgroundFadeSeconds = 2;
 constexpr float kJumpPitch = 0.5f;
 constexpr float kEmitterLife = 3;
-constexpr float kLiveAfter = 1;            // scaled seconds until impacts count
+constexpr float kLiveAfter = 1;  // scaled seconds until impacts count
 const vec3 kLaunchSpin{500, 500, 500};
 constexpr int kBounceVibrationMs = 20;
 }  // namespace
@@ -59,8 +59,8 @@ void GameManager::DOJumpAndThrowObject() {
   MainObject->setActive(true);
 
   if (AudioSourcePrefab) {
-    GameObject* emitter = scene().instantiate(*AudioSourcePrefab, MainObject->transform().position(),
-                                              quat(1, 0, 0, 0));
+    GameObject* emitter = scene().instantiate(*AudioSourcePrefab,
+                                              MainObject->transform().position(), quat(1, 0, 0, 0));
     if (auto* source = emitter->getComponent<AudioSource>()) {
       source->pitch = kJumpPitch;
       source->clip = JumpClip;

@@ -8,8 +8,8 @@ namespace tr {
 
 class CameraClass : public Component {
  public:
-  vec3 _position{0};         // offset; for the chase rig, in the target's local space
-  Ref<Transform> target;     // set by the switcher
+  vec3 _position{0};      // offset; for the chase rig, in the target's local space
+  Ref<Transform> target;  // set by the switcher
   Ref<Transform> cameraRotate;
 
   // Places the rig at once for a new target.

@@ -90,7 +90,8 @@ void CarInputController::driveWheel(Wheels& wheel, float horizontal, bool handBr
       const float rpm = collider.rpm();
       // Drive only where the wheel already turns the requested way (or stands still); brake it
       // to a stop first otherwise.
-      const bool drive = (SpeedUpOffset < 0 && rpm < 0.01f) || (SpeedUpOffset >= 0 && rpm >= -0.01f);
+      const bool drive =
+          (SpeedUpOffset < 0 && rpm < 0.01f) || (SpeedUpOffset >= 0 && rpm >= -0.01f);
       if (drive) {
         collider.brakeTorque = 0;
         collider.motorTorque = SpeedUpOffset * wheel.wheelPower;

@@ -17,19 +17,19 @@ namespace tr {
 
 class CarInputController final : public Behaviour<CarInputController> {
  public:
-  float maxSpeed = 0;       // m/s above which no wheel gets motor power
-  float powerEngine = 0;    // N·m per 10 % of a wheel's power share
-  float brakePower = 0;     // N·m, for braking and the hand brake
-  Ref<Transform> COM;       // its local position becomes the body's centre of mass
+  float maxSpeed = 0;     // m/s above which no wheel gets motor power
+  float powerEngine = 0;  // N·m per 10 % of a wheel's power share
+  float brakePower = 0;   // N·m, for braking and the hand brake
+  Ref<Transform> COM;     // its local position becomes the body's centre of mass
   std::vector<Wheels> wheels;
   Ref<AudioClip> StartEngineClip;    // played once as the engine starts; may be empty
   Ref<AudioClip> WorkingEngineClip;  // looped while the engine runs; may be empty
   bool carInFocus = false;
-  float SpeedUpOffset = 0;  // throttle, -1 (reverse) to 1 (forward)
-  bool IsForward = false;   // the forward button is held
-  bool IsBackward = false;  // the reverse button is held
+  float SpeedUpOffset = 0;    // throttle, -1 (reverse) to 1 (forward)
+  bool IsForward = false;     // the forward button is held
+  bool IsBackward = false;    // the reverse button is held
   bool IscarStopped = false;  // the physics step does nothing while set
-  float CarSpeed = 0;       // m/s at the last physics step
+  float CarSpeed = 0;         // m/s at the last physics step
   Ref<Rigidbody> rb;
   Ref<AudioSource> audioSource;
   bool engineWorking = false;

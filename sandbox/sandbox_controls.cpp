@@ -25,7 +25,8 @@ void SandboxControls::StartEngine() {
   if (!car || car->engineWorking) return;
   // Still starting: the start clip plays on the car's source.
   if (AudioSource* a = car->audioSource.get())
-    if (car->StartEngineClip && a->clip.get() == car->StartEngineClip.get() && a->isPlaying()) return;
+    if (car->StartEngineClip && a->clip.get() == car->StartEngineClip.get() && a->isPlaying())
+      return;
   car->StartEngine();
 }
 

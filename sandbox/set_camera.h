@@ -13,10 +13,10 @@ class SetCamera final : public Behaviour<SetCamera> {
  public:
   std::vector<Ref<GameObject>> cameras;  // rigs, each with a CameraClass component
   int currentCamera = 0;
-  std::vector<Ref<GameObject>> cars;     // each with a CarInputController
+  std::vector<Ref<GameObject>> cars;  // each with a CarInputController
   int currentCar = 0;
-  Ref<GameObject> ui;                    // help panel; may be empty
-  Ref<CarInputController> carController; // the focused car's; empty until the first focus
+  Ref<GameObject> ui;                     // help panel; may be empty
+  Ref<CarInputController> carController;  // the focused car's; empty until the first focus
 
   // Exactly the rig at that index is active afterwards.
   void SetCurrentCamera(int _currentCamera);

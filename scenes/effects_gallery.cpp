@@ -123,7 +123,8 @@ constexpr size_t kMaxRows = 11, kSegments = 4;
 
 vec2 cellCentre(size_t i) {
   const float margin = (1080 - kCellWidth * kColumns) / 2;
-  return {margin + kCellWidth * (float(i % kColumns) + 0.5f), kGridTop - kCellHeight * float(i / kColumns)};
+  return {margin + kCellWidth * (float(i % kColumns) + 0.5f),
+          kGridTop - kCellHeight * float(i / kColumns)};
 }
 
 std::string bareName(std::string_view className) {
@@ -146,8 +147,8 @@ std::string rangeText(const EffectField& f) {
         const EditRange r = sliderRange(f);
         return "any, slider \u00b1" + formatFieldValue(f, FieldValue(r.max)) + ", default " + def;
       }
-      return formatFieldValue(f, FieldValue(f.range.min)) + " to " + formatFieldValue(f, FieldValue(f.range.max)) +
-             ", default " + def;
+      return formatFieldValue(f, FieldValue(f.range.min)) + " to " +
+             formatFieldValue(f, FieldValue(f.range.max)) + ", default " + def;
     }
     case K::Colour: return "colour, default " + def;
     case K::Direction: return "direction, default " + def;
@@ -188,8 +189,8 @@ class EffectsGallery final : public Behaviour<EffectsGallery> {
  public:
   struct View {
     const EffectInfo* info = nullptr;
-    GameObject* cell = nullptr;    // in the grid
-    GameObject* large = nullptr;   // the detail view
+    GameObject* cell = nullptr;      // in the grid
+    GameObject* large = nullptr;     // the detail view
     EffectDriver* driver = nullptr;  // of the large image
   };
 
@@ -273,7 +274,8 @@ class EffectsGallery final : public Behaviour<EffectsGallery> {
         Segment& s = row.segments[k];
         s.rect->gameObject().setActive(k < n);
         s.rect->size = vec2(width, 46);
-        s.rect->transform().setLocalPosition(vec3(kTrackLeft + width * 0.5f + (width + gap) * float(k) - 540, 0, 0));
+        s.rect->transform().setLocalPosition(
+            vec3(kTrackLeft + width * 0.5f + (width + gap) * float(k) - 540, 0, 0));
         s.fill->gameObject().getComponent<UIRect>()->size = s.rect->size;
       }
     }
@@ -293,7 +295,8 @@ class EffectsGallery final : public Behaviour<EffectsGallery> {
     Texture* t = pictures[size_t(p)];
     for (View& v : views) v.large->getComponent<Image>()->sprite = t;
     backdrop->gameObject().setActive(p == GalleryPicture::Sprite);
-    for (size_t i = 0; i < pictureButtons.size(); ++i) pictureButtons[i]->color = i == size_t(p) ? kAccent : kButton;
+    for (size_t i = 0; i < pictureButtons.size(); ++i)
+      pictureButtons[i]->color = i == size_t(p) ? kAccent : kButton;
   }
 
   void setPaused(bool paused) {
@@ -321,7 +324,8 @@ class EffectsGallery final : public Behaviour<EffectsGallery> {
     if (start.effect) {
       for (size_t i = 0; i < views.size(); ++i)
         if (views[i].info == start.effect) {
-          for (const auto& [field, value] : start.values) start.effect->set(*views[i].driver, field->name, value);
+          for (const auto& [field, value] : start.values)
+            start.effect->set(*views[i].driver, field->name, value);
           open(i);
         }
     } else {
@@ -357,7 +361,8 @@ class EffectsGallery final : public Behaviour<EffectsGallery> {
     const Segment& s = rows[dragRow_].segments[dragSegment_];
     vec2 lo, hi;
     s.rect->screenRect(lo, hi);
-    const float t = std::clamp((in.pointerPosition().x - lo.x) / std::max(hi.x - lo.x, 1.f), 0.f, 1.f);
+    const float t =
+        std::clamp((in.pointerPosition().x - lo.x) / std::max(hi.x - lo.x, 1.f), 0.f, 1.f);
     FieldValue value(0);
     v.info->get(*v.driver, f.name, value);
     using K = EffectField::Kind;
@@ -387,7 +392,8 @@ class EffectsGallery final : public Behaviour<EffectsGallery> {
       Row& row = rows[r];
       if (f.kind == K::Float) {
         const EditRange range = sliderRange(f);
-        row.segments[0].fill->fillAmount = std::clamp((value.x - range.min) / (range.max - range.min), 0.f, 1.f);
+        row.segments[0].fill->fillAmount =
+            std::clamp((value.x - range.min) / (range.max - range.min), 0.f, 1.f);
         setTextIfChanged(*row.segments[0].text, formatFieldValue(f, value));
       } else if (f.kind == K::Colour) {
         for (int k = 0; k < 4; ++k) {
@@ -400,7 +406,8 @@ class EffectsGallery final : public Behaviour<EffectsGallery> {
         const size_t n = segmentCount(f);
         for (size_t k = 0; k < n; ++k) {
           row.segments[k].fill->fillAmount = int(std::lround(value.x)) == int(k) ? 1.f : 0.f;
-          setTextIfChanged(*row.segments[k].text, f.kind == K::Direction ? kDirections[k] : (k ? "edge" : "none"));
+          setTextIfChanged(*row.segments[k].text,
+                           f.kind == K::Direction ? kDirections[k] : (k ? "edge" : "none"));
         }
       }
     }
@@ -420,7 +427,8 @@ Button* button(Scene& s, const std::string& name, Transform* parent, vec2 pos, v
   GameObject* go = uiObject(s, name, parent, pos, size);
   auto* img = go->addComponent<Image>();
   img->color = kButton;
-  img->sprite = &kit::texture(s, "Gallery Rounded", 64, 64, [](Texture& t) { paintRoundedRect(t, 16, vec4(1)); });
+  img->sprite = &kit::texture(s, "Gallery Rounded", 64, 64,
+                              [](Texture& t) { paintRoundedRect(t, 16, vec4(1)); });
   Text* t = uiText(s, name + " Label", &go->transform(), {0, 0}, size, 32, label);
   t->bold = false;
   if (image) *image = img;
@@ -443,7 +451,8 @@ EffectDriver* effectImage(Scene& s, const EffectInfo& e, GameObject* go, Texture
 
 }  // namespace
 
-std::optional<GalleryStart> galleryStartFrom(const std::string& effect, const std::vector<std::string>& settings,
+std::optional<GalleryStart> galleryStartFrom(const std::string& effect,
+                                             const std::vector<std::string>& settings,
                                              const std::string& picture, std::string& error) {
   GalleryStart start;
   if (picture == "panel") start.picture = GalleryPicture::Panel;
@@ -469,8 +478,9 @@ std::optional<GalleryStart> galleryStartFrom(const std::string& effect, const st
     const std::string name = s.substr(0, eq);
     const EffectField* f = start.effect->field(name);
     if (eq == std::string::npos || !f) {
-      error = eq == std::string::npos ? "--set takes FIELD=VALUE, not \"" + s + "\""
-                                      : std::string(start.effect->className) + " has no field \"" + name + "\"";
+      error = eq == std::string::npos
+                  ? "--set takes FIELD=VALUE, not \"" + s + "\""
+                  : std::string(start.effect->className) + " has no field \"" + name + "\"";
       return std::nullopt;
     }
     auto value = parseFieldValue(*f, std::string_view(s).substr(eq + 1), error);
@@ -484,7 +494,8 @@ std::string effectsListing() {
   std::string out;
   for (const EffectInfo& e : effectCatalogue()) {
     out += std::string(e.className) + "  (" + std::string(e.title) + ")\n";
-    for (const EffectField& f : e.fields) out += "  " + std::string(f.name) + "  " + rangeText(f) + "\n";
+    for (const EffectField& f : e.fields)
+      out += "  " + std::string(f.name) + "  " + rangeText(f) + "\n";
     if (!e.showcase.empty()) {
       out += "  shown with";
       for (const ShowcaseValue& v : e.showcase)
@@ -515,8 +526,9 @@ void buildEffectsGallery(Scene& s, const GalleryStart& start) {
   Text* heading = uiText(s, "Grid Title", grid, {540, 1880}, {1040, 60}, 38,
                          "Screen effects: tap one, or arrows and Enter");
   heading->bold = false;
-  gallery->gridHighlight = uiImage(s, "Grid Highlight", grid, cellCentre(0) - vec2(0, 127),
-                                   {kCellWidth - 6, kCellHeight - 4}, kAccent * vec4(1, 1, 1, 0.45f));
+  gallery->gridHighlight =
+      uiImage(s, "Grid Highlight", grid, cellCentre(0) - vec2(0, 127),
+              {kCellWidth - 6, kCellHeight - 4}, kAccent * vec4(1, 1, 1, 0.45f));
   const auto catalogue = effectCatalogue();
   for (size_t i = 0; i < catalogue.size(); ++i) {
     const EffectInfo& e = catalogue[i];
@@ -526,8 +538,8 @@ void buildEffectsGallery(Scene& s, const GalleryStart& start) {
     v.cell = uiObject(s, std::string(e.className), grid, c - vec2(0, 95), vec2(kThumb));
     effectImage(s, e, v.cell, picture);
     v.cell->addComponent<Button>()->onClick.push_back([gallery, i] { gallery->open(i); });
-    Text* label = uiText(s, std::string(e.className) + " Label", grid, c - vec2(0, 218), {kCellWidth - 12, 64}, 26,
-                         std::string(e.title));
+    Text* label = uiText(s, std::string(e.className) + " Label", grid, c - vec2(0, 218),
+                         {kCellWidth - 12, 64}, 26, std::string(e.title));
     label->bold = false;
     gallery->views.push_back(v);
   }
@@ -542,34 +554,41 @@ void buildEffectsGallery(Scene& s, const GalleryStart& start) {
   gallery->backdrop = uiImage(s, "Backdrop", detail, kViewCentre, vec2(kView), vec4(1));
   for (size_t i = 0; i < catalogue.size(); ++i) {
     EffectsGallery::View& v = gallery->views[i];
-    v.large = uiObject(s, std::string(catalogue[i].className) + " Large", detail, kViewCentre, vec2(kView));
+    v.large = uiObject(s, std::string(catalogue[i].className) + " Large", detail, kViewCentre,
+                       vec2(kView));
     v.driver = effectImage(s, catalogue[i], v.large, picture);
     v.large->getComponent<Image>()->raycastTarget = false;
   }
-  button(s, "Previous", detail, {150, 965}, {260, 80}, "< Previous")
-      ->onClick.push_back([gallery] { gallery->select(gallery->selected() + gallery->views.size() - 1); });
-  button(s, "All Effects", detail, {540, 965}, {320, 80}, "All effects")->onClick.push_back([gallery] {
-    gallery->showGrid();
+  button(s, "Previous", detail, {150, 965}, {260, 80}, "< Previous")->onClick.push_back([gallery] {
+    gallery->select(gallery->selected() + gallery->views.size() - 1);
   });
-  button(s, "Next", detail, {930, 965}, {260, 80}, "Next >")
-      ->onClick.push_back([gallery] { gallery->select(gallery->selected() + 1); });
+  button(s, "All Effects", detail, {540, 965}, {320, 80}, "All effects")
+      ->onClick.push_back([gallery] { gallery->showGrid(); });
+  button(s, "Next", detail, {930, 965}, {260, 80}, "Next >")->onClick.push_back([gallery] {
+    gallery->select(gallery->selected() + 1);
+  });
   const char* pictureNames[] = {"Scene", "Panel", "Sprite"};
   for (int p = 0; p < 3; ++p) {
     Image* img = nullptr;
-    button(s, std::string("Picture ") + pictureNames[p], detail, {100 + 175.f * float(p), 870}, {165, 76},
-           pictureNames[p], &img)
+    button(s, std::string("Picture ") + pictureNames[p], detail, {100 + 175.f * float(p), 870},
+           {165, 76}, pictureNames[p], &img)
         ->onClick.push_back([gallery, p] { gallery->setPicture(GalleryPicture(p)); });
     gallery->pictureButtons.push_back(img);
   }
   button(s, "Pause", detail, {630, 870}, {165, 76}, "Pause", nullptr, &gallery->pauseLabel)
       ->onClick.push_back([gallery] { gallery->setPaused(!gallery->paused()); });
-  button(s, "Step", detail, {805, 870}, {165, 76}, "Step")->onClick.push_back([gallery] { gallery->step(); });
-  button(s, "Reset", detail, {980, 870}, {165, 76}, "Reset")->onClick.push_back([gallery] { gallery->reset(); });
+  button(s, "Step", detail, {805, 870}, {165, 76}, "Step")->onClick.push_back([gallery] {
+    gallery->step();
+  });
+  button(s, "Reset", detail, {980, 870}, {165, 76}, "Reset")->onClick.push_back([gallery] {
+    gallery->reset();
+  });
 
   Texture& white = kit::texture(s, "Gallery White", 4, 4, [](Texture&) {});
   for (size_t r = 0; r < kMaxRows; ++r) {
     Row& row = gallery->rows[r];
-    row.go = uiObject(s, "Field " + std::to_string(r), detail, {540, kRowTop - kRowHeight * float(r)}, {1080, kRowHeight});
+    row.go = uiObject(s, "Field " + std::to_string(r), detail,
+                      {540, kRowTop - kRowHeight * float(r)}, {1080, kRowHeight});
     Transform* rt = &row.go->transform();
     row.name = uiText(s, "Field Name", rt, {-330, 11}, {380, 34}, 30, "");
     row.name->alignment = Text::Align::Left;
@@ -582,13 +601,15 @@ void buildEffectsGallery(Scene& s, const GalleryStart& start) {
       Image* back = uiImage(s, "Track", rt, {0, 0}, {kTrackWidth, 46}, kTrack, &white);
       back->raycastTarget = true;  // a press on it starts a drag, and goes to no button beneath
       seg.rect = back->gameObject().getComponent<UIRect>();
-      seg.fill = uiImage(s, "Track Fill", &back->transform(), {0, 0}, {kTrackWidth, 46}, kAccent, &white);
+      seg.fill =
+          uiImage(s, "Track Fill", &back->transform(), {0, 0}, {kTrackWidth, 46}, kAccent, &white);
       seg.fill->fill = Image::Fill::Horizontal;
       seg.text = uiText(s, "Track Value", &back->transform(), {0, 0}, {kTrackWidth, 46}, 26, "");
     }
   }
-  Text* help = uiText(s, "Keys", detail, {540, 50}, {1060, 40}, 22,
-                      "Left/Right effect   1 2 3 picture   Space pause   N step   R reset   G all effects");
+  Text* help =
+      uiText(s, "Keys", detail, {540, 50}, {1060, 40}, 22,
+             "Left/Right effect   1 2 3 picture   Space pause   N step   R reset   G all effects");
   help->bold = false;
   help->color = kDim;
 

@@ -20,7 +20,7 @@ enum class GalleryPicture : int { Scene = 0, Panel = 1, Sprite = 2 };
 
 // Where the gallery opens: the grid, or one effect with some fields set.
 struct GalleryStart {
-  const EffectInfo* effect = nullptr;  // null: the grid
+  const EffectInfo* effect = nullptr;                             // null: the grid
   std::vector<std::pair<const EffectField*, FieldValue>> values;  // over its showcase values
   GalleryPicture picture = GalleryPicture::Scene;
   bool paused = false;

@@ -19,8 +19,8 @@ class EnergyLossMark final : public Behaviour<EnergyLossMark> {
   void lateUpdate() override;
 
  private:
-  float last_ = -1;  // the overlay's fill at the last frame
-  float from_ = 0;   // the top of the span being flashed
+  float last_ = -1;       // the overlay's fill at the last frame
+  float from_ = 0;        // the top of the span being flashed
   bool flashed_ = false;  // the overlay's flash has shown since the span began
 };
 

@@ -38,22 +38,22 @@ constexpr int kZones = 10;
 // Zone n spans zoneStart(n) .. zoneStart(n + 1) past the landing area's start.
 // Measured headless with the real physics: a throw at energy 0 comes to rest in zones 1 to 3,
 // one at full energy reaches zone 9 or 10.
-constexpr float kFirstZoneAt = 0;     // units past the landing area's start
+constexpr float kFirstZoneAt = 0;  // units past the landing area's start
 constexpr float kZoneDepth[kZones] = {5, 5, 5, 5.5f, 5.5f, 6, 6, 6.5f, 7, 9};
-constexpr float kZoneWidth = 7;       // the slab between the rails
+constexpr float kZoneWidth = 7;  // the slab between the rails
 // The trigger reaches well past the rails and high up: a hop over a rail or a bounce over a zone
 // still counts as entering it.
 constexpr float kZoneTriggerWidth = 20, kZoneHeight = 8;
 constexpr float kRailX = 3.7f, kRailHeight = 0.7f;
-constexpr float kRailReach = 3;       // the rails' colliders stand this high: few hops clear them
-constexpr float kBackstopGap = 1;     // units past the last zone
+constexpr float kRailReach = 3;         // the rails' colliders stand this high: few hops clear them
+constexpr float kBackstopGap = 1;       // units past the last zone
 constexpr float kTrackerLength = 1.6f;  // seconds of one sweep, there and back
 constexpr int kTrackerValues[] = {2, 3, 4, 5, 4, 3, 2};
 
-using kit::uiObject;
-using kit::uiImage;
-using kit::uiText;
 using kit::uiButton;
+using kit::uiImage;
+using kit::uiObject;
+using kit::uiText;
 // Zone colours run from cool to hot as the multiplier grows.
 vec4 zoneColor(int n) {
   const float t = static_cast<float>(n - 1) / (kZones - 1);
@@ -83,8 +83,9 @@ void addZones(Scene& s, const GameSceneAnchors& anchors) {
       paintNumber(t, name + "x", n < 10 ? 16 : 12, vec4(1), vec4(0.08f, 0.1f, 0.2f, 0.8f), 3);
     });
     face.wrap = Texture::Wrap::Clamp;
-    GameObject* zone = kit::drawn(s, name, base, slab, kit::material(s, "Zone " + name, vec4(1), &face),
-                                  {0, 0.03f, zoneStart(n) + depth * 0.5f});
+    GameObject* zone =
+        kit::drawn(s, name, base, slab, kit::material(s, "Zone " + name, vec4(1), &face),
+                   {0, 0.03f, zoneStart(n) + depth * 0.5f});
     zone->tag = "Xx";
     // Tall, so a bounce over the zone counts as entering it.
     auto* trigger = zone->addComponent<BoxCollider>();
@@ -99,7 +100,9 @@ void addZones(Scene& s, const GameSceneAnchors& anchors) {
 // Posts along the run, each cleared with its sign once the detector behind the runner has passed.
 void addPassedScenery(Scene& s, GameManager& gm) {
   Mesh& post = kit::mesh(s, "Track Post", [](MeshBuilder& b) { b.cylinder(0.08f, 1.2f, 10); });
-  Mesh& sign = kit::mesh(s, "Track Sign", [](MeshBuilder& b) { b.roundedBox({0.6f, 0.35f, 0.05f}, 0.05f); });
+  Mesh& sign = kit::mesh(s, "Track Sign", [](MeshBuilder& b) {
+    b.roundedBox({0.6f, 0.35f, 0.05f}, 0.05f);
+  });
   Material& postLook = kit::material(s, "Track Post", vec4(0.9f, 0.9f, 0.92f, 1));
   Material& signLook = kit::material(s, "Track Sign", vec4(1, 0.75f, 0.2f, 1));
   for (float z = 0; z < game_scene::kRunEndZ; z += 4) {
@@ -155,7 +158,8 @@ void addDentableProps(Scene& s, const GameSceneAnchors& anchors) {
 
   constexpr float kWallWidth = 2 * kRailX + 0.3f, kWallHeight = 5;
   Mesh& wall = kit::mesh(s, "Backstop", [](MeshBuilder& b) {
-    b.plane({kWallWidth, kWallHeight}, 24, vec2(1), place({0, kWallHeight * 0.5f, 0}, angleAxis(-90, kRight)));
+    b.plane({kWallWidth, kWallHeight}, 24, vec2(1),
+            place({0, kWallHeight * 0.5f, 0}, angleAxis(-90, kRight)));
   });
   GameObject* backstop = kit::drawn(s, "Backstop", base, wall,
                                     kit::material(s, "Backstop", vec4(0.55f, 0.6f, 0.68f, 1)),
@@ -171,7 +175,8 @@ void addDentableProps(Scene& s, const GameSceneAnchors& anchors) {
 // ---------------------------------------------------------------- the finish panel
 
 void addFinishPanel(Scene& s, GameManager& gm, Transform* ui) {
-  Texture& rounded = kit::texture(s, "UI Rounded", 64, 64, [](Texture& t) { paintRoundedRect(t, 20, vec4(1)); });
+  Texture& rounded =
+      kit::texture(s, "UI Rounded", 64, 64, [](Texture& t) { paintRoundedRect(t, 20, vec4(1)); });
   Texture& coin = coinFace(s);
 
   // The multiplier label and its growing, fading copy, with the zone tone.
@@ -179,7 +184,11 @@ void addFinishPanel(Scene& s, GameManager& gm, Transform* ui) {
   gm.TxtXx->color = {1, 0.85f, 0.2f, 1};
   auto* tone = gm.TxtXx->gameObject().addComponent<AudioSource>();
   tone->clip = &kit::clip(s, "Zone Tone", [](AudioClip& c) {
-    synthTone(c, Tone{.frequency = noteHz(72), .seconds = 0.25f, .amplitude = 0.4f, .wave = Wave::Triangle, .envelope = {}});
+    synthTone(c, Tone{.frequency = noteHz(72),
+                      .seconds = 0.25f,
+                      .amplitude = 0.4f,
+                      .wave = Wave::Triangle,
+                      .envelope = {}});
   });
   gm.TxtXxChild = uiText(s, "Multiplier Pop", &gm.TxtXx->transform(), {0, 0}, {500, 160}, 130, "");
   // The growing copy is a glow, not a second label: light, and without the label's dark edge.
@@ -213,8 +222,10 @@ void addFinishPanel(Scene& s, GameManager& gm, Transform* ui) {
     const float x = -400.f + slot * (static_cast<float>(i) + 0.5f);
     const int value = kTrackerValues[i];
     uiImage(s, "Tracker Slot", &bar->transform(), {x, 0}, {slot - 8, 100},
-            glm::mix(vec4(0.3f, 0.7f, 0.4f, 1), vec4(1, 0.45f, 0.2f, 1), (value - 2) / 3.f), &rounded);
-    uiText(s, "Tracker Value", &bar->transform(), {x, 0}, {slot, 100}, 56, std::to_string(value) + "x");  // as the zones write it
+            glm::mix(vec4(0.3f, 0.7f, 0.4f, 1), vec4(1, 0.45f, 0.2f, 1), (value - 2) / 3.f),
+            &rounded);
+    uiText(s, "Tracker Value", &bar->transform(), {x, 0}, {slot, 100}, 56,
+           std::to_string(value) + "x");  // as the zones write it
   }
   // The pointer frames the slot it indicates.
   Texture& frame = kit::texture(s, "Tracker Frame", 64, 64, [](Texture& t) {
@@ -228,7 +239,9 @@ void addFinishPanel(Scene& s, GameManager& gm, Transform* ui) {
     sweep.loop = true;
     const float half = kTrackerLength * 0.5f;
     sweep.curve("Tracker Pointer", Prop::LocalPosition).keys = {
-        {0, {-400 + slot * 0.5f, 0, 0}}, {half, {400 - slot * 0.5f, 0, 0}}, {kTrackerLength, {-400 + slot * 0.5f, 0, 0}}};
+        {0, {-400 + slot * 0.5f, 0, 0}},
+        {half, {400 - slot * 0.5f, 0, 0}},
+        {kTrackerLength, {-400 + slot * 0.5f, 0, 0}}};
     // There and back: the pointer crosses into slot i at these times.
     for (int pass = 0; pass < 2; ++pass)
       for (int i = 0; i < slots; ++i) {
@@ -236,7 +249,8 @@ void addFinishPanel(Scene& s, GameManager& gm, Transform* ui) {
         const float t = pass * half + half * static_cast<float>(i) / static_cast<float>(slots - 1);
         const int value = kTrackerValues[index];
         sweep.events.push_back({std::max(t, 0.001f), [value](GameObject& go) {
-                                  if (auto* tracker = go.getComponent<RewardTracker>()) tracker->RewardXx(value);
+                                  if (auto* tracker = go.getComponent<RewardTracker>())
+                                    tracker->RewardXx(value);
                                 }});
       }
     auto* player = bar->addComponent<AnimationPlayer>();
@@ -245,13 +259,13 @@ void addFinishPanel(Scene& s, GameManager& gm, Transform* ui) {
   }
 
   Ref<GameManager> manager(gm);
-  gm.BtnGetReward = uiButton(s, "Get Reward", p, {0, -230}, {620, 150}, {0.2f, 0.75f, 0.35f, 1}, &rounded,
-                             "Get Reward");
+  gm.BtnGetReward = uiButton(s, "Get Reward", p, {0, -230}, {620, 150}, {0.2f, 0.75f, 0.35f, 1},
+                             &rounded, "Get Reward");
   gm.BtnGetReward->onClick.push_back([manager] {
     if (manager) manager->OnGetRewardXClick();
   });
-  gm.BtnNothanks = uiButton(s, "No Thanks", p, {0, -390}, {420, 110}, {0.4f, 0.4f, 0.45f, 1}, &rounded,
-                            "No Thanks");
+  gm.BtnNothanks = uiButton(s, "No Thanks", p, {0, -390}, {420, 110}, {0.4f, 0.4f, 0.45f, 1},
+                            &rounded, "No Thanks");
   gm.BtnNothanks->onClick.push_back([manager] {
     if (manager) manager->OnNoThanksClick();
   });
@@ -287,7 +301,8 @@ void addFinishPanel(Scene& s, GameManager& gm, Transform* ui) {
   // glints that fly out from the pouch and shrink away.
   {
     constexpr int kGlints = 8;
-    Texture& glow = kit::texture(s, "Glint", 32, 32, [](Texture& t) { paintSoftDot(t, vec4(1), 0.55f); });
+    Texture& glow =
+        kit::texture(s, "Glint", 32, 32, [](Texture& t) { paintSoftDot(t, vec4(1), 0.55f); });
     AnimationClip& pop = s.assets().create<AnimationClip>("Coin Pouch Burst");
     pop.length = 0.6f;
     pop.loop = false;
@@ -296,8 +311,10 @@ void addFinishPanel(Scene& s, GameManager& gm, Transform* ui) {
       uiImage(s, glint, &burst->transform(), {0, 0}, {26, 26}, {1, 0.93f, 0.5f, 1}, &glow);
       const float a = glm::radians(360.f * static_cast<float>(i) / kGlints + 22.5f);
       const vec3 out(std::cos(a), std::sin(a), 0);
-      pop.curve(glint, Prop::LocalPosition).keys = {{0, vec3(0)}, {0.2f, out * 70.f}, {0.6f, out * 100.f}};
-      pop.curve(glint, Prop::LocalScale).keys = {{0, vec3(0.6f)}, {0.15f, vec3(1.3f)}, {0.6f, vec3(0)}};
+      pop.curve(glint, Prop::LocalPosition).keys = {
+          {0, vec3(0)}, {0.2f, out * 70.f}, {0.6f, out * 100.f}};
+      pop.curve(glint, Prop::LocalScale).keys = {
+          {0, vec3(0.6f)}, {0.15f, vec3(1.3f)}, {0.6f, vec3(0)}};
     }
     burst->addComponent<AnimationPlayer>()->clip = pop;
   }
@@ -310,7 +327,8 @@ void addFinishPanel(Scene& s, GameManager& gm, Transform* ui) {
   coinObject->addComponent<CoinCollection>();
   auto* ring = coinObject->addComponent<AudioSource>();
   ring->clip = gm.CoinClip ? gm.CoinClip : Ref<AudioClip>(&kit::clip(s, "Coin", [](AudioClip& c) {
-    synthTone(c, Tone{.frequency = noteHz(88), .seconds = 0.12f, .wave = Wave::Square, .envelope = {}});
+    synthTone(
+        c, Tone{.frequency = noteHz(88), .seconds = 0.12f, .wave = Wave::Square, .envelope = {}});
   }));
   gm.CoinPrefab = coinObject;
 

@@ -24,12 +24,14 @@ using kit::uiObject;
 using kit::uiText;
 using Prop = AnimationClip::Property;
 
-Transform* addGameInterface(Scene& s, GameManager& gm, PlayerMovement& movement, Transform& barPoint) {
+Transform* addGameInterface(Scene& s, GameManager& gm, PlayerMovement& movement,
+                            Transform& barPoint) {
   Transform* barPointRef = &barPoint;
   GameObject* canvasObject = s.createObject("Canvas");
   canvasObject->addComponent<Canvas>();
   Transform* ui = &canvasObject->transform();
-  Texture& rounded = kit::texture(s, "UI Rounded", 64, 64, [](Texture& t) { paintRoundedRect(t, 20, vec4(1)); });
+  Texture& rounded =
+      kit::texture(s, "UI Rounded", 64, 64, [](Texture& t) { paintRoundedRect(t, 20, vec4(1)); });
 
   // The touch pad first, so everything drawn later sits above it; it is invisible.
   GameObject* pad = uiObject(s, "Touch Pad", ui, {540, 900}, {1080, 1600});
@@ -64,7 +66,8 @@ Transform* addGameInterface(Scene& s, GameManager& gm, PlayerMovement& movement,
   GameObject* home = uiObject(s, "Energy Home", ui, {190, 1690}, {10, 10});
   GameObject* panel = uiObject(s, "Energy Panel", &home->transform(), {0, 0}, {300, 56});
   panel->setActive(false);
-  uiImage(s, "Energy Frame", &panel->transform(), {0, 0}, {300, 56}, {0.08f, 0.08f, 0.12f, 1}, &rounded);
+  uiImage(s, "Energy Frame", &panel->transform(), {0, 0}, {300, 56}, {0.08f, 0.08f, 0.12f, 1},
+          &rounded);
   auto filled = [&](const char* name, vec4 color) {
     Image* img = uiImage(s, name, &panel->transform(), {0, 0}, kBarSize, color, &rounded);
     img->fill = Image::Fill::Horizontal;
@@ -72,7 +75,8 @@ Transform* addGameInterface(Scene& s, GameManager& gm, PlayerMovement& movement,
     return img;
   };
   gm.EnergyBar = filled("Energy Bar", {1, 0.82f, 0.15f, 1});
-  gm.EnergyFadeRed = filled("Energy Fade Red", {0.8f, 1, 0.55f, 0});  // a glow over the bar on a gain
+  gm.EnergyFadeRed =
+      filled("Energy Fade Red", {0.8f, 1, 0.55f, 0});  // a glow over the bar on a gain
   // A loss flashes the span it took, from the new energy up to the old (see EnergyLossMark).
   gm.EnergyFadeBlack = filled("Energy Fade Black", {1, 0.18f, 0.12f, 0});
   gm.EnergyFadeBlack->setEnabled(false);
@@ -103,7 +107,8 @@ Transform* addGameInterface(Scene& s, GameManager& gm, PlayerMovement& movement,
   {
     auto& sweep = s.assets().create<AnimationClip>("Swipe Hint");
     sweep.length = 1.6f;
-    sweep.curve("Swipe Finger", Prop::LocalPosition).keys = {{0, {-200, 20, 0}}, {0.8f, {200, 20, 0}}, {1.6f, {-200, 20, 0}}};
+    sweep.curve("Swipe Finger", Prop::LocalPosition).keys = {
+        {0, {-200, 20, 0}}, {0.8f, {200, 20, 0}}, {1.6f, {-200, 20, 0}}};
     hint->addComponent<AnimationPlayer>()->clip = sweep;
   }
   movement.SwipeUI = hint;
@@ -117,12 +122,16 @@ Transform* addGameInterface(Scene& s, GameManager& gm, PlayerMovement& movement,
   logo->addComponent<Image>()->sprite = &rounded;
   logo->getComponent<Image>()->color = {1, 0.55f, 0.1f, 1};
   logo->getComponent<Image>()->raycastTarget = false;
-  uiText(s, "Logo Text", &logo->transform(), {0, 0}, {800, 200}, 120, "THROWRUN");  // fits the panel
+  uiText(s, "Logo Text", &logo->transform(), {0, 0}, {800, 200}, 120,
+         "THROWRUN");  // fits the panel
   gm.Logo = logo->transform();
-  GameObject* loadingBox = uiObject(s, "Loading Container", &loadingPanel->transform(), {0, -380}, {700, 140});
+  GameObject* loadingBox =
+      uiObject(s, "Loading Container", &loadingPanel->transform(), {0, -380}, {700, 140});
   uiText(s, "Loading Text", &loadingBox->transform(), {0, 60}, {700, 70}, 52, "Loading");
-  uiImage(s, "Loading Bar Back", &loadingBox->transform(), {0, -20}, {640, 44}, {1, 1, 1, 0.25f}, &rounded);
-  gm.LoadingSlider = uiImage(s, "Loading Bar", &loadingBox->transform(), {0, -20}, {640, 44}, {0.3f, 0.9f, 0.45f, 1}, &rounded);
+  uiImage(s, "Loading Bar Back", &loadingBox->transform(), {0, -20}, {640, 44}, {1, 1, 1, 0.25f},
+          &rounded);
+  gm.LoadingSlider = uiImage(s, "Loading Bar", &loadingBox->transform(), {0, -20}, {640, 44},
+                             {0.3f, 0.9f, 0.45f, 1}, &rounded);
   gm.LoadingSlider->fill = Image::Fill::Horizontal;
   gm.LoadingSlider->fillAmount = 0;
   gm.LoadingContainer = loadingBox->transform();

@@ -68,10 +68,18 @@ Runner buildRunner(Scene& s) {
   Material& shirt = kit::material(s, "Runner Shirt", {0.15f, 0.55f, 0.95f, 1});
   Material& trousers = kit::material(s, "Runner Trousers", {0.2f, 0.22f, 0.3f, 1});
   Material& skin = kit::material(s, "Runner Skin", {0.95f, 0.76f, 0.6f, 1});
-  Mesh& torso = kit::mesh(s, "Runner Torso", [](MeshBuilder& b) { b.roundedBox({0.42f, 0.52f, 0.24f}, 0.05f, 2); });
-  Mesh& head = kit::mesh(s, "Runner Head", [](MeshBuilder& b) { b.roundedBox({0.24f, 0.26f, 0.24f}, 0.06f, 2); });
-  Mesh& leg = kit::mesh(s, "Runner Leg", [](MeshBuilder& b) { b.box({0.15f, 0.68f, 0.16f}, place({0, -0.34f, 0})); });
-  Mesh& arm = kit::mesh(s, "Runner Arm", [](MeshBuilder& b) { b.box({0.12f, 0.55f, 0.12f}, place({0, -0.27f, 0})); });
+  Mesh& torso = kit::mesh(s, "Runner Torso", [](MeshBuilder& b) {
+    b.roundedBox({0.42f, 0.52f, 0.24f}, 0.05f, 2);
+  });
+  Mesh& head = kit::mesh(s, "Runner Head", [](MeshBuilder& b) {
+    b.roundedBox({0.24f, 0.26f, 0.24f}, 0.06f, 2);
+  });
+  Mesh& leg = kit::mesh(s, "Runner Leg", [](MeshBuilder& b) {
+    b.box({0.15f, 0.68f, 0.16f}, place({0, -0.34f, 0}));
+  });
+  Mesh& arm = kit::mesh(s, "Runner Arm", [](MeshBuilder& b) {
+    b.box({0.12f, 0.55f, 0.12f}, place({0, -0.27f, 0}));
+  });
   kit::drawn(s, "Torso", &figure->transform(), torso, shirt, {0, 0.96f, 0});
   kit::drawn(s, "Head", &figure->transform(), head, skin, {0, 1.37f, 0});
   kit::drawn(s, "Leg L", &figure->transform(), leg, trousers, {-0.11f, 0.7f, 0});
@@ -113,33 +121,50 @@ Runner buildRunner(Scene& s) {
   auto& run = s.assets().create<AnimationClip>("Runner Run");
   run.length = 0.5f;
   run.loop = true;
-  run.curve(f + "Leg L", Prop::LocalEuler).keys = {{0, {35, 0, 0}}, {0.25f, {-35, 0, 0}}, {0.5f, {35, 0, 0}}};
-  run.curve(f + "Leg R", Prop::LocalEuler).keys = {{0, {-35, 0, 0}}, {0.25f, {35, 0, 0}}, {0.5f, {-35, 0, 0}}};
+  run.curve(f + "Leg L", Prop::LocalEuler).keys = {
+      {0, {35, 0, 0}}, {0.25f, {-35, 0, 0}}, {0.5f, {35, 0, 0}}};
+  run.curve(f + "Leg R", Prop::LocalEuler).keys = {
+      {0, {-35, 0, 0}}, {0.25f, {35, 0, 0}}, {0.5f, {-35, 0, 0}}};
   // Arms forward and down round the object, bobbing with the stride.
-  run.curve(f + "Arm L", Prop::LocalEuler).keys = {{0, {-58, 0, -6}}, {0.25f, {-52, 0, -6}}, {0.5f, {-58, 0, -6}}};
-  run.curve(f + "Arm R", Prop::LocalEuler).keys = {{0, {-52, 0, 6}}, {0.25f, {-58, 0, 6}}, {0.5f, {-52, 0, 6}}};
-  run.curve("Steering/Figure", Prop::LocalPosition).keys = {
-      {0, {0, 0, 0}}, {0.125f, {0, 0.06f, 0}}, {0.25f, {0, 0, 0}}, {0.375f, {0, 0.06f, 0}}, {0.5f, {0, 0, 0}}};
+  run.curve(f + "Arm L", Prop::LocalEuler).keys = {
+      {0, {-58, 0, -6}}, {0.25f, {-52, 0, -6}}, {0.5f, {-58, 0, -6}}};
+  run.curve(f + "Arm R", Prop::LocalEuler).keys = {
+      {0, {-52, 0, 6}}, {0.25f, {-58, 0, 6}}, {0.5f, {-52, 0, 6}}};
+  run.curve("Steering/Figure", Prop::LocalPosition).keys = {{0, {0, 0, 0}},
+                                                            {0.125f, {0, 0.06f, 0}},
+                                                            {0.25f, {0, 0, 0}},
+                                                            {0.375f, {0, 0.06f, 0}},
+                                                            {0.5f, {0, 0, 0}}};
 
   auto& knock = s.assets().create<AnimationClip>("Runner Knock Back");
   knock.length = 1;
   knock.loop = false;
-  knock.curve("Steering/Figure", Prop::LocalEuler).keys = {{0, {0, 0, 0}}, {0.15f, {-28, 0, 0}}, {0.7f, {-12, 0, 0}}, {1, {0, 0, 0}}};
-  knock.curve(f + "Arm L", Prop::LocalEuler).keys = {{0, {-58, 0, -6}}, {0.15f, {-80, 0, -30}}, {1, {-58, 0, -6}}};
-  knock.curve(f + "Arm R", Prop::LocalEuler).keys = {{0, {-52, 0, 6}}, {0.15f, {-80, 0, 30}}, {1, {-52, 0, 6}}};
-  knock.curve(f + "Leg L", Prop::LocalEuler).keys = {{0, {0, 0, 0}}, {0.15f, {-25, 0, 0}}, {1, {0, 0, 0}}};
-  knock.curve(f + "Leg R", Prop::LocalEuler).keys = {{0, {0, 0, 0}}, {0.15f, {20, 0, 0}}, {1, {0, 0, 0}}};
+  knock.curve("Steering/Figure", Prop::LocalEuler).keys = {
+      {0, {0, 0, 0}}, {0.15f, {-28, 0, 0}}, {0.7f, {-12, 0, 0}}, {1, {0, 0, 0}}};
+  knock.curve(f + "Arm L", Prop::LocalEuler).keys = {
+      {0, {-58, 0, -6}}, {0.15f, {-80, 0, -30}}, {1, {-58, 0, -6}}};
+  knock.curve(f + "Arm R", Prop::LocalEuler).keys = {
+      {0, {-52, 0, 6}}, {0.15f, {-80, 0, 30}}, {1, {-52, 0, 6}}};
+  knock.curve(f + "Leg L", Prop::LocalEuler).keys = {
+      {0, {0, 0, 0}}, {0.15f, {-25, 0, 0}}, {1, {0, 0, 0}}};
+  knock.curve(f + "Leg R", Prop::LocalEuler).keys = {
+      {0, {0, 0, 0}}, {0.15f, {20, 0, 0}}, {1, {0, 0, 0}}};
 
   // Swing down, then the arms heave up and forward and let go at 0.6 s, when the thrown copy is
   // released.
   auto& toss = s.assets().create<AnimationClip>("Runner Throw");
   toss.length = 1;
   toss.loop = false;
-  toss.curve(f + "Arm L", Prop::LocalEuler).keys = {{0, {-58, 0, -6}}, {0.4f, {-15, 0, -6}}, {0.6f, {-140, 0, -6}}, {1, {-110, 0, -6}}};
-  toss.curve(f + "Arm R", Prop::LocalEuler).keys = {{0, {-52, 0, 6}}, {0.4f, {-15, 0, 6}}, {0.6f, {-140, 0, 6}}, {1, {-110, 0, 6}}};
-  toss.curve("Steering/Figure", Prop::LocalEuler).keys = {{0, {0, 0, 0}}, {0.4f, {-12, 0, 0}}, {0.65f, {18, 0, 0}}, {1, {8, 0, 0}}};
-  toss.curve(f + "Leg L", Prop::LocalEuler).keys = {{0, {0, 0, 0}}, {0.6f, {-20, 0, 0}}, {1, {-10, 0, 0}}};
-  toss.curve(f + "Leg R", Prop::LocalEuler).keys = {{0, {0, 0, 0}}, {0.6f, {25, 0, 0}}, {1, {10, 0, 0}}};
+  toss.curve(f + "Arm L", Prop::LocalEuler).keys = {
+      {0, {-58, 0, -6}}, {0.4f, {-15, 0, -6}}, {0.6f, {-140, 0, -6}}, {1, {-110, 0, -6}}};
+  toss.curve(f + "Arm R", Prop::LocalEuler).keys = {
+      {0, {-52, 0, 6}}, {0.4f, {-15, 0, 6}}, {0.6f, {-140, 0, 6}}, {1, {-110, 0, 6}}};
+  toss.curve("Steering/Figure", Prop::LocalEuler).keys = {
+      {0, {0, 0, 0}}, {0.4f, {-12, 0, 0}}, {0.65f, {18, 0, 0}}, {1, {8, 0, 0}}};
+  toss.curve(f + "Leg L", Prop::LocalEuler).keys = {
+      {0, {0, 0, 0}}, {0.6f, {-20, 0, 0}}, {1, {-10, 0, 0}}};
+  toss.curve(f + "Leg R", Prop::LocalEuler).keys = {
+      {0, {0, 0, 0}}, {0.6f, {25, 0, 0}}, {1, {10, 0, 0}}};
 
   r.animator = root->addComponent<Animator>();
   r.animator->addState("Knock Back", knock);
@@ -160,7 +185,8 @@ Land buildLand(Scene& s) {
   Mesh& plane = kit::mesh(s, "Land", [length](MeshBuilder& b) {
     b.plane({40, length}, 1, {10, length / 4}, place({0, 0, length * 0.5f - 10}));
   });
-  GameObject* land = kit::drawn(s, "Land", nullptr, plane, kit::material(s, "Land Default", vec4(1)));
+  GameObject* land =
+      kit::drawn(s, "Land", nullptr, plane, kit::material(s, "Land Default", vec4(1)));
   land->layer = Layers::kGround;
   auto* ground = land->addComponent<BoxCollider>();
   ground->size = {40, 1, length};
@@ -249,13 +275,15 @@ Course addCourse(Scene& s, GameManager& gm) {
   runEnd->addComponent<ObstacleManager>();
   {
     Mesh& arch = kit::mesh(s, "Run End Arch", [](MeshBuilder& b) {
-      b.box({0.15f, 2.6f, 0.15f}, place({-2.1f, 1.3f, 0})).box({0.15f, 2.6f, 0.15f}, place({2.1f, 1.3f, 0}));
+      b.box({0.15f, 2.6f, 0.15f}, place({-2.1f, 1.3f, 0}))
+          .box({0.15f, 2.6f, 0.15f}, place({2.1f, 1.3f, 0}));
       b.box({4.35f, 0.4f, 0.15f}, place({0, 2.6f, 0}));
     });
     Texture& checks = kit::texture(s, "Finish Checks", 64, 16, [](Texture& t) {
       paintChecker(t, 16, {0.1f, 0.1f, 0.1f, 1}, {1, 1, 1, 1});
     });
-    kit::drawn(s, "Arch", &runEnd->transform(), arch, kit::material(s, "Run End Arch", vec4(1), &checks));
+    kit::drawn(s, "Arch", &runEnd->transform(), arch,
+               kit::material(s, "Run End Arch", vec4(1), &checks));
   }
   GameObject* throwHere = s.createObject("Throw Here");
   throwHere->transform().setPosition({0, 0, kThrowZ});
@@ -293,7 +321,8 @@ void addEffectsAndSounds(Scene& s, GameManager& gm) {
   spark->additive = true;
   gm.SparkPraticle = spark;
   // Dust: a slow puff that swells and drifts up as it fades.
-  ParticleSystem* dust = burst("Dust Particle", {0.8f, 0.74f, 0.64f, 0.55f}, {0.8f, 0.74f, 0.64f, 0}, 18, 1.2f);
+  ParticleSystem* dust =
+      burst("Dust Particle", {0.8f, 0.74f, 0.64f, 0.55f}, {0.8f, 0.74f, 0.64f, 0}, 18, 1.2f);
   dust->startSize = 0.25f;
   dust->endSize = 0.8f;
   dust->lifetime = 1;
@@ -312,16 +341,18 @@ void addEffectsAndSounds(Scene& s, GameManager& gm) {
   GameObject* emitter = s.createTemplate("Sound Emitter");
   emitter->addComponent<AudioSource>();
   gm.AudioSourcePrefab = emitter;
-  gm.GlassCrackClip = &kit::clip(s, "Glass Crack", [](AudioClip& c) { synthNoiseBurst(c, 0.35f, 0.5f, 0.95f, 21); });
-  gm.JumpClip = &kit::clip(s, "Jump", [](AudioClip& c) { synthSweep(c, 260, 900, 0.3f, Wave::Triangle, 0.45f); });
+  gm.GlassCrackClip = &kit::clip(s, "Glass Crack",
+                                 [](AudioClip& c) { synthNoiseBurst(c, 0.35f, 0.5f, 0.95f, 21); });
+  gm.JumpClip = &kit::clip(
+      s, "Jump", [](AudioClip& c) { synthSweep(c, 260, 900, 0.3f, Wave::Triangle, 0.45f); });
   gm.CoinClip = &kit::clip(s, "Coin", [](AudioClip& c) {
     const float notes[] = {noteHz(88), noteHz(95)};
     synthArpeggio(c, notes, 0.07f, Wave::Square, 0.25f);
   });
   for (int i = 0; i < 3; ++i)
     gm.SoundCollision.push_back(&kit::clip(s, "Impact " + std::to_string(i + 1), [i](AudioClip& c) {
-      synthNoiseBurst(c, 0.2f + 0.08f * static_cast<float>(i), 0.7f, 0.15f + 0.2f * static_cast<float>(i),
-                      31 + static_cast<uint32_t>(i));
+      synthNoiseBurst(c, 0.2f + 0.08f * static_cast<float>(i), 0.7f,
+                      0.15f + 0.2f * static_cast<float>(i), 31 + static_cast<uint32_t>(i));
     }));
 
   // Music: silent until the track is ready, then the loading screen's end brings it in.

@@ -8,9 +8,9 @@ class Scene;
 
 // The scene's tuning, in one place (see game_scene.cpp for why each value is what it is).
 namespace game_scene {
-inline constexpr float kRunSpeed = 0.09f;       // 0.045 units a frame: 2.7 units/s at 60 fps
-inline constexpr float kSteerClamp = 1.2f;      // half-width the runner can reach
-inline constexpr float kSteerSpeed = 12;        // 1/s
+inline constexpr float kRunSpeed = 0.09f;     // 0.045 units a frame: 2.7 units/s at 60 fps
+inline constexpr float kSteerClamp = 1.2f;    // half-width the runner can reach
+inline constexpr float kSteerSpeed = 12;      // 1/s
 inline constexpr float kEnergyAtLoad = 0.2f;  // low: the energy is earned on the run
 inline constexpr float kLaneX[3] = {-0.9f, 0, 0.9f};
 // What the gates see of the runner, and how wide an energy gate's trigger is: the gap between
@@ -18,7 +18,7 @@ inline constexpr float kLaneX[3] = {-0.9f, 0, 0.9f};
 // margins, so one pass fires one energy gate at most.
 inline constexpr float kRunnerBodyWidth = 0.3f;
 inline constexpr float kEnergyGateWidth = 0.5f;
-inline constexpr float kCourseStart = 6;        // depth of row 0
+inline constexpr float kCourseStart = 6;              // depth of row 0
 inline constexpr float kRunEndZ = 6 + 20 * 1.5f + 3;  // 3 units past the last row
 inline constexpr float kThrowZ = kRunEndZ + 1.5f;
 // One up and one down amount is drawn per level. The downs outweigh the ups and the layouts put

@@ -20,15 +20,16 @@ class Transform;
 
 // What the finish area may hang on to.
 struct GameSceneAnchors {
-  Transform* canvas = nullptr;     // the game's UI canvas (reference 1080 x 1920)
+  Transform* canvas = nullptr;       // the game's UI canvas (reference 1080 x 1920)
   Transform* landingArea = nullptr;  // world node at the start of the landing area, past ThrowHere
-  float landingLength = 0;         // length of the landing area along +z, world units
+  float landingLength = 0;           // length of the landing area along +z, world units
 };
 
 // The interface over the game: the touch pad that steers `movement`, the top bar, the energy
 // panel drawn over `barPoint` during the run, the drag hint and the loading screen; fills the
 // controller's interface fields and returns the canvas.
-Transform* addGameInterface(Scene& scene, GameManager& gm, PlayerMovement& movement, Transform& barPoint);
+Transform* addGameInterface(Scene& scene, GameManager& gm, PlayerMovement& movement,
+                            Transform& barPoint);
 // The multiplier zones past the throw point and the finish panel with its buttons, reward
 // tracker and coins; fills the controller's Reward and remaining Coins fields.
 void addFinishArea(Scene& scene, GameManager& gm, const GameSceneAnchors& anchors);

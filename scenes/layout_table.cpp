@@ -79,7 +79,8 @@ LayoutTable parseLayoutTable(std::string_view text) {
       const json& row = rows[r];
       const std::string rowLabel = label + ", row " + std::to_string(r + 1);
       if (!row.is_array() || row.size() != static_cast<size_t>(kLanes)) {
-        table.errors.push_back(rowLabel + ": needs " + std::to_string(kLanes) + " lane codes, has " +
+        table.errors.push_back(rowLabel + ": needs " + std::to_string(kLanes) +
+                               " lane codes, has " +
                                (row.is_array() ? std::to_string(row.size()) : describe(row)));
         good = false;
         continue;

@@ -19,7 +19,8 @@ bool decodeTexture(std::span<const uint8_t> bytes, int w, int h, Texture& t) {
   uint32_t format = 0, width = 0, height = 0, filter = 0, wrap = 0;
   vec4 border;
   if (!r.u32(format) || format != kTextureFormat || !r.u32(width) || !r.u32(height) ||
-      int(width) != w || int(height) != h || !r.u32(filter) || filter > 1 || !r.u32(wrap) || wrap > 1)
+      int(width) != w || int(height) != h || !r.u32(filter) || filter > 1 || !r.u32(wrap) ||
+      wrap > 1)
     return false;
   for (int k = 0; k < 4; ++k)
     if (!r.f32(border[k]) || !std::isfinite(border[k])) return false;
@@ -72,7 +73,8 @@ std::vector<uint8_t> encodeClip(const AudioClip& c) {
 
 void makeTexture(AssetCache& cache, const std::string& name, int w, int h,
                  const std::function<void(Texture&)>& paint, Texture& out) {
-  const std::string key = cache.enabled() ? keyOf("texture", name, std::to_string(w) + "x" + std::to_string(h)) : "";
+  const std::string key =
+      cache.enabled() ? keyOf("texture", name, std::to_string(w) + "x" + std::to_string(h)) : "";
   if (!key.empty())
     if (auto bytes = cache.read(key); bytes && decodeTexture(*bytes, w, h, out)) return;
   out.resize(w, h);

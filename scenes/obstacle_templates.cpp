@@ -49,14 +49,16 @@ void idle(Scene& s, GameObject& gate, const std::string& name, const std::string
 GameObject* energyGate(Scene& s, int level, bool up) {
   const float value = up ? game_scene::kGateUp[level] : game_scene::kGateDown[level];
   const int percent = static_cast<int>(value * 100 + (value < 0 ? -0.5f : 0.5f));
-  const std::string name = std::string(up ? "Energy Up " : "Energy Down ") + std::to_string(std::abs(percent));
-  AudioClip& sound = up ? kit::clip(s, "Gate Up", [](AudioClip& c) {
-                            const float notes[] = {noteHz(72), noteHz(76), noteHz(79), noteHz(84)};
-                            synthArpeggio(c, notes, 0.05f, Wave::Square, 0.3f);
-                          })
-                        : kit::clip(s, "Gate Down", [](AudioClip& c) {
-                            synthSweep(c, 520, 140, 0.3f, Wave::Saw, 0.35f);
-                          });
+  const std::string name =
+      std::string(up ? "Energy Up " : "Energy Down ") + std::to_string(std::abs(percent));
+  AudioClip& sound =
+      up ? kit::clip(s, "Gate Up",
+                     [](AudioClip& c) {
+                       const float notes[] = {noteHz(72), noteHz(76), noteHz(79), noteHz(84)};
+                       synthArpeggio(c, notes, 0.05f, Wave::Square, 0.3f);
+                     })
+         : kit::clip(s, "Gate Down",
+                     [](AudioClip& c) { synthSweep(c, 520, 140, 0.3f, Wave::Saw, 0.35f); });
   // Narrower than the panel: with the runner's slim body, a runner between two lanes touches at
   // most one energy gate, never a gain and a loss at once.
   GameObject* go = gateRoot(s, name, up ? "Obstacle 1" : "Obstacle 2", sound,
@@ -74,17 +76,20 @@ GameObject* energyGate(Scene& s, int level, bool up) {
     b.box({0.07f, 1.6f, 0.07f}, place({0.4f, 0.8f, 0}));
     b.box({0.87f, 0.07f, 0.07f}, place({0, 1.6f, 0}));
   });
-  Mesh& sheet = kit::mesh(s, "Gate Panel", [](MeshBuilder& b) { b.box({0.74f, 1.5f, 0.02f}, place({0, 0.8f, 0})); });
+  Mesh& sheet = kit::mesh(s, "Gate Panel", [](MeshBuilder& b) {
+    b.box({0.74f, 1.5f, 0.02f}, place({0, 0.8f, 0}));
+  });
   // Chevrons stacked on the panel, pointing the way the energy goes: one per step of the amount.
-  Mesh& sign = kit::mesh(s, std::string(up ? "Up" : "Down") + " Chevrons " + std::to_string(level + 1),
-                         [&](MeshBuilder& b) {
-                           const float dir = up ? 1.f : -1.f;
-                           for (int i = 0; i <= level; ++i) {
-                             const float y = 0.5f + 0.22f * static_cast<float>(i);
-                             b.box({0.3f, 0.06f, 0.02f}, place({-0.1f, y, 0}, angleAxis(30 * dir, kForward)));
-                             b.box({0.3f, 0.06f, 0.02f}, place({0.1f, y, 0}, angleAxis(-30 * dir, kForward)));
-                           }
-                         });
+  Mesh& sign = kit::mesh(
+      s, std::string(up ? "Up" : "Down") + " Chevrons " + std::to_string(level + 1),
+      [&](MeshBuilder& b) {
+        const float dir = up ? 1.f : -1.f;
+        for (int i = 0; i <= level; ++i) {
+          const float y = 0.5f + 0.22f * static_cast<float>(i);
+          b.box({0.3f, 0.06f, 0.02f}, place({-0.1f, y, 0}, angleAxis(30 * dir, kForward)));
+          b.box({0.3f, 0.06f, 0.02f}, place({0.1f, y, 0}, angleAxis(-30 * dir, kForward)));
+        }
+      });
   kit::drawn(s, "Frame", &go->transform(), posts, frame);
   kit::drawn(s, "Panel", &go->transform(), sheet, panel);
   kit::drawn(s, "Sign", &go->transform(), sign, chevron, {0, 0, -0.03f});
@@ -109,7 +114,8 @@ GameObject* energyGate(Scene& s, int level, bool up) {
 }
 
 AudioClip& thud(Scene& s) {
-  return kit::clip(s, "Obstacle Thud", [](AudioClip& c) { synthNoiseBurst(c, 0.25f, 0.6f, 0.2f, 7); });
+  return kit::clip(s, "Obstacle Thud",
+                   [](AudioClip& c) { synthNoiseBurst(c, 0.25f, 0.6f, 0.2f, 7); });
 }
 AudioClip& clang(Scene& s) {
   return kit::clip(s, "Obstacle Clang", [](AudioClip& c) {
@@ -117,7 +123,8 @@ AudioClip& clang(Scene& s) {
   });
 }
 
-GameObject* blocker(Scene& s, const std::string& name, const char* tag, AudioClip& sound, vec3 trigger) {
+GameObject* blocker(Scene& s, const std::string& name, const char* tag, AudioClip& sound,
+                    vec3 trigger) {
   GameObject* go = gateRoot(s, name, tag, sound, trigger);
   go->addComponent<ObstacleManager>();
   return go;
@@ -135,7 +142,9 @@ std::vector<GameObject*> blockers(Scene& s) {
   // Kind 3: they stand in the lane.
   {
     GameObject* go = blocker(s, "Crate Stack", "Obstacle 3", thud(s), {0.8f, 1.2f, 0.6f});
-    Mesh& crate = kit::mesh(s, "Crate", [](MeshBuilder& b) { b.box({0.5f, 0.5f, 0.5f}, place({0, 0.25f, 0})); });
+    Mesh& crate = kit::mesh(s, "Crate", [](MeshBuilder& b) {
+      b.box({0.5f, 0.5f, 0.5f}, place({0, 0.25f, 0}));
+    });
     kit::drawn(s, "Crate 1", &go->transform(), crate, wood, {-0.16f, 0, 0});
     kit::drawn(s, "Crate 2", &go->transform(), crate, wood, {0.16f, 0, 0.02f});
     kit::drawn(s, "Crate 3", &go->transform(), crate, wood, {0, 0.5f, 0});
@@ -144,7 +153,8 @@ std::vector<GameObject*> blockers(Scene& s) {
   {
     GameObject* go = blocker(s, "Cone Row", "Obstacle 3", thud(s), {0.8f, 1.f, 0.4f});
     Mesh& cone = kit::mesh(s, "Traffic Cone", [](MeshBuilder& b) {
-      b.cone(0.14f, 0.5f, 16, place({0, 0.27f, 0})).box({0.32f, 0.04f, 0.32f}, place({0, 0.02f, 0}));
+      b.cone(0.14f, 0.5f, 16, place({0, 0.27f, 0}))
+          .box({0.32f, 0.04f, 0.32f}, place({0, 0.02f, 0}));
     });
     for (int i = 0; i < 3; ++i)
       kit::drawn(s, "Cone " + std::to_string(i + 1), &go->transform(), cone, orange,
@@ -154,23 +164,31 @@ std::vector<GameObject*> blockers(Scene& s) {
   {
     GameObject* go = blocker(s, "Hurdle", "Obstacle 3", clang(s), {0.8f, 1.f, 0.3f});
     Mesh& legs = kit::mesh(s, "Hurdle Legs", [](MeshBuilder& b) {
-      b.box({0.05f, 0.7f, 0.05f}, place({-0.38f, 0.35f, 0})).box({0.05f, 0.7f, 0.05f}, place({0.38f, 0.35f, 0}));
+      b.box({0.05f, 0.7f, 0.05f}, place({-0.38f, 0.35f, 0}))
+          .box({0.05f, 0.7f, 0.05f}, place({0.38f, 0.35f, 0}));
     });
     Mesh& bar = kit::mesh(s, "Hurdle Bar", [](MeshBuilder& b) {
       for (int i = 0; i < 4; ++i)
-        b.box({0.2f, 0.16f, 0.04f}, place({-0.3f + 0.2f * static_cast<float>(i), 0.62f, 0}), vec4(1));
+        b.box({0.2f, 0.16f, 0.04f}, place({-0.3f + 0.2f * static_cast<float>(i), 0.62f, 0}),
+              vec4(1));
     });
     kit::drawn(s, "Legs", &go->transform(), legs, steel);
     kit::drawn(s, "Bar", &go->transform(), bar, red);
-    kit::drawn(s, "Bar Stripes", &go->transform(), kit::mesh(s, "Hurdle Stripes", [](MeshBuilder& b) {
-                 for (int i = 0; i < 4; ++i)
-                   b.box({0.08f, 0.17f, 0.045f}, place({-0.3f + 0.2f * static_cast<float>(i), 0.62f, 0}));
-               }), white);
+    kit::drawn(s, "Bar Stripes", &go->transform(),
+               kit::mesh(s, "Hurdle Stripes",
+                         [](MeshBuilder& b) {
+                           for (int i = 0; i < 4; ++i)
+                             b.box({0.08f, 0.17f, 0.045f},
+                                   place({-0.3f + 0.2f * static_cast<float>(i), 0.62f, 0}));
+                         }),
+               white);
     out.push_back(go);
   }
   {
     GameObject* go = blocker(s, "Spinning Bar", "Obstacle 3", clang(s), {0.8f, 1.2f, 0.5f});
-    Mesh& post = kit::mesh(s, "Spinner Post", [](MeshBuilder& b) { b.cylinder(0.06f, 0.9f, 12, true, place({0, 0.45f, 0})); });
+    Mesh& post = kit::mesh(s, "Spinner Post", [](MeshBuilder& b) {
+      b.cylinder(0.06f, 0.9f, 12, true, place({0, 0.45f, 0}));
+    });
     Mesh& arm = kit::mesh(s, "Spinner Arm", [](MeshBuilder& b) { b.box({0.8f, 0.08f, 0.08f}); });
     kit::drawn(s, "Post", &go->transform(), post, steel);
     kit::drawn(s, "Arm", &go->transform(), arm, yellow, {0, 0.85f, 0});
@@ -181,12 +199,16 @@ std::vector<GameObject*> blockers(Scene& s) {
   {
     GameObject* go = blocker(s, "Road Barrier", "Obstacle 3", thud(s), {0.8f, 1.f, 0.3f});
     Mesh& barrier = kit::mesh(s, "Barrier Block", [](MeshBuilder& b) {
-      b.box({0.8f, 0.55f, 0.22f}, place({0, 0.3f, 0})).box({0.9f, 0.06f, 0.26f}, place({0, 0.03f, 0}));
+      b.box({0.8f, 0.55f, 0.22f}, place({0, 0.3f, 0}))
+          .box({0.9f, 0.06f, 0.26f}, place({0, 0.03f, 0}));
     });
     kit::drawn(s, "Barrier", &go->transform(), barrier, white);
-    kit::drawn(s, "Stripe", &go->transform(), kit::mesh(s, "Barrier Stripe", [](MeshBuilder& b) {
-                 b.box({0.81f, 0.12f, 0.23f}, place({0, 0.38f, 0}));
-               }), red);
+    kit::drawn(s, "Stripe", &go->transform(),
+               kit::mesh(s, "Barrier Stripe",
+                         [](MeshBuilder& b) {
+                           b.box({0.81f, 0.12f, 0.23f}, place({0, 0.38f, 0}));
+                         }),
+               red);
     out.push_back(go);
   }
 
@@ -194,11 +216,13 @@ std::vector<GameObject*> blockers(Scene& s) {
   {
     GameObject* go = blocker(s, "Swinging Hammer", "Obstacle 4", clang(s), {0.8f, 1.6f, 0.6f});
     Mesh& gallows = kit::mesh(s, "Hammer Frame", [](MeshBuilder& b) {
-      b.box({0.06f, 1.9f, 0.06f}, place({-0.42f, 0.95f, 0})).box({0.06f, 1.9f, 0.06f}, place({0.42f, 0.95f, 0}));
+      b.box({0.06f, 1.9f, 0.06f}, place({-0.42f, 0.95f, 0}))
+          .box({0.06f, 1.9f, 0.06f}, place({0.42f, 0.95f, 0}));
       b.box({0.9f, 0.06f, 0.06f}, place({0, 1.9f, 0}));
     });
     Mesh& hammer = kit::mesh(s, "Hammer", [](MeshBuilder& b) {
-      b.box({0.04f, 1.1f, 0.04f}, place({0, -0.55f, 0})).box({0.22f, 0.22f, 0.4f}, place({0, -1.15f, 0}));
+      b.box({0.04f, 1.1f, 0.04f}, place({0, -0.55f, 0}))
+          .box({0.22f, 0.22f, 0.4f}, place({0, -1.15f, 0}));
     });
     kit::drawn(s, "Frame", &go->transform(), gallows, steel);
     kit::drawn(s, "Hammer", &go->transform(), hammer, red, {0, 1.88f, 0});
@@ -208,7 +232,9 @@ std::vector<GameObject*> blockers(Scene& s) {
   }
   {
     GameObject* go = blocker(s, "Sliding Block", "Obstacle 4", thud(s), {0.8f, 1.f, 0.5f});
-    Mesh& block = kit::mesh(s, "Slider Block", [](MeshBuilder& b) { b.roundedBox({0.45f, 0.6f, 0.45f}, 0.05f, 2, place({0, 0.3f, 0})); });
+    Mesh& block = kit::mesh(s, "Slider Block", [](MeshBuilder& b) {
+      b.roundedBox({0.45f, 0.6f, 0.45f}, 0.05f, 2, place({0, 0.3f, 0}));
+    });
     kit::drawn(s, "Block", &go->transform(), block, yellow);
     idle(s, *go, "Sliding Block Idle", "Block", Prop::LocalPosition,
          {{0, {-0.2f, 0, 0}}, {0.7f, {0.2f, 0, 0}}, {1.4f, {-0.2f, 0, 0}}}, 1.4f);
@@ -220,7 +246,9 @@ std::vector<GameObject*> blockers(Scene& s) {
       b.box({0.8f, 0.05f, 0.5f}, place({0, 0.025f, 0}), {0.25f, 0.25f, 0.28f, 1});
       for (int i = 0; i < 5; ++i)
         for (int j = 0; j < 3; ++j)
-          b.cone(0.05f, 0.3f, 8, place({-0.32f + 0.16f * static_cast<float>(i), 0.2f, -0.15f + 0.15f * static_cast<float>(j)}));
+          b.cone(0.05f, 0.3f, 8,
+                 place({-0.32f + 0.16f * static_cast<float>(i), 0.2f,
+                        -0.15f + 0.15f * static_cast<float>(j)}));
     });
     kit::drawn(s, "Spikes", &go->transform(), spikes, steel);
     idle(s, *go, "Spike Strip Idle", "Spikes", Prop::LocalPosition,

@@ -40,8 +40,8 @@ void synthEngineLoop(AudioClip& clip) {
   for (int i = 0; i < n; ++i) {
     const float t = static_cast<float>(i) / static_cast<float>(n);
     const float hum = 0.5f * std::sin(kTau * 55 * t) + 0.3f * std::sin(kTau * 110 * t) +
-                      0.15f * std::sin(kTau * 165 * t) + 0.1f * std::sin(kTau * 8 * t) *
-                      std::sin(kTau * 220 * t);
+                      0.15f * std::sin(kTau * 165 * t) +
+                      0.1f * std::sin(kTau * 8 * t) * std::sin(kTau * 220 * t);
     clip.samples[static_cast<size_t>(i)] = 0.35f * hum;
   }
 }
@@ -52,23 +52,22 @@ struct Clips {
 };
 
 Clips engineClips(Scene& s) {
-  AudioClip& start = kit::clip(s, "Engine Start", [](AudioClip& c) {
-    synthSweep(c, 35, 110, 1.1f, Wave::Saw, 0.35f);
-  });
+  AudioClip& start = kit::clip(
+      s, "Engine Start", [](AudioClip& c) { synthSweep(c, 35, 110, 1.1f, Wave::Saw, 0.35f); });
   AudioClip& working = kit::clip(s, "Engine Running", synthEngineLoop);
   return {&start, &working};
 }
 
 struct WheelSpec {
-  vec3 at;        // in the body's frame
-  float steer;    // degrees at full input
-  float power;    // percent of engine power
+  vec3 at;      // in the body's frame
+  float steer;  // degrees at full input
+  float power;  // percent of engine power
 };
 
 // A wheel collider on a child of `body` and its model, a child of `body` as well, turned so the
 // cylinder's axis is the axle.
 std::pair<WheelCollider*, GameObject*> wheel(Scene& s, GameObject* body, const WheelSpec& w,
-                                              float radius, Mesh& tyre, Material& rubber) {
+                                             float radius, Mesh& tyre, Material& rubber) {
   GameObject* go = s.createObject("Wheel Collider", &body->transform());
   go->transform().setLocalPosition(w.at);
   auto* collider = go->addComponent<WheelCollider>();
@@ -81,10 +80,10 @@ std::pair<WheelCollider*, GameObject*> wheel(Scene& s, GameObject* body, const W
 
 struct CarSpec {
   const char* name;
-  vec3 position;       // of the body's bottom; the car's origin sits `pivot` above it
-  float pivot;         // m: where the camera rigs turn, above the roof so the orbit stays outside
+  vec3 position;  // of the body's bottom; the car's origin sits `pivot` above it
+  float pivot;    // m: where the camera rigs turn, above the roof so the orbit stays outside
   float mass;
-  vec3 size;           // body box
+  vec3 size;  // body box
   float wheelRadius;
   float track, front, rear;  // wheel x offset, front and rear z
   vec4 paint;
@@ -193,9 +192,8 @@ void ramps(Scene& s) {
     paintChecker(t, 16, vec4(0.42f, 0.5f, 0.4f, 1), vec4(0.36f, 0.44f, 0.34f, 1));
   });
   Material& grass = kit::material(s, "Sandbox Ground", vec4(1), &checker);
-  Mesh& plane = kit::mesh(s, "Sandbox Ground", [](MeshBuilder& b) {
-    b.plane(vec2(400), 1, vec2(50));
-  });
+  Mesh& plane =
+      kit::mesh(s, "Sandbox Ground", [](MeshBuilder& b) { b.plane(vec2(400), 1, vec2(50)); });
   GameObject* ground = kit::drawn(s, "Ground", nullptr, plane, grass);
   ground->layer = Layers::kGround;
   auto* floor = ground->addComponent<BoxCollider>();
@@ -216,14 +214,13 @@ void ramps(Scene& s) {
   // A rim of walls along the ground's edge, so no car drives off the world.
   Material& rim = kit::material(s, "Rim", vec4(0.62f, 0.58f, 0.55f, 1));
   constexpr float kEdge = 200, kHeight = 2.5f, kThick = 1;
-  Mesh& longWall = kit::mesh(s, "Rim Wall", [](MeshBuilder& b) {
-    b.box(vec3(2 * kEdge + 2 * kThick, kHeight, kThick));
-  });
+  Mesh& longWall = kit::mesh(
+      s, "Rim Wall", [](MeshBuilder& b) { b.box(vec3(2 * kEdge + 2 * kThick, kHeight, kThick)); });
   for (int i = 0; i < 4; ++i) {
     const float side = i % 2 ? 1.f : -1.f;
     const bool alongX = i < 2;
     const vec3 place = alongX ? vec3(0, kHeight / 2, side * (kEdge + kThick / 2))
-                           : vec3(side * (kEdge + kThick / 2), kHeight / 2, 0);
+                              : vec3(side * (kEdge + kThick / 2), kHeight / 2, 0);
     GameObject* wall = kit::drawn(s, "Rim Wall", nullptr, longWall, rim, place);
     if (!alongX) wall->transform().setRotation(angleAxis(90, kUp));
     wall->layer = Layers::kGround;
@@ -269,10 +266,14 @@ GameObject* helpPanel(Scene& s, Transform* canvas) {
   auto* back = panel->addComponent<Image>();
   back->color = vec4(0, 0, 0, 0.5f);
   back->raycastTarget = false;
-  const char* lines[] = {"Hold FORWARD / REVERSE to drive", "Left / Right: steer",
-                         "Space: hand brake",  "Enter or START: start the engine",
-                         "R: car back to the start", "V: next camera   C: next car",
-                         "Mouse: look   Ctrl: free the cursor", "Fly: WASD, Q / E, Shift, End",
+  const char* lines[] = {"Hold FORWARD / REVERSE to drive",
+                         "Left / Right: steer",
+                         "Space: hand brake",
+                         "Enter or START: start the engine",
+                         "R: car back to the start",
+                         "V: next camera   C: next car",
+                         "Mouse: look   Ctrl: free the cursor",
+                         "Fly: WASD, Q / E, Shift, End",
                          "F1: this help"};
   float y = 200;
   for (const char* line : lines) {
@@ -296,12 +297,38 @@ void buildSandboxScene(Scene& s) {
   ramps(s);
   const Clips clips = engineClips(s);
   Material& rubber = kit::material(s, "Rubber", vec4(0.12f, 0.12f, 0.12f, 1));
-  CarInputController* truck = car(s, {"Truck", {0, 0.3f, 0}, 2.2f, 1500, {2.2f, 1.2f, 5}, 0.45f,
-                                      1.0f, 1.6f, -1.6f, {0.8f, 0.2f, 0.15f, 1}, 20, 90, 3000, 2.4f},
+  CarInputController* truck = car(s,
+                                  {"Truck",
+                                   {0, 0.3f, 0},
+                                   2.2f,
+                                   1500,
+                                   {2.2f, 1.2f, 5},
+                                   0.45f,
+                                   1.0f,
+                                   1.6f,
+                                   -1.6f,
+                                   {0.8f, 0.2f, 0.15f, 1},
+                                   20,
+                                   90,
+                                   3000,
+                                   2.4f},
                                   clips, rubber);
   Trailer* towed = trailer(s, truck, rubber);
-  CarInputController* coupe = car(s, {"Car", {8, 0.3f, 4}, 1.6f, 1100, {1.8f, 0.8f, 4}, 0.35f, 0.8f,
-                                      1.3f, -1.3f, {0.2f, 0.45f, 0.85f, 1}, 30, 50, 2000, 0.45f},
+  CarInputController* coupe = car(s,
+                                  {"Car",
+                                   {8, 0.3f, 4},
+                                   1.6f,
+                                   1100,
+                                   {1.8f, 0.8f, 4},
+                                   0.35f,
+                                   0.8f,
+                                   1.3f,
+                                   -1.3f,
+                                   {0.2f, 0.45f, 0.85f, 1},
+                                   30,
+                                   50,
+                                   2000,
+                                   0.45f},
                                   clips, rubber);
 
   // A beacon hovering over the truck: it copies the truck's pose but keeps its lift straight up.

@@ -14,8 +14,8 @@
 #include "platform/render/material.h"
 #include "platform/render/mesh_builders.h"
 #include "platform/render/mesh_renderer.h"
-#include "platform/ui/button.h"
 #include "platform/render/texture.h"
+#include "platform/ui/button.h"
 #include "platform/ui/image.h"
 #include "platform/ui/text.h"
 #include "platform/ui/ui_rect.h"
@@ -23,7 +23,8 @@
 
 namespace tr::kit {
 
-inline Mesh& mesh(Scene& s, const std::string& name, const std::function<void(MeshBuilder&)>& shape) {
+inline Mesh& mesh(Scene& s, const std::string& name,
+                  const std::function<void(MeshBuilder&)>& shape) {
   return s.engine().assets().findOrCreate<Mesh>(name, [&](Mesh& m) {
     MeshBuilder b;
     shape(b);
@@ -35,15 +36,14 @@ inline Mesh& mesh(Scene& s, const std::string& name, const std::function<void(Me
 // and synthesising them again.
 inline Texture& texture(Scene& s, const std::string& name, int w, int h,
                         const std::function<void(Texture&)>& paint) {
-  return s.engine().assets().findOrCreate<Texture>(name, [&](Texture& t) {
-    makeTexture(s.engine().assetCache(), name, w, h, paint, t);
-  });
+  return s.engine().assets().findOrCreate<Texture>(
+      name, [&](Texture& t) { makeTexture(s.engine().assetCache(), name, w, h, paint, t); });
 }
 
-inline AudioClip& clip(Scene& s, const std::string& name, const std::function<void(AudioClip&)>& make) {
-  return s.engine().assets().findOrCreate<AudioClip>(name, [&](AudioClip& c) {
-    makeClip(s.engine().assetCache(), name, make, c);
-  });
+inline AudioClip& clip(Scene& s, const std::string& name,
+                       const std::function<void(AudioClip&)>& make) {
+  return s.engine().assets().findOrCreate<AudioClip>(
+      name, [&](AudioClip& c) { makeClip(s.engine().assetCache(), name, make, c); });
 }
 
 inline Material& material(Scene& s, const std::string& name, vec4 color, Texture* tex = nullptr,
@@ -65,7 +65,8 @@ inline GameObject* drawn(Scene& s, const std::string& name, Transform* parent, M
 }
 
 // A UI element at `pos` (reference pixels, from its parent's origin) of `size`.
-inline GameObject* uiObject(Scene& s, const std::string& name, Transform* parent, vec2 pos, vec2 size) {
+inline GameObject* uiObject(Scene& s, const std::string& name, Transform* parent, vec2 pos,
+                            vec2 size) {
   GameObject* go = s.createObject(name, parent);
   go->transform().setLocalPosition(vec3(pos, 0));
   go->addComponent<UIRect>()->size = size;
@@ -91,8 +92,8 @@ inline Text* uiText(Scene& s, const std::string& name, Transform* parent, vec2 p
 }
 
 // A button: a tinted sprite with a centred label.
-inline Button* uiButton(Scene& s, const std::string& name, Transform* parent, vec2 pos, vec2 size, vec4 color,
-                        Texture* sprite, const std::string& label) {
+inline Button* uiButton(Scene& s, const std::string& name, Transform* parent, vec2 pos, vec2 size,
+                        vec4 color, Texture* sprite, const std::string& label) {
   GameObject* go = uiObject(s, name, parent, pos, size);
   auto* img = go->addComponent<Image>();
   img->color = color;

@@ -12,9 +12,10 @@ constexpr int kEffects = 2;
 }  // namespace
 
 void registerGameScenes(Engine& engine, const GalleryStart& gallery) {
-  registerGameScene(engine);                                // build index 0: the payout reloads it
-  engine.addScene("Sandbox", buildSandboxScene);            // kSandbox
-  engine.addScene("Effects Gallery", [gallery](Scene& s) { buildEffectsGallery(s, gallery); });  // kEffects
+  registerGameScene(engine);                      // build index 0: the payout reloads it
+  engine.addScene("Sandbox", buildSandboxScene);  // kSandbox
+  engine.addScene("Effects Gallery",
+                  [gallery](Scene& s) { buildEffectsGallery(s, gallery); });  // kEffects
 }
 
 int sandboxSceneIndex() { return kSandbox; }

@@ -53,12 +53,8 @@ void addThrowableBehaviours(Scene&, GameManager&, const std::vector<ThrowableKit
         cpu->AllParts = partColliders(kit);
         break;
       }
-      case ThrowableKind::Barrel:
-        giveDamage(*thrown.addComponent<BarrelBehaviour>(), kit);
-        break;
-      case ThrowableKind::Safe:
-        giveDamage(*thrown.addComponent<TijoriBehaviour>(), kit);
-        break;
+      case ThrowableKind::Barrel: giveDamage(*thrown.addComponent<BarrelBehaviour>(), kit); break;
+      case ThrowableKind::Safe: giveDamage(*thrown.addComponent<TijoriBehaviour>(), kit); break;
     }
   }
 }

@@ -26,19 +26,21 @@ std::vector<Ref<Texture>> damageTextures(Scene& s, const std::string& name, vec4
   std::vector<Ref<Texture>> out;
   out.reserve(kDamageSteps);
   for (int i = 0; i < kDamageSteps; ++i) {
-    out.push_back(&kit::texture(s, name + " Damage " + std::to_string(i), 128, 128, [&](Texture& t) {
-      paintNoise(t, seed, 6, base, grain, 3);
-      if (i == 0) return;
-      // Cracks painted onto a copy of the surface.
-      Texture cracks(128, 128);
-      paintCracks(cracks, seed + static_cast<uint32_t>(i), static_cast<float>(i) / (kDamageSteps - 1));
-      for (int y = 0; y < 128; ++y)
-        for (int x = 0; x < 128; ++x) {
-          vec4 c = cracks.pixel(x, y);
-          vec4 p = t.pixel(x, y);
-          t.setPixel(x, y, vec4(glm::mix(vec3(p), vec3(c), c.a), 1));
-        }
-    }));
+    out.push_back(
+        &kit::texture(s, name + " Damage " + std::to_string(i), 128, 128, [&](Texture& t) {
+          paintNoise(t, seed, 6, base, grain, 3);
+          if (i == 0) return;
+          // Cracks painted onto a copy of the surface.
+          Texture cracks(128, 128);
+          paintCracks(cracks, seed + static_cast<uint32_t>(i),
+                      static_cast<float>(i) / (kDamageSteps - 1));
+          for (int y = 0; y < 128; ++y)
+            for (int x = 0; x < 128; ++x) {
+              vec4 c = cracks.pixel(x, y);
+              vec4 p = t.pixel(x, y);
+              t.setPixel(x, y, vec4(glm::mix(vec3(p), vec3(c), c.a), 1));
+            }
+        }));
   }
   return out;
 }
@@ -56,8 +58,9 @@ GameObject* part(Scene& s, ThrowableKit& kitOut, Transform& parent, const std::s
     kitOut.parts.push_back(go);
   }
   if (cracked) {
-    Material& broken = kit::material(s, name + " Cracked", mat.color() * vec4(0.55f, 0.55f, 0.55f, 1),
-                                     kitOut.damageTextures.back().get());
+    Material& broken =
+        kit::material(s, name + " Cracked", mat.color() * vec4(0.55f, 0.55f, 0.55f, 1),
+                      kitOut.damageTextures.back().get());
     GameObject* c = kit::drawn(s, name + " Cracked", &go->transform(), m, broken);
     c->transform().setLocalScale(vec3(0.96f));
     if (collide) {
@@ -144,7 +147,8 @@ ThrowableKit television(Scene& s) {
     b.roundedBox({0.9f, 0.7f, 0.6f}, 0.06f, 2);
   });
   Mesh& front = kit::mesh(s, "Television Bezel", [](MeshBuilder& b) {
-    b.box({0.66f, 0.5f, 0.04f}).box({0.14f, 0.5f, 0.04f}, place({0.39f, 0, 0}), {0.3f, 0.3f, 0.3f, 1});
+    b.box({0.66f, 0.5f, 0.04f})
+        .box({0.14f, 0.5f, 0.04f}, place({0.39f, 0, 0}), {0.3f, 0.3f, 0.3f, 1});
   });
   Mesh& knob = kit::mesh(s, "Television Knob", [](MeshBuilder& b) {
     b.cylinder(0.035f, 0.05f, 12, true, place({0, 0, 0}, angleAxis(90, kRight)));
@@ -153,7 +157,9 @@ ThrowableKit television(Scene& s) {
     b.cylinder(0.012f, 0.45f, 8);
     b.sphere(0.025f, 8, 6, place({0, 0.23f, 0}));
   });
-  Mesh& pane = kit::mesh(s, "Television Glass Piece", [](MeshBuilder& b) { b.box({0.085f, 0.24f, 0.02f}); });
+  Mesh& pane = kit::mesh(s, "Television Glass Piece", [](MeshBuilder& b) {
+    b.box({0.085f, 0.24f, 0.02f});
+  });
 
   twoCopies(s, k, "Retro TV", kTelevisionBody, [&](GameObject& root, bool physical) {
     Transform& r = root.transform();
@@ -162,9 +168,11 @@ ThrowableKit television(Scene& s) {
     part(s, k, r, "Bezel", front, bezel, {-0.06f, 0.35f, -0.31f}, physical, physical);
     part(s, k, r, "Knob Top", knob, metal, {0.33f, 0.45f, -0.34f}, false, physical);
     part(s, k, r, "Knob Bottom", knob, metal, {0.33f, 0.3f, -0.34f}, false, physical);
-    GameObject* left = part(s, k, r, "Antenna Left", antenna, metal, {-0.1f, 0.88f, 0.05f}, false, physical);
+    GameObject* left =
+        part(s, k, r, "Antenna Left", antenna, metal, {-0.1f, 0.88f, 0.05f}, false, physical);
     left->transform().setLocalRotation(angleAxis(25, kForward));
-    GameObject* right = part(s, k, r, "Antenna Right", antenna, metal, {0.1f, 0.88f, 0.05f}, false, physical);
+    GameObject* right =
+        part(s, k, r, "Antenna Right", antenna, metal, {0.1f, 0.88f, 0.05f}, false, physical);
     right->transform().setLocalRotation(angleAxis(-25, kForward));
     // The screen: 14 panes of glass, two rows of seven, that break loose.
     for (int i = 0; i < kGlassPieces; ++i) {
@@ -185,19 +193,27 @@ ThrowableKit television(Scene& s) {
 ThrowableKit computerCase(Scene& s) {
   ThrowableKit k{ThrowableKind::ComputerCase, {}, {}, {}, {}, {}, {}, {}};
   const vec4 beige{0.86f, 0.83f, 0.72f, 1};
-  k.damageTextures = damageTextures(s, "Computer Case", beige, beige * vec4(0.85f, 0.85f, 0.85f, 1), 23);
+  k.damageTextures =
+      damageTextures(s, "Computer Case", beige, beige * vec4(0.85f, 0.85f, 0.85f, 1), 23);
   Material& shell = kit::material(s, "Computer Case Shell", vec4(1), k.damageTextures[0].get());
   k.damageMaterial = &shell;
   Material& dark = kit::material(s, "Computer Case Bays", {0.2f, 0.2f, 0.22f, 1});
   Material& led = kit::material(s, "Computer Case Light", {0.2f, 0.95f, 0.3f, 1}, nullptr, "unlit");
   k.physicsMaterial = &physicsMaterial(s, "Computer Case Surface", 0.3f, 0.55f);
 
-  Mesh& tower = kit::mesh(s, "Computer Case Tower", [](MeshBuilder& b) { b.box({0.36f, 0.8f, 0.72f}); });
-  Mesh& panel = kit::mesh(s, "Computer Case Side Panel", [](MeshBuilder& b) { b.box({0.03f, 0.74f, 0.66f}); });
-  Mesh& bay = kit::mesh(s, "Computer Case Drive Bay", [](MeshBuilder& b) {
-    b.box({0.3f, 0.09f, 0.03f}).box({0.08f, 0.015f, 0.01f}, place({0.06f, 0, -0.02f}), {0.1f, 0.1f, 0.1f, 1});
+  Mesh& tower = kit::mesh(s, "Computer Case Tower", [](MeshBuilder& b) {
+    b.box({0.36f, 0.8f, 0.72f});
   });
-  Mesh& button = kit::mesh(s, "Computer Case Button", [](MeshBuilder& b) { b.box({0.05f, 0.05f, 0.03f}); });
+  Mesh& panel = kit::mesh(s, "Computer Case Side Panel", [](MeshBuilder& b) {
+    b.box({0.03f, 0.74f, 0.66f});
+  });
+  Mesh& bay = kit::mesh(s, "Computer Case Drive Bay", [](MeshBuilder& b) {
+    b.box({0.3f, 0.09f, 0.03f})
+        .box({0.08f, 0.015f, 0.01f}, place({0.06f, 0, -0.02f}), {0.1f, 0.1f, 0.1f, 1});
+  });
+  Mesh& button = kit::mesh(s, "Computer Case Button", [](MeshBuilder& b) {
+    b.box({0.05f, 0.05f, 0.03f});
+  });
 
   twoCopies(s, k, "Computer Case", kComputerCaseBody, [&](GameObject& root, bool physical) {
     Transform& r = root.transform();
@@ -232,8 +248,8 @@ ThrowableKit barrel(Scene& s) {
     part(s, k, r, "Drum", shell, drum, {0, 0.43f, 0}, false, physical);
     part(s, k, r, "Lid", lid, ring, {0, 0.87f, 0}, false, physical);
     for (int i = 0; i < 3; ++i)
-      part(s, k, r, "Hoop " + std::to_string(i + 1), hoop, ring, {0, 0.12f + 0.3f * static_cast<float>(i), 0},
-           false, false);
+      part(s, k, r, "Hoop " + std::to_string(i + 1), hoop, ring,
+           {0, 0.12f + 0.3f * static_cast<float>(i), 0}, false, false);
   });
   return k;
 }
@@ -247,7 +263,9 @@ ThrowableKit safe(Scene& s) {
   Material& brass = kit::material(s, "Safe Brass", {0.85f, 0.68f, 0.25f, 1});
   k.physicsMaterial = &physicsMaterial(s, "Safe Surface", 0.2f, 0.6f);
 
-  Mesh& boxMesh = kit::mesh(s, "Safe Box", [](MeshBuilder& b) { b.roundedBox({0.7f, 0.75f, 0.65f}, 0.04f, 2); });
+  Mesh& boxMesh = kit::mesh(s, "Safe Box", [](MeshBuilder& b) {
+    b.roundedBox({0.7f, 0.75f, 0.65f}, 0.04f, 2);
+  });
   Mesh& door = kit::mesh(s, "Safe Door", [](MeshBuilder& b) { b.box({0.56f, 0.6f, 0.04f}); });
   Mesh& dial = kit::mesh(s, "Safe Dial", [](MeshBuilder& b) {
     b.cylinder(0.08f, 0.04f, 20, true, place({0, 0, 0}, angleAxis(90, kRight)));

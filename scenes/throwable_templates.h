@@ -23,8 +23,8 @@ enum class ThrowableKind { Television, ComputerCase, Barrel, Safe };
 
 struct ThrowableKit {
   ThrowableKind kind;
-  Ref<GameObject> held, thrown;           // templates
-  Ref<Material> damageMaterial;           // its main texture shows the damage
+  Ref<GameObject> held, thrown;              // templates
+  Ref<Material> damageMaterial;              // its main texture shows the damage
   std::vector<Ref<Texture>> damageTextures;  // entry 0 intact, then increasing damage
   std::vector<Ref<GameObject>> glassPieces;  // the television's 14, empty for the others
   std::vector<Ref<GameObject>> parts;        // children with a mesh collider and renderer

@@ -30,10 +30,8 @@ void CPUBehaviour::onCollisionEnter(const Collision& collision) {
   const GameObject* other = collision.gameObject.get();
   if (other && other->compareTag("Object Parts")) return;
   Ref<GameObject> part(contactPart(collision));
-  if (std::find(Hited.begin(), Hited.end(), part) != Hited.end())
-    log().write("Already In");
-  else
-    Hited.push_back(part);
+  if (std::find(Hited.begin(), Hited.end(), part) != Hited.end()) log().write("Already In");
+  else Hited.push_back(part);
   if (!isDone) {
     isDone = true;
     startRoutine(HitImpact(collision));

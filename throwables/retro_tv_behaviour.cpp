@@ -15,8 +15,8 @@ constexpr int kSecondBatchStart = 7, kSecondBatchEnd = 13;
 constexpr int kSecondBatchStep = 3;  // the third impact step, if hard, breaks the rest
 constexpr float kPushUp = 15, kPushForward = 5;
 constexpr float kSpentDrag = 2;
-constexpr float kGlassSpread = 2;    // each impulse axis is twice a draw in -2..2
-constexpr float kEmitterTail = 0.5f; // the glass emitter outlives its clip by this much
+constexpr float kGlassSpread = 2;     // each impulse axis is twice a draw in -2..2
+constexpr float kEmitterTail = 0.5f;  // the glass emitter outlives its clip by this much
 }  // namespace
 
 // ---------------------------------------------------------------- entry points
@@ -62,8 +62,7 @@ void RetroTVBehaviour::impactStep(const Collision& collision) {
 
   const int n = count;
   count = n + 1;
-  if (n == 0)
-    BreakGlass(collision, kFirstBatchStart, kFirstBatchEnd);
+  if (n == 0) BreakGlass(collision, kFirstBatchStart, kFirstBatchEnd);
   else if (count == kSecondBatchStep && speed > kHardImpact)
     BreakGlass(collision, kSecondBatchStart, kSecondBatchEnd);
 
@@ -91,22 +90,18 @@ void RetroTVBehaviour::impactStep(const Collision& collision) {
 
   if (speed > kSoundImpact && live) PlayCollisionSound(collision, speed);
 
-  if (!pushWhileBouncesLeft(kPushUp, kPushForward) && rb)
-    rb->setDrag(kSpentDrag);
+  if (!pushWhileBouncesLeft(kPushUp, kPushForward) && rb) rb->setDrag(kSpentDrag);
   deadAtLastZone();
 
   isDone = false;
 
-  if (speed > kHardImpact)
-    advanceDamage(DamagedTexture);
+  if (speed > kHardImpact) advanceDamage(DamagedTexture);
   if (gm) gm->DoVibrateOnBounce();
 }
 
 void RetroTVBehaviour::crackOrDrop(GameObject& part) {
-  if (part.transform().childCount() > 0)
-    startRoutine(ActivateCrackedParts(Ref<GameObject>(part)));
-  else
-    setLoose(part);
+  if (part.transform().childCount() > 0) startRoutine(ActivateCrackedParts(Ref<GameObject>(part)));
+  else setLoose(part);
 }
 
 void RetroTVBehaviour::BreakGlass(const Collision& collision, int startval, int endval) {

@@ -12,11 +12,11 @@
 namespace tr {
 
 namespace {
-constexpr float kEffectLife = 3;       // scaled seconds a particle copy or sound emitter lives
-constexpr float kVolumeDivisor = 20;   // impact speed 20 plays at full volume
+constexpr float kEffectLife = 3;      // scaled seconds a particle copy or sound emitter lives
+constexpr float kVolumeDivisor = 20;  // impact speed 20 plays at full volume
 constexpr float kMinPitch = 1, kMaxPitch = 3;
-constexpr float kRestSpeed = 0.5f;     // slower than this the surface goes dead
-constexpr float kStillSpeed = 0.2f;    // this slow or slower the object has come to rest
+constexpr float kRestSpeed = 0.5f;   // slower than this the surface goes dead
+constexpr float kStillSpeed = 0.2f;  // this slow or slower the object has come to rest
 constexpr int kLastZone = 10;
 }  // namespace
 
@@ -54,8 +54,8 @@ void Throwable::PlayCollisionSound(const Collision& collision, float HitImpactva
     return;
   const ContactPoint& contact = collision.contacts.front();
   const int i = random().range(0, static_cast<int>(gm->SoundCollision.size()));
-  GameObject* emitter = instantiate(*gm->AudioSourcePrefab, contact.point,
-                                    fromToRotation(kUp, contact.normal));
+  GameObject* emitter =
+      instantiate(*gm->AudioSourcePrefab, contact.point, fromToRotation(kUp, contact.normal));
   if (auto* source = emitter->getComponent<AudioSource>()) {
     source->volume = HitImpactvalue / kVolumeDivisor;
     source->pitch = random().range(kMinPitch, kMaxPitch);
@@ -89,7 +89,9 @@ void Throwable::detectRest() {
   const bool lost = fallen || liveSeconds_ > kLongestFlight;
   if (!lost && glm::length(body->velocity()) > kRestSpeed) return;
   setSurface(physicsmaterial.get(), 0, 0);
-  if (lost) log().write(fallen ? "Fell off the field: finished anyway" : "Never came to rest: finished anyway");
+  if (lost)
+    log().write(fallen ? "Fell off the field: finished anyway"
+                       : "Never came to rest: finished anyway");
   if (lost || glm::length(body->velocity()) <= kStillSpeed) {
     IsFinished = true;
     startRoutine(gm->OnFinishLevel());
@@ -141,13 +143,12 @@ void Throwable::advanceDamage(const std::vector<Ref<Texture>>& textures) {
   bouncecounter = b + 1;
   const int length = static_cast<int>(textures.size());
   int show;
-  if (b == 0)
-    show = 1;
+  if (b == 0) show = 1;
   else if (b == texturechangecounter + 2 && CurrentTextureIndex < length)
     show = CurrentTextureIndex;
-  else
-    return;
-  if (material && show >= 0 && show < length) material->setMainTexture(textures[static_cast<size_t>(show)]);
+  else return;
+  if (material && show >= 0 && show < length)
+    material->setMainTexture(textures[static_cast<size_t>(show)]);
   CurrentTextureIndex += 1;
   texturechangecounter = bouncecounter;
 }

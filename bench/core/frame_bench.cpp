@@ -25,9 +25,9 @@ class Idle : public Behaviour<Idle> {
 
 void perItem(benchmark::State& state, int64_t items) {
   state.SetItemsProcessed(state.iterations() * items);
-  state.counters["per_item"] = benchmark::Counter(
-      static_cast<double>(items), benchmark::Counter::kIsIterationInvariantRate |
-                                      benchmark::Counter::kInvert);
+  state.counters["per_item"] =
+      benchmark::Counter(static_cast<double>(items), benchmark::Counter::kIsIterationInvariantRate |
+                                                         benchmark::Counter::kInvert);
 }
 
 // An engine whose scene holds `count` objects, each given a component by `add`.

@@ -45,8 +45,10 @@ void BM_WholeLevels(benchmark::State& state) {
     frames += r.frames;
     played += static_cast<long long>(player.finished().size());
   }
-  state.counters["frames"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);
-  state.counters["levels"] = benchmark::Counter(static_cast<double>(played), benchmark::Counter::kIsRate);
+  state.counters["frames"] =
+      benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);
+  state.counters["levels"] =
+      benchmark::Counter(static_cast<double>(played), benchmark::Counter::kIsRate);
   state.counters["frames_per_level"] =
       benchmark::Counter(played ? static_cast<double>(frames) / static_cast<double>(played) : 0);
   if (traced) std::remove(tracePath.c_str());
@@ -85,10 +87,16 @@ void BM_LevelsAfterTheFirst(benchmark::State& state) {
     frames += r.frames;
     played += static_cast<long long>(player.finished().size());
   }
-  state.counters["frames"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);
-  state.counters["levels"] = benchmark::Counter(static_cast<double>(played), benchmark::Counter::kIsRate);
+  state.counters["frames"] =
+      benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);
+  state.counters["levels"] =
+      benchmark::Counter(static_cast<double>(played), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_LevelsAfterTheFirst)->Arg(4)->ArgName("levels")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LevelsAfterTheFirst)
+    ->Arg(4)
+    ->ArgName("levels")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace
 }  // namespace tr

@@ -125,15 +125,15 @@ struct RawWorld {
 void BM_BridgeStep(benchmark::State& state) {
   BridgeWorld w(static_cast<int>(state.range(0)));
   for (auto _ : state) w.step();
-  state.counters["steps_per_s"] = benchmark::Counter(static_cast<double>(state.iterations()),
-                                                     benchmark::Counter::kIsRate);
+  state.counters["steps_per_s"] =
+      benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
 void BM_RawBulletStep(benchmark::State& state) {
   RawWorld w(static_cast<int>(state.range(0)));
   for (auto _ : state) w.step();
-  state.counters["steps_per_s"] = benchmark::Counter(static_cast<double>(state.iterations()),
-                                                     benchmark::Counter::kIsRate);
+  state.counters["steps_per_s"] =
+      benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
 // Both worlds in the same run, stepped in turn, so machine noise falls on both alike.
@@ -218,15 +218,36 @@ void BM_StaticTriggersStep(benchmark::State& state) {
   state.counters["with_triggers_us"] = gatedSeconds / steps * 1e6;
   state.counters["ratio"] = gatedSeconds / plainSeconds;
 }
-BENCHMARK(BM_StaticTriggersStep)->Iterations(kEpisode)->Repetitions(5)->ReportAggregatesOnly(true)
+BENCHMARK(BM_StaticTriggersStep)
+    ->Iterations(kEpisode)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true)
     ->Unit(benchmark::kMicrosecond);
 
-BENCHMARK(BM_BridgeStep)->Arg(1)->Arg(100)->Arg(1000)->Iterations(kEpisode)->Repetitions(5)
-    ->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_RawBulletStep)->Arg(1)->Arg(100)->Arg(1000)->Iterations(kEpisode)->Repetitions(5)
-    ->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_BridgeOverhead)->Arg(1)->Arg(100)->Arg(1000)->Iterations(kEpisode)->Repetitions(5)
-    ->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BridgeStep)
+    ->Arg(1)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Iterations(kEpisode)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RawBulletStep)
+    ->Arg(1)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Iterations(kEpisode)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BridgeOverhead)
+    ->Arg(1)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Iterations(kEpisode)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace tr

@@ -41,7 +41,8 @@ inline void buildDemoScene(Scene& s, int objects, bool withUi = true) {
     if (tex) m.setMainTexture(*tex);
     return m;
   };
-  auto place = [&](const std::string& name, Mesh& mesh, Material& m, vec3 at, quat rot = quat(1, 0, 0, 0)) {
+  auto place = [&](const std::string& name, Mesh& mesh, Material& m, vec3 at,
+                   quat rot = quat(1, 0, 0, 0)) {
     GameObject* go = s.createObject(name);
     go->transform().setPositionAndRotation(at, rot);
     go->addComponent<MeshFilter>()->sharedMesh = mesh;
@@ -77,10 +78,14 @@ inline void buildDemoScene(Scene& s, int objects, bool withUi = true) {
   Mesh& crate = MeshBuilder().roundedBox(vec3(1), 0.12f, 2).build(a, "Crate");
   Mesh& cone = MeshBuilder().cone(0.4f, 1, 20).build(a, "Cone");
   Mesh* shapes[5] = {&box, &barrel, &ball, &crate, &cone};
-  const vec4 palette[5] = {{0.98f, 0.76f, 0.2f, 1}, {0.3f, 0.7f, 0.95f, 1}, {0.95f, 0.4f, 0.55f, 1},
-                           {0.55f, 0.85f, 0.45f, 1}, {1, 0.55f, 0.2f, 1}};
+  const vec4 palette[5] = {{0.98f, 0.76f, 0.2f, 1},
+                           {0.3f, 0.7f, 0.95f, 1},
+                           {0.95f, 0.4f, 0.55f, 1},
+                           {0.55f, 0.85f, 0.45f, 1},
+                           {1, 0.55f, 0.2f, 1}};
   Material* mats[5];
-  for (int i = 0; i < 5; ++i) mats[i] = &material("Prop " + std::to_string(i), palette[i], nullptr, 0.5f);
+  for (int i = 0; i < 5; ++i)
+    mats[i] = &material("Prop " + std::to_string(i), palette[i], nullptr, 0.5f);
   for (int i = 0; i < objects; ++i) {
     const int kind = i % 5;
     const float row = float(i / 5);
@@ -106,7 +111,8 @@ inline void buildDemoScene(Scene& s, int objects, bool withUi = true) {
   GameObject* canvasGo = s.createObject("Canvas");
   canvasGo->addComponent<Canvas>();
   Transform& canvas = canvasGo->transform();
-  auto element = [&](const std::string& name, Transform& parent, vec2 pos, vec2 size) -> GameObject& {
+  auto element = [&](const std::string& name, Transform& parent, vec2 pos,
+                     vec2 size) -> GameObject& {
     GameObject* go = s.createObject(name, &parent);
     go->transform().setLocalPosition(vec3(pos, 0));
     go->addComponent<UIRect>()->size = size;

@@ -190,8 +190,9 @@ void BM_RendererVsProbe(benchmark::State& state) {
   Camera* cam = engine.mainCamera();
   const mat4 viewProj = cam->projectionMatrix() * cam->viewMatrix();
   // A light box about the size of the renderer's, looking down the sun.
-  const mat4 lightViewProj = glm::orthoLH_NO(-21.f, 21.f, -21.f, 21.f, -84.f, 84.f) *
-                             glm::lookAtLH(vec3(0, 0, 10), vec3(0, 0, 10) - vec3(0.5f, 0.77f, -0.4f), kUp);
+  const mat4 lightViewProj =
+      glm::orthoLH_NO(-21.f, 21.f, -21.f, 21.f, -84.f, 84.f) *
+      glm::lookAtLH(vec3(0, 0, 10), vec3(0, 0, 10) - vec3(0.5f, 0.77f, -0.4f), kUp);
   Probe probe(*engine.scene());
   GlRenderer renderer;
   // The renderer's own choice of shading path (light: 1, on software rasterisers), or the full one.

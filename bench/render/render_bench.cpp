@@ -56,7 +56,12 @@ void drawDemo(benchmark::State& state, bool ui) {
 
 void BM_DrawDemoFrame(benchmark::State& state) { drawDemo(state, true); }
 void BM_DrawDemoFrameNoUi(benchmark::State& state) { drawDemo(state, false); }
-BENCHMARK(BM_DrawDemoFrame)->Arg(50)->Arg(200)->Arg(800)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DrawDemoFrame)
+    ->Arg(50)
+    ->Arg(200)
+    ->Arg(800)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(BM_DrawDemoFrameNoUi)->Arg(200)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The same scene's engine frame with no drawing: what a headless run pays.

@@ -10,7 +10,8 @@ vec3 AnimationClip::Curve::sample(float t) const {
   if (keys.empty()) return vec3(0);
   if (t <= keys.front().time) return keys.front().value;
   if (t >= keys.back().time) return keys.back().value;
-  auto it = std::upper_bound(keys.begin(), keys.end(), t, [](float v, const Key& k) { return v < k.time; });
+  auto it = std::upper_bound(keys.begin(), keys.end(), t,
+                             [](float v, const Key& k) { return v < k.time; });
   const Key& b = *it;
   const Key& a = *(it - 1);
   float span = b.time - a.time;
@@ -24,7 +25,8 @@ Transform* findPath(Transform& root, const std::string& path) {
   size_t start = 0;
   while (t && start < path.size()) {
     size_t end = path.find('/', start);
-    std::string_view part(path.data() + start, (end == std::string::npos ? path.size() : end) - start);
+    std::string_view part(path.data() + start,
+                          (end == std::string::npos ? path.size() : end) - start);
     Transform* next = nullptr;
     for (Transform* c : t->children())
       if (c->gameObject().name == part) {

@@ -35,7 +35,9 @@ class Animator final : public Behaviour<Animator> {
   std::vector<std::pair<std::string, Ref<AnimationClip>>> states;
   float speed = 1;
 
-  void addState(std::string stateName, const Ref<AnimationClip>& clip) { states.emplace_back(std::move(stateName), clip); }
+  void addState(std::string stateName, const Ref<AnimationClip>& clip) {
+    states.emplace_back(std::move(stateName), clip);
+  }
   // Switches to the state at once, from its start; an unknown name is logged and ignored.
   void play(std::string_view state);
   const std::string& currentState() const { return current_; }

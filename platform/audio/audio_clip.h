@@ -16,7 +16,8 @@ class AudioClip final : public Object {
 
   // Seconds.
   float length() const {
-    return sampleRate > 0 ? static_cast<float>(samples.size()) / static_cast<float>(sampleRate) : 0.f;
+    return sampleRate > 0 ? static_cast<float>(samples.size()) / static_cast<float>(sampleRate)
+                          : 0.f;
   }
 };
 

@@ -8,9 +8,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/audio/audio_clip.h"
 #include "platform/core/component.h"
 #include "platform/core/scene_system.h"
-#include "platform/audio/audio_clip.h"
 
 namespace tr {
 
@@ -26,7 +26,9 @@ class AudioMix final : public EngineService {
  public:
   explicit AudioMix(Engine&) {}
   bool muted(AudioGroup g) const { return g == AudioGroup::Music ? musicMuted_ : effectsMuted_; }
-  void setMuted(AudioGroup g, bool on) { (g == AudioGroup::Music ? musicMuted_ : effectsMuted_) = on; }
+  void setMuted(AudioGroup g, bool on) {
+    (g == AudioGroup::Music ? musicMuted_ : effectsMuted_) = on;
+  }
 
  private:
   bool effectsMuted_ = false, musicMuted_ = false;
@@ -35,12 +37,12 @@ class AudioMix final : public EngineService {
 class AudioSource final : public Behaviour<AudioSource> {
  public:
   Ref<AudioClip> clip;
-  float volume = 1;         // 0 to 1, linear amplitude
-  float pitch = 1;          // playback speed: 2 plays an octave higher and twice as fast
+  float volume = 1;  // 0 to 1, linear amplitude
+  float pitch = 1;   // playback speed: 2 plays an octave higher and twice as fast
   bool loop = false;
-  bool mute = false;        // heard at volume 0, but keeps time
-  bool playOnAwake = false; // plays when enabled
-  float spatialBlend = 0;   // 0: plain stereo, 1: positioned in the world relative to the listener
+  bool mute = false;         // heard at volume 0, but keeps time
+  bool playOnAwake = false;  // plays when enabled
+  float spatialBlend = 0;    // 0: plain stereo, 1: positioned in the world relative to the listener
   AudioGroup group = AudioGroup::Effects;
 
   // Starts the clip from its beginning (again, if it is playing). Without a clip nothing plays.

@@ -73,7 +73,9 @@ void normalise(std::vector<float>& s, float peak) {
 
 }  // namespace
 
-float noteHz(int midiNote) { return 440.f * std::pow(2.f, static_cast<float>(midiNote - 69) / 12.f); }
+float noteHz(int midiNote) {
+  return 440.f * std::pow(2.f, static_cast<float>(midiNote - 69) / 12.f);
+}
 
 float envelopeAt(const Envelope& e, float t, float seconds) {
   if (t < 0 || t > seconds) return 0;
@@ -95,7 +97,8 @@ void synthTone(AudioClip& clip, const Tone& tone) {
   addTone(clip.samples, clip.sampleRate, 0, tone, false);
 }
 
-void synthSweep(AudioClip& clip, float fromHz, float toHz, float seconds, Wave wave, float amplitude) {
+void synthSweep(AudioClip& clip, float fromHz, float toHz, float seconds, Wave wave,
+                float amplitude) {
   Tone t;
   t.frequency = fromHz;
   t.endFrequency = toHz;
@@ -106,7 +109,8 @@ void synthSweep(AudioClip& clip, float fromHz, float toHz, float seconds, Wave w
   synthTone(clip, t);
 }
 
-void synthNoiseBurst(AudioClip& clip, float seconds, float amplitude, float brightness, uint32_t seed) {
+void synthNoiseBurst(AudioClip& clip, float seconds, float amplitude, float brightness,
+                     uint32_t seed) {
   const size_t n = sampleCount(clip, seconds);
   clip.samples.assign(n, 0.f);
   Noise noise(seed);
@@ -138,8 +142,8 @@ void synthChord(AudioClip& clip, std::span<const float> frequencies, float secon
   }
 }
 
-void synthArpeggio(AudioClip& clip, std::span<const float> frequencies, float noteSeconds, Wave wave,
-                   float amplitude) {
+void synthArpeggio(AudioClip& clip, std::span<const float> frequencies, float noteSeconds,
+                   Wave wave, float amplitude) {
   const size_t step = sampleCount(clip, noteSeconds);
   // The last note rings out a little longer.
   clip.samples.assign(step * frequencies.size() + step, 0.f);
@@ -158,7 +162,9 @@ void synthMusicLoop(AudioClip& clip, float bpm) {
   constexpr int kBars = 4, kBeatsPerBar = 4;
   const float total = beat * kBars * kBeatsPerBar;
   clip.samples.assign(static_cast<size_t>(total * static_cast<float>(rate)), 0.f);
-  auto at = [&](float beats) { return static_cast<size_t>(beats * beat * static_cast<float>(rate)); };
+  auto at = [&](float beats) {
+    return static_cast<size_t>(beats * beat * static_cast<float>(rate));
+  };
 
   // C, G, A minor, F: one chord a bar.
   const int roots[kBars] = {48, 43, 45, 41};
@@ -192,7 +198,8 @@ void synthMusicLoop(AudioClip& clip, float bpm) {
       if (!melody[bar][e]) continue;
       bool held = e + 1 < 8 && !melody[bar][e + 1];
       float len = beat * (held ? 0.95f : 0.48f);
-      Tone t{noteHz(melody[bar][e]), 0, len, 0.16f, Wave::Square, {0.004f, 0.06f, 0.45f, len * 0.5f}};
+      Tone t{
+          noteHz(melody[bar][e]), 0, len, 0.16f, Wave::Square, {0.004f, 0.06f, 0.45f, len * 0.5f}};
       Tone soft = t;  // a sine an octave down rounds off the square's edge
       soft.frequency *= 0.5f;
       soft.wave = Wave::Sine;

@@ -23,10 +23,10 @@ struct Envelope {
 };
 
 struct Tone {
-  float frequency = 440;    // Hz at the start
-  float endFrequency = 0;   // Hz at the end, for a sweep (exponential); 0: no sweep
+  float frequency = 440;   // Hz at the start
+  float endFrequency = 0;  // Hz at the end, for a sweep (exponential); 0: no sweep
   float seconds = 0.2f;
-  float amplitude = 0.5f;   // peak, 0 to 1
+  float amplitude = 0.5f;  // peak, 0 to 1
   Wave wave = Wave::Sine;
   Envelope envelope;
 };
@@ -39,8 +39,8 @@ void synthTone(AudioClip& clip, const Tone& tone);
 void synthSweep(AudioClip& clip, float fromHz, float toHz, float seconds, Wave wave = Wave::Sine,
                 float amplitude = 0.5f);
 // Noise through a one-pole low-pass: `brightness` 0 (dull thud) to 1 (hiss). Crashes, breaks.
-void synthNoiseBurst(AudioClip& clip, float seconds, float amplitude = 0.5f, float brightness = 0.6f,
-                     uint32_t seed = 1);
+void synthNoiseBurst(AudioClip& clip, float seconds, float amplitude = 0.5f,
+                     float brightness = 0.6f, uint32_t seed = 1);
 // Notes sounded together, each given in Hz, sharing the tone's shape; the sum keeps `amplitude`.
 void synthChord(AudioClip& clip, std::span<const float> frequencies, float seconds,
                 Wave wave = Wave::Triangle, float amplitude = 0.5f, Envelope envelope = {});

@@ -127,8 +127,9 @@ const std::string& AssetCache::buildIdentity() {
 // apart and cleared without reading them.
 std::string buildPrefix() {
   char prefix[16];
-  std::snprintf(prefix, sizeof prefix, "%08llx-",
-                static_cast<unsigned long long>(AssetCache::digest(AssetCache::buildIdentity()) >> 32));
+  std::snprintf(
+      prefix, sizeof prefix, "%08llx-",
+      static_cast<unsigned long long>(AssetCache::digest(AssetCache::buildIdentity()) >> 32));
   return prefix;
 }
 
@@ -143,7 +144,8 @@ void AssetCache::clearOtherBuilds() {
   std::error_code ec;
   const std::string mine = buildPrefix();
   std::vector<fs::path> stale;
-  for (auto it = fs::directory_iterator(folder_, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
+  for (auto it = fs::directory_iterator(folder_, ec); !ec && it != fs::directory_iterator();
+       it.increment(ec)) {
     const std::string name = it->path().filename().string();
     const bool entry = name.size() == mine.size() + 20 && name.ends_with(".bin");
     if (entry && !name.starts_with(mine)) stale.push_back(it->path());

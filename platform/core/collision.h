@@ -15,19 +15,19 @@ class Rigidbody;
 
 struct ContactPoint {
   vec3 point{0};
-  vec3 normal{0};          // points from the other object towards this one
-  Ref<Collider> thisCollider;   // the collider of the receiving object that touched
+  vec3 normal{0};              // points from the other object towards this one
+  Ref<Collider> thisCollider;  // the collider of the receiving object that touched
   Ref<Collider> otherCollider;
   float separation = 0;
 };
 
 struct Collision {
-  Ref<GameObject> gameObject;   // the other object
-  Ref<Collider> collider;       // the other collider
-  Ref<Rigidbody> rigidbody;     // the other body, if any
+  Ref<GameObject> gameObject;  // the other object
+  Ref<Collider> collider;      // the other collider
+  Ref<Rigidbody> rigidbody;    // the other body, if any
   std::vector<ContactPoint> contacts;
-  vec3 relativeVelocity{0};     // at impact, before the solver: this minus other
-  vec3 impulse{0};              // total impulse that resolved the contact, N·s
+  vec3 relativeVelocity{0};  // at impact, before the solver: this minus other
+  vec3 impulse{0};           // total impulse that resolved the contact, N·s
 };
 
 }  // namespace tr

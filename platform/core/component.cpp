@@ -16,7 +16,8 @@ void Component::setEnabled(bool on) {
   if (on == enabled_) return;
   enabled_ = on;
   GameObject& go = gameObject();
-  if (go.isTemplate() || scene().building() || !lifecycle_.awoken || !go.activeInHierarchy()) return;
+  if (go.isTemplate() || scene().building() || !lifecycle_.awoken || !go.activeInHierarchy())
+    return;
   if (on) scene().enableComponent(*this);
   else scene().disableComponent(*this);
 }
@@ -28,7 +29,9 @@ Log& Component::log() const { return engine().log(); }
 SettingsStore& Component::settings() const { return engine().settings(); }
 TweenSystem& Component::tweens() const { return engine().tweens(); }
 
-void Component::startRoutine(Routine routine) { engine().routines().start(*this, std::move(routine)); }
+void Component::startRoutine(Routine routine) {
+  engine().routines().start(*this, std::move(routine));
+}
 void Component::stopAllRoutines() { engine().routines().stopAll(*this); }
 
 GameObject* Component::instantiate(const GameObject& original, Transform* parent) const {
@@ -39,6 +42,8 @@ GameObject* Component::instantiate(const GameObject& original, vec3 position, qu
   return scene().instantiate(original, position, rotation);
 }
 
-void Component::destroy(Object& target, float delaySeconds) const { scene().destroy(target, delaySeconds); }
+void Component::destroy(Object& target, float delaySeconds) const {
+  scene().destroy(target, delaySeconds);
+}
 
 }  // namespace tr

@@ -49,18 +49,18 @@ class Component : public Object {
   bool isActiveAndEnabled() const;
 
   // Entry points, called by the engine. Override only those the behaviour needs.
-  virtual void awake() {}                               // created (or first activated)
-  virtual void onEnable() {}                            // enabled, or its object activated
-  virtual void start() {}                               // before its first frame
-  virtual void update() {}                              // each frame
-  virtual void fixedUpdate() {}                         // each physics step, before the world steps
-  virtual void lateUpdate() {}                          // after all per-frame updates
-  virtual void onCollisionEnter(const Collision&) {}    // a collision of its object's body begins
-  virtual void onTriggerEnter(Collider&) {}             // a collider enters a trigger (either side)
-  virtual void onTriggerExit(Collider&) {}              // ... and leaves it
-  virtual void onDisable() {}                           // disabled, or its object deactivated
-  virtual void onDestroy() {}                           // destroyed, also at scene unload
-  virtual void onApplicationPause(bool /*paused*/) {}   // app paused (true) or resumed (false)
+  virtual void awake() {}                              // created (or first activated)
+  virtual void onEnable() {}                           // enabled, or its object activated
+  virtual void start() {}                              // before its first frame
+  virtual void update() {}                             // each frame
+  virtual void fixedUpdate() {}                        // each physics step, before the world steps
+  virtual void lateUpdate() {}                         // after all per-frame updates
+  virtual void onCollisionEnter(const Collision&) {}   // a collision of its object's body begins
+  virtual void onTriggerEnter(Collider&) {}            // a collider enters a trigger (either side)
+  virtual void onTriggerExit(Collider&) {}             // ... and leaves it
+  virtual void onDisable() {}                          // disabled, or its object deactivated
+  virtual void onDestroy() {}                          // destroyed, also at scene unload
+  virtual void onApplicationPause(bool /*paused*/) {}  // app paused (true) or resumed (false)
 
   // Services of the engine that runs this component's scene.
   const Time& time() const;
@@ -104,7 +104,8 @@ class Component : public Object {
   };
   struct LifecycleState : State {
     LifecycleState() = default;
-    LifecycleState(const LifecycleState&) : State() {}  // NOLINT(bugprone-copy-constructor-init): a copy starts afresh
+    LifecycleState(const LifecycleState&)
+        : State() {}  // NOLINT(bugprone-copy-constructor-init): a copy starts afresh
     LifecycleState& operator=(const LifecycleState&) { return *this; }
   };
   LifecycleState lifecycle_;

@@ -91,7 +91,8 @@ void Engine::runFrame(float realSeconds) {
   physicsAccumulator_ += time_.deltaTime;
   const double step = time_.fixedDeltaTime;
   int steps = 0;
-  while (physicsAccumulator_ + 1e-7 >= step && steps < kMaxPhysicsStepsPerFrame && !sceneLoadPending()) {
+  while (physicsAccumulator_ + 1e-7 >= step && steps < kMaxPhysicsStepsPerFrame &&
+         !sceneLoadPending()) {
     scene.runFixedUpdates();
     forEachHook([&](FrameHooks& h) { h.fixedStep(static_cast<float>(step)); });
     physicsAccumulator_ -= step;
@@ -125,8 +126,8 @@ Camera* Engine::mainCamera() const {
   // Components ask for it every frame: keep the tagged camera while it still qualifies, so the
   // scene is only searched when it changed.
   if (Camera* cam = mainCamera_.get(); cam && cam->enabled() &&
-                                        cam->gameObject().activeInHierarchy() &&
-                                        cam->gameObject().compareTag("MainCamera"))
+                                       cam->gameObject().activeInHierarchy() &&
+                                       cam->gameObject().compareTag("MainCamera"))
     return cam;
   Camera* any = nullptr;
   for (auto& go : scene_->objects()) {

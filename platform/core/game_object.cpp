@@ -29,7 +29,8 @@ bool GameObject::activeInHierarchy() const {
 void GameObject::setActive(bool active) {
   if (active == activeSelf_) return;
   const bool parentActive =
-      !isTemplate_ && (!transform_->parent() || transform_->parent()->gameObject().activeInHierarchy());
+      !isTemplate_ &&
+      (!transform_->parent() || transform_->parent()->gameObject().activeInHierarchy());
   activeSelf_ = active;
   if (!parentActive || isTemplate_ || scene_->building()) return;
   if (active) scene_->activateTree(*this);

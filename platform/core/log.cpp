@@ -15,7 +15,8 @@ void Log::write(std::string_view line) {
 }
 
 void Log::warn(std::string_view line) {
-  if (!echo_ && warningEcho_) std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data());
+  if (!echo_ && warningEcho_)
+    std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data());
   write(line);
 }
 

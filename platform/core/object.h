@@ -103,10 +103,7 @@ class Ref {
   Ref(T* object) : id_(object ? static_cast<const Object*>(object)->id() : ObjectId{}) {}
   Ref(T& object) : id_(static_cast<const Object&>(object).id()) {}
   template <class U>
-    requires std::is_convertible_v<U*, T*>
-  Ref(const Ref<U>& other) : Ref(other.get()) {
-    record();
-  }
+  requires std::is_convertible_v<U*, T*> Ref(const Ref<U>& other) : Ref(other.get()) { record(); }
   Ref(const Ref& other) : id_(other.id_) { record(); }
   Ref& operator=(const Ref& other) = default;
   Ref(Ref&& other) noexcept : id_(other.id_) { record(); }

@@ -8,11 +8,11 @@
 // the frame in which its wait is over. It is destroyed when it returns, when its host component is
 // destroyed, or when the host's object is deactivated.
 
-#include "platform/core/coroutine.h"
 #include <cstdint>
 #include <exception>
 #include <utility>
 #include <vector>
+#include "platform/core/coroutine.h"
 
 #include "platform/core/object.h"
 
@@ -28,10 +28,12 @@ class Routine {
   struct promise_type {
     RoutineScheduler* scheduler = nullptr;
     WaitKind wait = WaitKind::None;
-    double wakeAt = 0;      // scaled or real seconds, by wait
+    double wakeAt = 0;  // scaled or real seconds, by wait
     uint64_t afterFrame = 0;
 
-    Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
+    Routine get_return_object() {
+      return Routine(std::coroutine_handle<promise_type>::from_promise(*this));
+    }
     std::suspend_always initial_suspend() noexcept { return {}; }
     std::suspend_always final_suspend() noexcept { return {}; }
     void return_void() {}

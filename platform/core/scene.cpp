@@ -254,7 +254,8 @@ GameObject* Scene::instantiate(const GameObject& original, Transform* parent) {
   return copy;
 }
 
-GameObject* Scene::instantiate(const GameObject& original, vec3 position, quat rotation, Transform* parent) {
+GameObject* Scene::instantiate(const GameObject& original, vec3 position, quat rotation,
+                               Transform* parent) {
   GameObject* copy;
   {
     CloneContext ctx;

@@ -112,9 +112,15 @@ class Scene {
   // --- Driven by the engine, one call per stage. ---
   void build(const std::function<void(Scene&)>& builder);
   void runStarts();
-  void runUpdates() { updates_.forEach([](Component& c) { c.update(); }); }
-  void runFixedUpdates() { fixedUpdates_.forEach([](Component& c) { c.fixedUpdate(); }); }
-  void runLateUpdates() { lateUpdates_.forEach([](Component& c) { c.lateUpdate(); }); }
+  void runUpdates() {
+    updates_.forEach([](Component& c) { c.update(); });
+  }
+  void runFixedUpdates() {
+    fixedUpdates_.forEach([](Component& c) { c.fixedUpdate(); });
+  }
+  void runLateUpdates() {
+    lateUpdates_.forEach([](Component& c) { c.lateUpdate(); });
+  }
   void runDestroys(double scaledNow);
   void broadcastPause(bool paused);
   size_t updateCount() const { return updates_.size(); }

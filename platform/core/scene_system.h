@@ -11,10 +11,10 @@ namespace tr {
 class FrameHooks {
  public:
   virtual ~FrameHooks() = default;
-  virtual void afterInput() {}              // stage 2, after the input state is updated
-  virtual void fixedStep(float /*dt*/) {}   // stage 3, after the components' physics step
-  virtual void animate(const Time&) {}      // stage 7, after the tweens
-  virtual void endOfFrame() {}              // after the settings flush, before drawing
+  virtual void afterInput() {}             // stage 2, after the input state is updated
+  virtual void fixedStep(float /*dt*/) {}  // stage 3, after the components' physics step
+  virtual void animate(const Time&) {}     // stage 7, after the tweens
+  virtual void endOfFrame() {}             // after the settings flush, before drawing
 };
 
 class SceneSystem : public FrameHooks {};

@@ -11,13 +11,15 @@ TweenSystem& tweensOf(Transform& t) { return t.engine().tweens(); }
 Tween& tweenPosition(Transform& t, vec3 to, float seconds) {
   Ref<Transform> ref(t);
   vec3 from = t.position();
-  return tweensOf(t).to(t, seconds, [ref, from, to](float k) { ref->setPosition(from + (to - from) * k); });
+  return tweensOf(t).to(t, seconds,
+                        [ref, from, to](float k) { ref->setPosition(from + (to - from) * k); });
 }
 
 Tween& tweenLocalPosition(Transform& t, vec3 to, float seconds) {
   Ref<Transform> ref(t);
   vec3 from = t.localPosition();
-  return tweensOf(t).to(t, seconds, [ref, from, to](float k) { ref->setLocalPosition(from + (to - from) * k); });
+  return tweensOf(t).to(
+      t, seconds, [ref, from, to](float k) { ref->setLocalPosition(from + (to - from) * k); });
 }
 
 Tween& tweenLocalAxis(Transform& t, Axis axis, float to, float seconds) {
@@ -46,7 +48,8 @@ Tween& tweenScale(Transform& t, float uniform, float seconds) {
   Ref<Transform> ref(t);
   vec3 from = t.localScale();
   vec3 to(uniform);
-  return tweensOf(t).to(t, seconds, [ref, from, to](float k) { ref->setLocalScale(from + (to - from) * k); });
+  return tweensOf(t).to(t, seconds,
+                        [ref, from, to](float k) { ref->setLocalScale(from + (to - from) * k); });
 }
 
 }  // namespace tr

@@ -16,7 +16,7 @@ struct Time;
 enum class Ease {
   OutQuad,  // the default
   Linear,
-  InBack,   // overshoots backwards first (overshoot 1.70158)
+  InBack,  // overshoots backwards first (overshoot 1.70158)
 };
 
 float applyEase(Ease ease, float t);

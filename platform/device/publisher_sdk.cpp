@@ -6,7 +6,8 @@ namespace tr {
 
 PublisherSdk::PublisherSdk(Engine& engine) : engine_(engine) {}
 
-void PublisherSdk::init(std::function<void()> onInitComplete, std::function<void(bool)> onHideUnity) {
+void PublisherSdk::init(std::function<void()> onInitComplete,
+                        std::function<void(bool)> onHideUnity) {
   onInitComplete_ = std::move(onInitComplete);
   onHide_ = std::move(onHideUnity);
   pending_ = true;

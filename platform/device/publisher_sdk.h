@@ -20,7 +20,8 @@ class PublisherSdk final : public EngineService {
   // `onInitComplete` is called once initialisation completes, successful or not;
   // `onHideUnity(isGameShown)` whenever the SDK covers the game (false) or gives it back (true).
   // A second init while one is pending replaces its callbacks; after success it only calls back.
-  void init(std::function<void()> onInitComplete, std::function<void(bool isGameShown)> onHideUnity);
+  void init(std::function<void()> onInitComplete,
+            std::function<void(bool isGameShown)> onHideUnity);
   void activateApp() { ++activations_; }
 
   // For tests.

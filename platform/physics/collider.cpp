@@ -31,9 +31,7 @@ void Collider::setTrigger(bool on) {
   if (PhysicsBridge* b = bridgeOf(*state_)) b->markDirty(*this, false);
 }
 
-Rigidbody* Collider::attachedRigidbody() const {
-  return PhysicsBridge::nearestBody(transform());
-}
+Rigidbody* Collider::attachedRigidbody() const { return PhysicsBridge::nearestBody(transform()); }
 
 void Collider::shapeChanged() {
   if (PhysicsBridge* b = bridgeOf(*state_)) b->markDirty(*this, true);

@@ -40,7 +40,8 @@ bool touching(const btManifoldPoint& pt, bool trigger) {
   return !trigger && pt.getAppliedImpulse() > 0;  // a speculative contact the solver acted on
 }
 
-void minus(const std::vector<uint64_t>& a, const std::vector<uint64_t>& b, std::vector<uint64_t>& out) {
+void minus(const std::vector<uint64_t>& a, const std::vector<uint64_t>& b,
+           std::vector<uint64_t>& out) {
   out.clear();
   std::set_difference(a.begin(), a.end(), b.begin(), b.end(), std::back_inserter(out));
 }

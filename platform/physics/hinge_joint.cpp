@@ -63,7 +63,8 @@ void PhysicsBridge::settleJoint(HingeJoint& j) {
     dropJoint(s);
     return;
   }
-  if (s.constraint && s.a == a && s.b == b && s.serialA == as->serial && s.frameA == as->frameSerial &&
+  if (s.constraint && s.a == a && s.b == b && s.serialA == as->serial &&
+      s.frameA == as->frameSerial &&
       (!b || (s.serialB == bs->serial && s.frameB == bs->frameSerial)))
     return;
   dropJoint(s);
@@ -84,9 +85,12 @@ void PhysicsBridge::settleJoint(HingeJoint& j) {
   if (b) {
     const btVector3 pivotB =
         toBt(s.connectedAnchor * glm::abs(b->transform().lossyScale()) - bs->com);
-    if (j.ball && j.swingLimit > 0) c = coneJoint(*as->rb, *bs->rb, pivotA, pivotB, axis, s.connectedAxis, j.swingLimit);
+    if (j.ball && j.swingLimit > 0)
+      c = coneJoint(*as->rb, *bs->rb, pivotA, pivotB, axis, s.connectedAxis, j.swingLimit);
     else if (j.ball) c = new btPoint2PointConstraint(*as->rb, *bs->rb, pivotA, pivotB);
-    else c = new btHingeConstraint(*as->rb, *bs->rb, pivotA, pivotB, toBt(axis), toBt(s.connectedAxis));
+    else
+      c = new btHingeConstraint(*as->rb, *bs->rb, pivotA, pivotB, toBt(axis),
+                                toBt(s.connectedAxis));
   } else {
     if (j.ball) c = new btPoint2PointConstraint(*as->rb, pivotA);
     else c = new btHingeConstraint(*as->rb, pivotA, toBt(axis));

@@ -18,12 +18,12 @@ struct MassPart {
   float volume = 0;                         // m³
   vec3 position{0};                         // the part's frame in the body's unscaled frame
   quat rotation{1, 0, 0, 0};
-  vec3 centroid{0};                         // centre of the part's volume, in the part's frame
+  vec3 centroid{0};  // centre of the part's volume, in the part's frame
 };
 
 struct MassProperties {
-  vec3 centerOfMass{0};            // in the body's unscaled frame
-  btVector3 inertia{1, 1, 1};      // principal moments about the centre of mass, body axes
+  vec3 centerOfMass{0};        // in the body's unscaled frame
+  btVector3 inertia{1, 1, 1};  // principal moments about the centre of mass, body axes
 };
 
 // `mass` > 0. `centerOfMass`: set by the body's owner (already scaled), else computed. With no

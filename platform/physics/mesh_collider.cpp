@@ -66,7 +66,8 @@ void MeshCollider::buildShape(ColliderShape& out, vec3 scale, bool moving) const
       if (hull->getNumPoints() >= 4) hull->initializePolyhedralFeatures();
       if (out.hulls) {
         HullRecipe made;
-        made.points.assign(hull->getUnscaledPoints(), hull->getUnscaledPoints() + hull->getNumPoints());
+        made.points.assign(hull->getUnscaledPoints(),
+                           hull->getUnscaledPoints() + hull->getNumPoints());
         if (const btConvexPolyhedron* faces = hull->getConvexPolyhedron())
           made.faces = std::make_unique<btConvexPolyhedron>(*faces);
         out.hulls->emplace(key, std::move(made));
@@ -116,14 +117,15 @@ bool MeshCollider::refitShape(ColliderShape& out, vec3 scale) const {
   const Mesh* mesh = sharedMesh.get();
   auto* tree = dynamic_cast<btBvhTriangleMeshShape*>(out.shape.get());
   if (!mesh || !tree || !out.triangles || mesh->id() != out.sourceMesh ||
-      mesh->indicesVersion() != out.sourceIndicesVersion || mesh->vertices().size() != out.points.size())
+      mesh->indicesVersion() != out.sourceIndicesVersion ||
+      mesh->vertices().size() != out.points.size())
     return false;
   unsigned char* vertexBase = nullptr;
   unsigned char* indexBase = nullptr;
   int numVerts = 0, vertexStride = 0, indexStride = 0, numFaces = 0;
   PHY_ScalarType vertexType = PHY_FLOAT, indexType = PHY_INTEGER;
-  out.triangles->getLockedVertexIndexBase(&vertexBase, numVerts, vertexType, vertexStride, &indexBase,
-                                          indexStride, numFaces, indexType, 0);
+  out.triangles->getLockedVertexIndexBase(&vertexBase, numVerts, vertexType, vertexStride,
+                                          &indexBase, indexStride, numFaces, indexType, 0);
   if (vertexType != PHY_FLOAT || size_t(numVerts) != out.corners.size()) {
     out.triangles->unLockVertexBase(0);
     return false;
@@ -142,7 +144,8 @@ bool MeshCollider::refitShape(ColliderShape& out, vec3 scale) const {
     was = now;
     moved = true;
     for (uint32_t c = out.cornerStart[i]; c < out.cornerStart[i + 1]; ++c) {
-      auto* p = reinterpret_cast<float*>(vertexBase + size_t(out.corners[c]) * size_t(vertexStride));
+      auto* p =
+          reinterpret_cast<float*>(vertexBase + size_t(out.corners[c]) * size_t(vertexStride));
       p[0] = now.x();
       p[1] = now.y();
       p[2] = now.z();

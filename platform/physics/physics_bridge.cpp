@@ -16,7 +16,7 @@ namespace tr {
 
 namespace {
 
-constexpr float kSlidingSpeed = 0.05f;   // m/s of tangential motion above which friction is dynamic
+constexpr float kSlidingSpeed = 0.05f;  // m/s of tangential motion above which friction is dynamic
 
 // Which pairs Bullet considers at all: something must move; two solids need a dynamic body
 // (kinematic and static solids pass through each other silently); a trigger pairs with anything

@@ -15,9 +15,9 @@
 //  Each btCollisionObject's user pointer is its ProxyOwner; each collider's shape carries the
 //  collider in its user pointer, so a contact or ray on a compound child names its collider.
 
+#include <BulletCollision/CollisionShapes/btConvexPolyhedron.h>
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 #include <btBulletDynamicsCommon.h>
-#include <BulletCollision/CollisionShapes/btConvexPolyhedron.h>
 
 #include <cstdint>
 #include <map>
@@ -50,8 +50,8 @@ inline quat toGlm(const btQuaternion& q) { return quat(q.w(), q.x(), q.y(), q.z(
 inline btTransform toBt(vec3 p, quat r) { return btTransform(toBt(r), toBt(p)); }
 inline btTransform shift(vec3 v) { return btTransform(btQuaternion::getIdentity(), toBt(v)); }
 
-vec3 absScale(const Transform& t);       // the world scale, without mirroring
-int groupOf(const GameObject& go);       // the broadphase group of the object's layer
+vec3 absScale(const Transform& t);  // the world scale, without mirroring
+int groupOf(const GameObject& go);  // the broadphase group of the object's layer
 
 // Marks a shape as a collider's own, so its user pointer may be read as a Collider.
 inline constexpr int kColliderShapeTag = 0x54525043;
@@ -65,11 +65,13 @@ enum class ProxyKind : uint8_t {
 
 struct ProxyOwner {
   ProxyKind kind = ProxyKind::FixedSolid;
-  Rigidbody* body = nullptr;      // Body: itself; BodyTrigger: the body it follows
-  btRigidBody* rb = nullptr;      // that body's Bullet body
-  Collider* collider = nullptr;   // standalone objects: their collider
+  Rigidbody* body = nullptr;     // Body: itself; BodyTrigger: the body it follows
+  btRigidBody* rb = nullptr;     // that body's Bullet body
+  Collider* collider = nullptr;  // standalone objects: their collider
   bool moving() const { return kind == ProxyKind::Body || kind == ProxyKind::BodyTrigger; }
-  bool isTrigger() const { return kind == ProxyKind::FixedTrigger || kind == ProxyKind::BodyTrigger; }
+  bool isTrigger() const {
+    return kind == ProxyKind::FixedTrigger || kind == ProxyKind::BodyTrigger;
+  }
   bool dynamicBody() const { return kind == ProxyKind::Body && !rb->isStaticOrKinematicObject(); }
 };
 
@@ -95,7 +97,7 @@ using HullCache = std::map<HullKey, HullRecipe>;
 
 // A collider's built shape, in the collider object's frame with its world scale applied.
 struct ColliderShape {
-  HullCache* hulls = nullptr;  // the world's, given by the bridge before a build
+  HullCache* hulls = nullptr;                 // the world's, given by the bridge before a build
   std::unique_ptr<btTriangleMesh> triangles;  // the data a static mesh shape refers to
   std::unique_ptr<btCollisionShape> shape;    // declared after: goes before its data
   vec3 offset{0};    // where the shape's origin sits in the collider object's frame
@@ -127,9 +129,9 @@ enum class Placement : uint8_t { None, Compound, Standalone };
 
 struct ColliderState {
   PhysicsWorld* world = nullptr;
-  uint32_t serial = 0;        // registration number; 0 while not registered
-  bool dirty = false;         // placement to be settled at the next flush
-  bool shapeDirty = true;     // shape to be built again
+  uint32_t serial = 0;     // registration number; 0 while not registered
+  bool dirty = false;      // placement to be settled at the next flush
+  bool shapeDirty = true;  // shape to be built again
   Placement placement = Placement::None;
   Rigidbody* body = nullptr;  // the compound it is in, or the body it follows
   ColliderShape shape;
@@ -151,16 +153,16 @@ struct BodyState {
   ProxyOwner owner;
   bool inWorld = false;
   bool massDirty = false;
-  uint32_t serial = 0;                // registration number
-  uint32_t frameSerial = 0;           // grows whenever the body frame moves in the object
-  std::vector<Collider*> parts;       // solid colliders in the compound
-  std::vector<Collider*> triggers;    // triggers that follow the body
-  vec3 com{0};                        // centre of mass in the object's unscaled frame
+  uint32_t serial = 0;              // registration number
+  uint32_t frameSerial = 0;         // grows whenever the body frame moves in the object
+  std::vector<Collider*> parts;     // solid colliders in the compound
+  std::vector<Collider*> triggers;  // triggers that follow the body
+  vec3 com{0};                      // centre of mass in the object's unscaled frame
   bool comSet = false;
-  vec3 comLocal{0};                   // as set, in the object's local (scaled) frame
+  vec3 comLocal{0};  // as set, in the object's local (scaled) frame
   btVector3 inertia{1, 1, 1};
   uint64_t seenVersion = 0;
-  vec3 preVelocity{0};                // at the start of the step, before the solver
+  vec3 preVelocity{0};  // at the start of the step, before the solver
 };
 
 struct JointState {
@@ -170,9 +172,9 @@ struct JointState {
   Rigidbody* a = nullptr;
   Rigidbody* b = nullptr;
   uint32_t frameA = 0, frameB = 0, serialA = 0, serialB = 0;
-  bool anchored = false;       // the connected side's anchor has been taken
-  ObjectId anchoredTo;         // ... on this body (none: the world)
-  vec3 connectedAnchor{0};     // in the connected object's local frame (or world)
+  bool anchored = false;    // the connected side's anchor has been taken
+  ObjectId anchoredTo;      // ... on this body (none: the world)
+  vec3 connectedAnchor{0};  // in the connected object's local frame (or world)
   vec3 connectedAxis{1, 0, 0};
 };
 
@@ -262,8 +264,8 @@ class PhysicsBridge {
   std::unique_ptr<ContactTracker> contacts_;
   vec3 gravity_{0, -9.81f, 0};
 
-  std::vector<Rigidbody*> bodies_;            // in the world, in the order they joined
-  std::vector<Collider*> fixed_;              // standalone static colliders and triggers
+  std::vector<Rigidbody*> bodies_;                      // in the world, in the order they joined
+  std::vector<Collider*> fixed_;                        // standalone static colliders and triggers
   std::unordered_map<uint32_t, Collider*> registered_;  // colliders by serial
   std::vector<Ref<Collider>> dirtyColliders_;
   std::vector<Ref<Rigidbody>> dirtyBodies_;

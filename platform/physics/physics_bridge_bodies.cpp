@@ -162,7 +162,8 @@ void PhysicsBridge::rebuildBody(Rigidbody& body) {
   massParts_.clear();
   for (Collider* c : s.parts) {
     const ColliderState& cs = *state(*c);
-    massParts_.push_back({cs.shape.shape.get(), cs.shape.volume, cs.relPos, cs.relRot, cs.shape.centroid});
+    massParts_.push_back(
+        {cs.shape.shape.get(), cs.shape.volume, cs.relPos, cs.relRot, cs.shape.centroid});
   }
   std::optional<vec3> setCenter;
   if (s.comSet) setCenter = s.comLocal * absScale(body.transform());

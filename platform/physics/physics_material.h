@@ -9,7 +9,7 @@ namespace tr {
 
 class PhysicsMaterial final : public Object {
  public:
-  float bounciness = 0;        // 0 (no bounce) .. 1 (fully elastic)
+  float bounciness = 0;          // 0 (no bounce) .. 1 (fully elastic)
   float dynamicFriction = 0.6f;  // friction while sliding, usually 0 .. 1
   float staticFriction = 0.6f;   // friction while at rest on the surface, usually 0 .. 1
 };

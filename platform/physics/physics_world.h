@@ -30,8 +30,8 @@ class Scene;
 
 struct RaycastHit {
   vec3 point{0};
-  vec3 normal{0};        // of the surface hit, facing the start of the line
-  float distance = 0;    // m from the start of the line
+  vec3 normal{0};      // of the surface hit, facing the start of the line
+  float distance = 0;  // m from the start of the line
   Ref<Collider> collider;
   Ref<Rigidbody> rigidbody;  // the body the collider is part of, if any
 };

@@ -129,7 +129,11 @@ void Rigidbody::addImpulse(vec3 j) {
 void Rigidbody::addTorqueImpulse(vec3 l) {
   Trace& trace = engine().trace();
   if (trace.on())
-    trace.event("impulse").str("object", gameObject().name).str("kind", "angular").vec("v", l).end();
+    trace.event("impulse")
+        .str("object", gameObject().name)
+        .str("kind", "angular")
+        .vec("v", l)
+        .end();
   BodyState* s = PhysicsBridge::live(*this);
   if (!s) return;
   s->world->bridge().flush();  // the inertia follows the colliders

@@ -12,10 +12,11 @@ struct BodyState;
 
 class Rigidbody final : public Behaviour<Rigidbody> {
  public:
-  float mass = 1;            // kg
-  float drag = 0;            // linear drag rate, 1/s (0 none, 1..2 heavy air)
-  float angularDrag = 0.05f; // angular drag rate, 1/s
-  float airResistance = 0;   // kg/m: a force of airResistance × speed² against the motion (cars ~0.4 to 3)
+  float mass = 1;             // kg
+  float drag = 0;             // linear drag rate, 1/s (0 none, 1..2 heavy air)
+  float angularDrag = 0.05f;  // angular drag rate, 1/s
+  float airResistance =
+      0;  // kg/m: a force of airResistance × speed² against the motion (cars ~0.4 to 3)
   float maxAngularVelocity = 7;  // rad/s: faster spins are cut to this before each step
   bool useGravity = true;
   bool isKinematic = false;  // read at creation; setKinematic at run time
@@ -29,9 +30,9 @@ class Rigidbody final : public Behaviour<Rigidbody> {
   void setKinematic(bool on);
   bool kinematic() const { return isKinematic; }
 
-  vec3 velocity() const;          // m/s of the centre of mass, world axes
+  vec3 velocity() const;  // m/s of the centre of mass, world axes
   void setVelocity(vec3 v);
-  vec3 angularVelocity() const;   // rad/s, world axes
+  vec3 angularVelocity() const;  // rad/s, world axes
   void setAngularVelocity(vec3 w);
   vec3 pointVelocity(vec3 worldPoint) const;
   void setDrag(float rate) { drag = rate; }

@@ -63,11 +63,11 @@ struct WheelContact {
   btRigidBody* other;  // dynamic ground, or null
   btVector3 rA, rB, fwd, side;
   float radius, inertia;
-  float maxL, maxS;     // friction limits this step, N·s
+  float maxL, maxS;  // friction limits this step, N·s
   float invLong, invLat;
-  bool held;            // the brake holds the wheel still
-  float brakeLeft;      // angular momentum the brake can still take, N·m·s
-  float jl = 0, js = 0; // friction impulses so far
+  bool held;             // the brake holds the wheel still
+  float brakeLeft;       // angular momentum the brake can still take, N·m·s
+  float jl = 0, js = 0;  // friction impulses so far
 };
 
 btVector3 contactVelocity(const WheelContact& c) {
@@ -138,8 +138,8 @@ void PhysicsBridge::simulateWheels(float dt) {
       falling = std::max(0.f, -glm::dot(toGlm(v), up));
     }
     const float look = reach + falling * dt;
-    if (bs && wheelRay(*world_, bs->rb.get(), toBt(hard), toBt(hard - up * look), fraction, n,
-                       ground)) {
+    if (bs &&
+        wheelRay(*world_, bs->rb.get(), toBt(hard), toBt(hard - up * look), fraction, n, ground)) {
       const float distance = fraction * look;
       run.seesGround = true;
       run.ground = hard - up * distance;
@@ -244,8 +244,9 @@ void PhysicsBridge::simulateWheels(float dt) {
       const float r = c.radius;
       // A held wheel stops the body through the body's mass alone; a turning one shares the
       // slip with its own spin.
-      float jl = c.jl + (c.held ? -vLong / c.invLong
-                                : -(vLong - c.wheel->run_->omega * r) / (c.invLong + r * r / c.inertia));
+      float jl =
+          c.jl + (c.held ? -vLong / c.invLong
+                         : -(vLong - c.wheel->run_->omega * r) / (c.invLong + r * r / c.inertia));
       float js = c.js - vLat / c.invLat;
       if (!(c.maxL > 0)) jl = 0;
       if (!(c.maxS > 0)) js = 0;

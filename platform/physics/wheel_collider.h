@@ -18,12 +18,12 @@ class WheelCollider final : public Behaviour<WheelCollider> {
   float suspensionDistance = 0.3f;  // m of travel below `center`
   float spring = 90000;             // N/m; a 1.5 t car rests at about 64 % of 0.3 m travel
   float damper = 6000;              // N·s/m
-  float targetPosition = 0.5f;      // where the spring rests along the travel: 0 extended, 1 compressed
-  vec3 center{0};                   // the wheel's centre at full compression, in the object's frame
-  float forwardFriction = 1;        // grip along the tread, times the load
-  float sidewaysFriction = 1;       // grip across the tread, times the load
-  float rollingResistance = 0.015f; // torque against the spin, times the load and the radius
-  float maxRpm = 1200;              // the motor drives the wheel no faster than this
+  float targetPosition = 0.5f;  // where the spring rests along the travel: 0 extended, 1 compressed
+  vec3 center{0};               // the wheel's centre at full compression, in the object's frame
+  float forwardFriction = 1;    // grip along the tread, times the load
+  float sidewaysFriction = 1;   // grip across the tread, times the load
+  float rollingResistance = 0.015f;  // torque against the spin, times the load and the radius
+  float maxRpm = 1200;               // the motor drives the wheel no faster than this
 
   float motorTorque = 0;  // N·m on the axle; positive drives forward
   float brakeTorque = 0;  // N·m, 0 or more; slows the wheel, never turns it backwards; on the
@@ -43,9 +43,9 @@ class WheelCollider final : public Behaviour<WheelCollider> {
  private:
   friend class PhysicsBridge;
   struct Run {
-    float omega = 0;        // rad/s, positive rolling forward
-    float spin = 0;         // rad, accumulated for the pose
-    float compression = 0;  // m from full extension
+    float omega = 0;                        // rad/s, positive rolling forward
+    float spin = 0;                         // rad, accumulated for the pose
+    float compression = 0;                  // m from full extension
     vec3 ground{0}, groundNormal{0, 1, 0};  // where the ray met the ground, for the pose
     bool grounded = false;
     bool seesGround = false;  // within the ray's look-ahead, maybe not yet touched

@@ -163,8 +163,8 @@ MeshBuilder& MeshBuilder::cone(float radius, float height, int segments, const m
   for (int i = 0; i <= segments; ++i) {
     float a = static_cast<float>(i) / static_cast<float>(segments) * kTau;
     vec2 c(std::cos(a), std::sin(a));
-    uint32_t v = vertex(at, nm, vec3(c.x * radius, -h, c.y * radius), n, vec2(0.5f) + c * 0.5f,
-                        color);
+    uint32_t v =
+        vertex(at, nm, vec3(c.x * radius, -h, c.y * radius), n, vec2(0.5f) + c * 0.5f, color);
     if (i > 0) pushTriangle(indices, vertices, normals, centre, v - 1, v);
   }
   return *this;

@@ -82,7 +82,8 @@ class MeshBuilder {
 Mesh& makeBoxMesh(Assets& assets, std::string name, vec3 size = vec3(1));
 Mesh& makeSphereMesh(Assets& assets, std::string name, float radius = 0.5f);
 Mesh& makeCylinderMesh(Assets& assets, std::string name, float radius = 0.5f, float height = 1);
-Mesh& makePlaneMesh(Assets& assets, std::string name, vec2 size = vec2(10), vec2 uvRepeat = vec2(1));
+Mesh& makePlaneMesh(Assets& assets, std::string name, vec2 size = vec2(10),
+                    vec2 uvRepeat = vec2(1));
 Mesh& makeQuadMesh(Assets& assets, std::string name, vec2 size = vec2(1));
 
 }  // namespace tr

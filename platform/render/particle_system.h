@@ -18,21 +18,21 @@ class Scene;
 
 class ParticleSystem final : public Behaviour<ParticleSystem> {
  public:
-  int burstCount = 20;         // particles emitted at play
-  float ratePerSecond = 0;     // further particles per second while playing (looping effects)
-  float duration = 1;          // seconds of emission for rate-based effects
+  int burstCount = 20;      // particles emitted at play
+  float ratePerSecond = 0;  // further particles per second while playing (looping effects)
+  float duration = 1;       // seconds of emission for rate-based effects
   bool loop = false;
   bool playOnAwake = true;
-  float lifetime = 1;          // seconds
-  float lifetimeJitter = 0.3f; // fraction of lifetime varied at random
-  float startSpeed = 3;        // world units per second
-  float speedJitter = 0.5f;    // fraction
-  float coneAngle = 60;        // degrees around the object's up (0: straight up, 180: sphere)
-  float gravity = 4;           // world units per second squared, downwards
-  float startSize = 0.3f, endSize = 0.05f;   // world units
+  float lifetime = 1;           // seconds
+  float lifetimeJitter = 0.3f;  // fraction of lifetime varied at random
+  float startSpeed = 3;         // world units per second
+  float speedJitter = 0.5f;     // fraction
+  float coneAngle = 60;         // degrees around the object's up (0: straight up, 180: sphere)
+  float gravity = 4;            // world units per second squared, downwards
+  float startSize = 0.3f, endSize = 0.05f;  // world units
   vec4 startColor{1, 1, 1, 1}, endColor{1, 1, 1, 0};
-  bool worldSpace = true;      // false: particles move with the object
-  Ref<Texture> texture;        // empty: a soft round dot
+  bool worldSpace = true;  // false: particles move with the object
+  Ref<Texture> texture;    // empty: a soft round dot
   bool additive = false;
 
   struct Particle {

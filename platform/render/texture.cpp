@@ -13,7 +13,8 @@ void Texture::resize(int width, int height, vec4 fill) {
   pixels_.assign(static_cast<size_t>(width_) * static_cast<size_t>(height_) * 4, 0);
   if (!pixels_.empty()) {
     store(0, 0, fill);
-    for (size_t i = 4; i < pixels_.size(); i += 4) std::copy_n(pixels_.begin(), 4, pixels_.begin() + long(i));
+    for (size_t i = 4; i < pixels_.size(); i += 4)
+      std::copy_n(pixels_.begin(), 4, pixels_.begin() + long(i));
   }
   ++version_;
 }
@@ -32,7 +33,8 @@ bool Texture::assign(int width, int height, std::vector<uint8_t> rgba) {
 void Texture::store(int x, int y, vec4 c) {
   size_t i = (static_cast<size_t>(y) * static_cast<size_t>(width_) + static_cast<size_t>(x)) * 4;
   for (int k = 0; k < 4; ++k)
-    pixels_[i + static_cast<size_t>(k)] = static_cast<uint8_t>(std::clamp(c[k], 0.f, 1.f) * 255.f + 0.5f);
+    pixels_[i + static_cast<size_t>(k)] =
+        static_cast<uint8_t>(std::clamp(c[k], 0.f, 1.f) * 255.f + 0.5f);
 }
 
 void Texture::setPixel(int x, int y, vec4 rgba) {

@@ -39,7 +39,8 @@ class Texture final : public Object {
   void generate(F&& f) {
     for (int y = 0; y < height_; ++y)
       for (int x = 0; x < width_; ++x)
-        store(x, y, f((x + 0.5f) / static_cast<float>(width_), (y + 0.5f) / static_cast<float>(height_)));
+        store(x, y,
+              f((x + 0.5f) / static_cast<float>(width_), (y + 0.5f) / static_cast<float>(height_)));
     ++version_;
   }
   void touch() { ++version_; }

@@ -34,7 +34,8 @@ struct Stream {
 struct Paint {
   int w, h;
   std::vector<vec4> px;
-  Paint(int width, int height, vec4 fill) : w(width), h(height), px(size_t(width) * size_t(height), fill) {}
+  Paint(int width, int height, vec4 fill)
+      : w(width), h(height), px(size_t(width) * size_t(height), fill) {}
   vec4& at(int x, int y) { return px[size_t(y) * size_t(w) + size_t(x)]; }
   void over(int x, int y, vec4 c, float coverage) {
     float a = std::clamp(c.a * coverage, 0.f, 1.f);
@@ -152,9 +153,10 @@ Texture& paintStripes(Texture& t, int count, vec4 a, vec4 b, bool vertical, floa
   float soft = std::clamp(softness, 0.f, 1.f) * 0.25f;
   t.generate([&](float u, float v) {
     float s = (vertical ? u : v) * float(count);
-    float f = s - std::floor(s);  // 0..1 across one a-then-b pair
+    float f = s - std::floor(s);       // 0..1 across one a-then-b pair
     float dist = std::fabs(f - 0.5f);  // 0 at the centre of a b band, 0.5 at the centre of a
-    float k = soft > 0 ? 1 - smooth01(0.25f - soft, 0.25f + soft, dist) : (dist < 0.25f ? 1.f : 0.f);
+    float k =
+        soft > 0 ? 1 - smooth01(0.25f - soft, 0.25f + soft, dist) : (dist < 0.25f ? 1.f : 0.f);
     return glm::mix(a, b, k);
   });
   return t;
@@ -214,7 +216,8 @@ Texture& paintCircle(Texture& t, vec4 fill, float borderPx, vec4 border) {
     for (int x = 0; x < p.w; ++x) {
       float d = glm::length(vec2(x + 0.5f, y + 0.5f) - c) - radius;
       float cover = std::clamp(0.5f - d, 0.f, 1.f);
-      vec4 col = borderPx > 0 ? glm::mix(fill, border, std::clamp(d + borderPx + 0.5f, 0.f, 1.f)) : fill;
+      vec4 col =
+          borderPx > 0 ? glm::mix(fill, border, std::clamp(d + borderPx + 0.5f, 0.f, 1.f)) : fill;
       p.over(x, y, col, cover);
     }
   return p.store(t);
@@ -227,7 +230,8 @@ Texture& paintRoundedRect(Texture& t, float radiusPx, vec4 fill, float borderPx,
   for (int y = 0; y < p.h; ++y)
     for (int x = 0; x < p.w; ++x) {
       float d = roundedRectDistance(vec2(x + 0.5f, y + 0.5f) - half, half - vec2(0.5f), r);
-      vec4 col = borderPx > 0 ? glm::mix(fill, border, std::clamp(d + borderPx + 0.5f, 0.f, 1.f)) : fill;
+      vec4 col =
+          borderPx > 0 ? glm::mix(fill, border, std::clamp(d + borderPx + 0.5f, 0.f, 1.f)) : fill;
       p.over(x, y, col, std::clamp(0.5f - d, 0.f, 1.f));
     }
   float m = std::min(std::ceil(std::max(r, borderPx)) + 1, std::min(half.x, half.y) - 1);
@@ -284,35 +288,45 @@ Texture& paintCracks(Texture& t, uint32_t seed, float damage, vec4 color) {
   return p.store(t);
 }
 
-Texture& paintNumber(Texture& t, const std::string& text, float cell, vec4 fill, vec4 edge, float edgeWidth) {
+Texture& paintNumber(Texture& t, const std::string& text, float cell, vec4 fill, vec4 edge,
+                     float edgeWidth) {
   std::vector<vec2> lit;  // cell centres, texels
   const float width = (static_cast<float>(text.size()) * 6 - 1) * cell;
-  const vec2 origin((static_cast<float>(t.width()) - width) * 0.5f, (static_cast<float>(t.height()) + 7 * cell) * 0.5f);
+  const vec2 origin((static_cast<float>(t.width()) - width) * 0.5f,
+                    (static_cast<float>(t.height()) + 7 * cell) * 0.5f);
   for (size_t i = 0; i < text.size(); ++i) {
     const Glyph* g = glyphFor(text[i]);
     if (!g) continue;
     for (int row = 0; row < 7; ++row)
       for (int col = 0; col < 5; ++col)
         if (g->rows[row][col] == '#')
-          lit.push_back(origin + vec2((static_cast<float>(i) * 6 + static_cast<float>(col) + 0.5f) * cell,
-                                      -(static_cast<float>(row) + 0.5f) * cell));
+          lit.push_back(origin +
+                        vec2((static_cast<float>(i) * 6 + static_cast<float>(col) + 0.5f) * cell,
+                             -(static_cast<float>(row) + 0.5f) * cell));
   }
   // Distance to the nearest lit cell's rounded square (negative inside), near the cells only.
   const float half = cell * 0.62f, radius = cell * 0.2f, reach = half + edgeWidth + 1;
   std::vector<float> dist(static_cast<size_t>(t.width()) * static_cast<size_t>(t.height()), 1e9f);
   for (vec2 c : lit) {
-    const int x0 = std::max(0, static_cast<int>(c.x - reach)), x1 = std::min(t.width() - 1, static_cast<int>(c.x + reach));
-    const int y0 = std::max(0, static_cast<int>(c.y - reach)), y1 = std::min(t.height() - 1, static_cast<int>(c.y + reach));
+    const int x0 = std::max(0, static_cast<int>(c.x - reach)),
+              x1 = std::min(t.width() - 1, static_cast<int>(c.x + reach));
+    const int y0 = std::max(0, static_cast<int>(c.y - reach)),
+              y1 = std::min(t.height() - 1, static_cast<int>(c.y + reach));
     for (int y = y0; y <= y1; ++y)
       for (int x = x0; x <= x1; ++x) {
-        const vec2 q = glm::abs(vec2(static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f) - c) - vec2(half - radius);
-        float& d = dist[static_cast<size_t>(y) * static_cast<size_t>(t.width()) + static_cast<size_t>(x)];
-        d = std::min(d, glm::length(glm::max(q, vec2(0))) + std::min(std::max(q.x, q.y), 0.f) - radius);
+        const vec2 q =
+            glm::abs(vec2(static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f) - c) -
+            vec2(half - radius);
+        float& d =
+            dist[static_cast<size_t>(y) * static_cast<size_t>(t.width()) + static_cast<size_t>(x)];
+        d = std::min(
+            d, glm::length(glm::max(q, vec2(0))) + std::min(std::max(q.x, q.y), 0.f) - radius);
       }
   }
   for (int y = 0; y < t.height(); ++y)
     for (int x = 0; x < t.width(); ++x) {
-      const float d = dist[static_cast<size_t>(y) * static_cast<size_t>(t.width()) + static_cast<size_t>(x)];
+      const float d =
+          dist[static_cast<size_t>(y) * static_cast<size_t>(t.width()) + static_cast<size_t>(x)];
       const float inEdge = std::clamp(edgeWidth + 0.5f - d, 0.f, 1.f);
       if (inEdge <= 0) continue;
       const float inFill = std::clamp(0.5f - d, 0.f, 1.f);
@@ -338,8 +352,8 @@ Texture& paintPointingHand(Texture& t, vec4 fill, vec4 edge) {
       float d = roundedRectDistance(q - vec2(0.06f, -0.38f), {0.36f, 0.3f}, 0.14f);
       d = std::min(d, capsule(q, {-0.12f, -0.2f}, {-0.12f, 0.68f}, 0.13f));
       for (int i = 0; i < 3; ++i)
-        d = std::min(d, capsule(q, {0.02f + 0.14f * float(i), -0.2f}, {0.02f + 0.14f * float(i), 0.02f - 0.05f * float(i)},
-                                0.085f));
+        d = std::min(d, capsule(q, {0.02f + 0.14f * float(i), -0.2f},
+                                {0.02f + 0.14f * float(i), 0.02f - 0.05f * float(i)}, 0.085f));
       d = std::min(d, capsule(q, {-0.26f, -0.42f}, {-0.5f, -0.12f}, 0.1f));
       const float cuff = roundedRectDistance(q - vec2(0.06f, -0.82f), {0.3f, 0.12f}, 0.04f);
       p.over(x, y, edge, std::clamp(0.5f - (std::min(d, cuff) - 0.06f) / px, 0.f, 1.f));
@@ -436,7 +450,8 @@ Texture& paintFace(Texture& t, int mood) {
           float bottom = yl - open * (1 - k * k) * 2.f;
           float top = yl;
           if (q.y <= top && q.y >= bottom) {
-            bool inTongue = glm::length((q - vec2(0, bottom + open * 0.5f)) * vec2(1, 1.6f)) < open * 1.1f;
+            bool inTongue =
+                glm::length((q - vec2(0, bottom + open * 0.5f)) * vec2(1, 1.6f)) < open * 1.1f;
             p.over(x, y, inTongue && mood >= 8 ? tongue : mouthFill, 1);
           }
           float edge = std::min(std::fabs(q.y - top), std::fabs(q.y - bottom));

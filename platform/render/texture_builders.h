@@ -33,13 +33,14 @@ Texture& paintRoundedRect(Texture& t, float radiusPx, vec4 fill, float borderPx 
                           vec4 border = vec4(0, 0, 0, 1));
 // A transparent overlay of cracks spreading from a few impact points and fine scratches;
 // `damage` 0..1 sets how many and how far (0 leaves it clear).
-Texture& paintCracks(Texture& t, uint32_t seed, float damage, vec4 color = vec4(0.08f, 0.08f,
-                                                                                 0.1f, 0.9f));
+Texture& paintCracks(Texture& t, uint32_t seed, float damage,
+                     vec4 color = vec4(0.08f, 0.08f, 0.1f, 0.9f));
 // `text` (digits, capitals, "x", "+", "-") centred on the texture in chunky rounded cells of
 // `cell` texels, `fill` edged with `edge` `edgeWidth` texels wide, over what the texture holds:
 // the numbers of the zones and the gates, the words of painted panels. Other characters leave a
 // gap.
-Texture& paintNumber(Texture& t, const std::string& text, float cell, vec4 fill, vec4 edge, float edgeWidth);
+Texture& paintNumber(Texture& t, const std::string& text, float cell, vec4 fill, vec4 edge,
+                     float edgeWidth);
 // A hand seen from its back, the index finger pointing up, `fill` edged with `edge`: the
 // touch hint's finger. The fingertip is at (0.44, 0.9) of the texture's width and height.
 Texture& paintPointingHand(Texture& t, vec4 fill, vec4 edge);

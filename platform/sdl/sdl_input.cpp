@@ -13,7 +13,8 @@ Key keyFromScancode(SDL_Scancode code) {
     case SDL_SCANCODE_0: return Key::Num0;
     case SDL_SCANCODE_ESCAPE: return Key::Escape;
     case SDL_SCANCODE_SPACE: return Key::Space;
-    case SDL_SCANCODE_RETURN: case SDL_SCANCODE_KP_ENTER: return Key::Enter;
+    case SDL_SCANCODE_RETURN:
+    case SDL_SCANCODE_KP_ENTER: return Key::Enter;
     case SDL_SCANCODE_TAB: return Key::Tab;
     case SDL_SCANCODE_BACKSPACE: return Key::Backspace;
     case SDL_SCANCODE_UP: return Key::Up;
@@ -44,14 +45,17 @@ bool translateEvent(const SDL_Event& e, const PointerSpace& space, Input& input)
   switch (e.type) {
     case SDL_MOUSEBUTTONDOWN:
       if (e.button.button != SDL_BUTTON_LEFT) return false;
-      input.pointerPressed(space.toPixels(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
+      input.pointerPressed(
+          space.toPixels(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
       return true;
     case SDL_MOUSEBUTTONUP:
       if (e.button.button != SDL_BUTTON_LEFT) return false;
-      input.pointerReleased(space.toPixels(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
+      input.pointerReleased(
+          space.toPixels(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
       return true;
     case SDL_MOUSEMOTION: {
-      input.pointerMoved(space.toPixels(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)));
+      input.pointerMoved(
+          space.toPixels(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)));
       // Relative motion in pixels, y up like the screen positions.
       vec2 scale = space.windowPoints.x > 0 ? space.drawablePixels / space.windowPoints : vec2(1);
       input.mouseMoved({static_cast<float>(e.motion.xrel) * scale.x,
@@ -71,8 +75,7 @@ bool translateEvent(const SDL_Event& e, const PointerSpace& space, Input& input)
     case SDL_KEYUP:
       if (Key k = keyFromScancode(e.key.keysym.scancode); k != Key::None) input.keyReleased(k);
       return true;
-    default:
-      return false;
+    default: return false;
   }
 }
 

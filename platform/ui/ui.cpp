@@ -49,7 +49,8 @@ void Canvas::fitToScreen(vec2 screen) {
 
 Material& Image::materialForRendering() const {
   if (Material* m = material.get()) return *m;
-  return engine().assets().findOrCreate<Material>("UI Default", [](Material& m) { m.shader = "ui"; });
+  return engine().assets().findOrCreate<Material>("UI Default",
+                                                  [](Material& m) { m.shader = "ui"; });
 }
 
 void Text::setText(std::string value) {
@@ -79,13 +80,15 @@ std::vector<Canvas*> UIEventSystem::canvases() {
   std::vector<Canvas*> out;
   for (auto& r : canvases_)
     if (r->isActiveAndEnabled()) out.push_back(r.get());
-  std::stable_sort(out.begin(), out.end(), [](Canvas* a, Canvas* b) { return a->sortOrder < b->sortOrder; });
+  std::stable_sort(out.begin(), out.end(),
+                   [](Canvas* a, Canvas* b) { return a->sortOrder < b->sortOrder; });
   return out;
 }
 
 namespace {
 bool isTarget(const GameObject& go) {
-  if (auto* img = go.getComponent<Image>(); img && img->enabled() && img->raycastTarget) return true;
+  if (auto* img = go.getComponent<Image>(); img && img->enabled() && img->raycastTarget)
+    return true;
   if (auto* txt = go.getComponent<Text>(); txt && txt->enabled() && txt->raycastTarget) return true;
   return false;
 }
@@ -101,7 +104,8 @@ void hitWalk(GameObject& go, vec2 q, GameObject*& best) {
 // Depth-first in draw order; the last one found is the frontmost.
 void backWalk(GameObject& go, Button*& best) {
   if (!go.activeSelf()) return;
-  if (auto* b = go.getComponent<Button>(); b && b->back && b->enabled() && b->interactable) best = b;
+  if (auto* b = go.getComponent<Button>(); b && b->back && b->enabled() && b->interactable)
+    best = b;
   for (Transform* child : go.transform().children()) backWalk(child->gameObject(), best);
 }
 
@@ -166,19 +170,22 @@ void UIEventSystem::afterInput() {
 Tween& tweenAlpha(Image& image, float to, float seconds) {
   Ref<Image> ref(image);
   float from = image.color.a;
-  return image.tweens().to(image, seconds, [ref, from, to](float k) { ref->color.a = from + (to - from) * k; });
+  return image.tweens().to(image, seconds,
+                           [ref, from, to](float k) { ref->color.a = from + (to - from) * k; });
 }
 
 Tween& tweenFill(Image& image, float to, float seconds) {
   Ref<Image> ref(image);
   float from = image.fillAmount;
-  return image.tweens().to(image, seconds, [ref, from, to](float k) { ref->fillAmount = from + (to - from) * k; });
+  return image.tweens().to(image, seconds,
+                           [ref, from, to](float k) { ref->fillAmount = from + (to - from) * k; });
 }
 
 Tween& tweenAlpha(Text& text, float to, float seconds) {
   Ref<Text> ref(text);
   float from = text.color.a;
-  return text.tweens().to(text, seconds, [ref, from, to](float k) { ref->color.a = from + (to - from) * k; });
+  return text.tweens().to(text, seconds,
+                          [ref, from, to](float k) { ref->color.a = from + (to - from) * k; });
 }
 
 }  // namespace tr

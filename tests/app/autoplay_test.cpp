@@ -4,12 +4,12 @@
 
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
-#include <algorithm>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -20,7 +20,6 @@
 #include "app/headless_runner.h"
 #include "game/game_manager.h"
 #include "platform/core/engine.h"
-#include "game/game_manager.h"
 #include "scenes/pause_panel.h"
 #include "scenes/scene_registry.h"
 #include "tests/support/temp_dir.h"
@@ -111,7 +110,8 @@ TEST_F(Autoplay, FourLevelsFromAFreshInstallAdvanceProgressAndTheKinds) {
     balance = r.balance;
   }
   // No layout twice in a row: the recent ones are avoided.
-  for (size_t i = 1; i < p.levels.size(); ++i) EXPECT_NE(p.levels[i].layout, p.levels[i - 1].layout);
+  for (size_t i = 1; i < p.levels.size(); ++i)
+    EXPECT_NE(p.levels[i].layout, p.levels[i - 1].layout);
   EXPECT_EQ(p.storedLevel, 5);
   EXPECT_EQ(p.storedKind, 1);
   EXPECT_EQ(p.storedCoins, balance);
@@ -130,7 +130,8 @@ TEST_F(Autoplay, EachChoiceCreditsWhatItsButtonPays) {
     ASSERT_EQ(p.error, "") << c.name;
     for (const LevelRecord& r : p.levels) {
       EXPECT_EQ(r.choice, c.name);
-      EXPECT_EQ(r.credited, 10 * r.zone * (c.choice == FinishChoice::Reward ? r.multiplier : 1)) << c.name;
+      EXPECT_EQ(r.credited, 10 * r.zone * (c.choice == FinishChoice::Reward ? r.multiplier : 1))
+          << c.name;
     }
   }
   // Mixed draws the button per level; over a few levels both come up.
@@ -165,7 +166,8 @@ TEST_F(Autoplay, SkillRaisesTheEnergyAtTheReleaseOnTheSameCourses) {
     ++courses;
   }
   const float skilled = skilledSum / courses, random = randomSum / courses;
-  EXPECT_LE(worse, 1) << "the skilled player did worse on " << worse << " of " << courses << " courses";
+  EXPECT_LE(worse, 1) << "the skilled player did worse on " << worse << " of " << courses
+                      << " courses";
   EXPECT_GE(skilled, random + 0.4f) << "skilled " << skilled << ", random " << random;
 }
 
@@ -228,7 +230,8 @@ TEST_F(Autoplay, ALevelThatDoesNotFinishInTimeStopsTheRunWithAMessage) {
   o.levelTimeLimit = 5;
   Played p = play(o);
   EXPECT_TRUE(p.levels.empty());
-  EXPECT_NE(p.error.find("level 1 did not finish within 5 s of simulated time"), std::string::npos) << p.error;
+  EXPECT_NE(p.error.find("level 1 did not finish within 5 s of simulated time"), std::string::npos)
+      << p.error;
 }
 
 // A level that reloads itself without finishing is still one level: the limit is not reset by
@@ -250,7 +253,8 @@ TEST_F(Autoplay, ALevelThatKeepsReloadingStopsTheRunAtItsTimeLimit) {
   o.levelTimeLimit = 5;
   Autoplayer player(o, nullptr);
   const HeadlessResult r = runHeadless(engine, o.frameBound(), &player);
-  EXPECT_NE(player.error().find("level 1 did not finish within 5 s"), std::string::npos) << player.error();
+  EXPECT_NE(player.error().find("level 1 did not finish within 5 s"), std::string::npos)
+      << player.error();
   EXPECT_LE(r.frames, 5 * 60 + 2);
 }
 
@@ -258,8 +262,9 @@ TEST_F(Autoplay, ALevelThatKeepsReloadingStopsTheRunAtItsTimeLimit) {
 TEST_F(Autoplay, SimCommandPlaysLevelsAndRejectsBadFlags) {
   auto run = [&](const std::string& args) {
     // Made assets in this test's folder, never the home's cache.
-    std::string cmd = "XDG_CACHE_HOME='" + (dir / "cache").string() + "' '" + THROWRUN_EXE + "' " + args + " > '" + (dir / "out.txt").string() +
-                      "' 2> '" + (dir / "err.txt").string() + "'";
+    std::string cmd = "XDG_CACHE_HOME='" + (dir / "cache").string() + "' '" + THROWRUN_EXE + "' " +
+                      args + " > '" + (dir / "out.txt").string() + "' 2> '" +
+                      (dir / "err.txt").string() + "'";
     int status = std::system(cmd.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   };
@@ -269,13 +274,17 @@ TEST_F(Autoplay, SimCommandPlaysLevelsAndRejectsBadFlags) {
   };
   const std::string data = " --data-dir '" + (dir / "data").string() + "'";
   ASSERT_EQ(run("sim --levels 1 --seed 6 --choice nothanks --skill 1" + data + " --trace '" +
-                (dir / "t.jsonl").string() + "'"), 0) << read("err.txt");
+                (dir / "t.jsonl").string() + "'"),
+            0)
+      << read("err.txt");
   std::string out = read("out.txt");
   EXPECT_EQ(out.rfind("level 1: kind 1, layout ", 0), 0u) << out;
   EXPECT_NE(out.find("nothanks"), std::string::npos) << out;
   EXPECT_NE(out.find("1 of 1 levels played"), std::string::npos) << out;
   std::vector<nlohmann::json> lines = traceLines(read("t.jsonl"));
-  EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const nlohmann::json& l) { return l["ev"] == "level"; }), 1);
+  EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                          [](const nlohmann::json& l) { return l["ev"] == "level"; }),
+            1);
 
   for (const char* bad : {"sim --levels 1 --choice maybe", "sim --levels 1 --skill 1.5",
                           "sim --levels 1 --skill low", "sim --levels 0"}) {

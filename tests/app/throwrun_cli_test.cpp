@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cstdlib>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -34,8 +34,9 @@ struct Cli : ::testing::Test {
     // A run without --data-dir stores under XDG_DATA_HOME, and every run keeps made assets under
     // XDG_CACHE_HOME: this test's folders, never the home's.
     std::string cmd = "XDG_DATA_HOME='" + (dir / "xdg").string() + "' XDG_CACHE_HOME='" +
-                      (dir / "cache").string() + "' " + env + " '" + THROWRUN_EXE + "' " + args + " > '" + (dir / "out.txt").string() +
-                      "' 2> '" + (dir / "err.txt").string() + "'";
+                      (dir / "cache").string() + "' " + env + " '" + THROWRUN_EXE + "' " + args +
+                      " > '" + (dir / "out.txt").string() + "' 2> '" + (dir / "err.txt").string() +
+                      "'";
     int status = std::system(cmd.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
@@ -48,7 +49,9 @@ struct Cli : ::testing::Test {
 TEST_F(Cli, SimRunsHeadlessAndWritesTheTrace) {
   fs::path trace = dir / "trace.jsonl";
   ASSERT_EQ(run("sim --frames 10 --seed 3 --data-dir '" + (dir / "data").string() + "' --trace '" +
-                trace.string() + "'"), 0) << read("err.txt");
+                trace.string() + "'"),
+            0)
+      << read("err.txt");
   std::vector<nlohmann::json> lines;
   std::ifstream in(trace);
   for (std::string line; std::getline(in, line);) lines.push_back(nlohmann::json::parse(line));
@@ -70,8 +73,9 @@ TEST_F(Cli, SimRunsHeadlessAndWritesTheTrace) {
 TEST_F(Cli, SameSeedGivesTheSameTrace) {
   auto traceOf = [&](const std::string& name) {
     fs::path t = dir / name;
-    EXPECT_EQ(run("sim --frames 30 --seed 9 --data-dir '" + (dir / name).string() + ".d' --trace '" +
-                  t.string() + "'"), 0);
+    EXPECT_EQ(run("sim --frames 30 --seed 9 --data-dir '" + (dir / name).string() +
+                  ".d' --trace '" + t.string() + "'"),
+              0);
     return read(name);
   };
   EXPECT_EQ(traceOf("a.jsonl"), traceOf("b.jsonl"));
@@ -79,22 +83,43 @@ TEST_F(Cli, SameSeedGivesTheSameTrace) {
 
 TEST_F(Cli, UsageErrorsExitWithTwoAndAMessage) {
   // One rule for numbers: plain decimal in range, nothing around it, never clamped.
-  for (const char* args :
-       {"--no-such-flag", "sim --frames 0", "sim --frames ten", "sim --levels 0", "dance",
-        "sim --seed 18446744073709551616", "sim --seed 100000000000000000000000", "sim --seed -1",
-        "sim --seed 0x10", "sim --levels ' 3'", "sim --levels '3 '", "sim --levels +3",
-        "sim --levels 0x10", "sim --levels 3.0", "sim --skill nan", "sim --skill inf",
-        "sim --skill 1e-1", "sim --skill -0.5", "sim --skill ''", "play --window 10x10",
-        "play --window big", "play --window 800x", "sim --window 600x800",
-        "play --fullscreen --windowed", "settings --seed 3 list", "sim --autoplay"}) {
+  for (const char* args : {"--no-such-flag",
+                           "sim --frames 0",
+                           "sim --frames ten",
+                           "sim --levels 0",
+                           "dance",
+                           "sim --seed 18446744073709551616",
+                           "sim --seed 100000000000000000000000",
+                           "sim --seed -1",
+                           "sim --seed 0x10",
+                           "sim --levels ' 3'",
+                           "sim --levels '3 '",
+                           "sim --levels +3",
+                           "sim --levels 0x10",
+                           "sim --levels 3.0",
+                           "sim --skill nan",
+                           "sim --skill inf",
+                           "sim --skill 1e-1",
+                           "sim --skill -0.5",
+                           "sim --skill ''",
+                           "play --window 10x10",
+                           "play --window big",
+                           "play --window 800x",
+                           "sim --window 600x800",
+                           "play --fullscreen --windowed",
+                           "settings --seed 3 list",
+                           "sim --autoplay"}) {
     EXPECT_EQ(run(std::string(args) + " --data-dir '" + (dir / "data").string() + "'"), 2) << args;
     EXPECT_FALSE(read("err.txt").empty()) << args;
     EXPECT_EQ(read("out.txt"), "") << args;
   }
-  EXPECT_EQ(run("sim --frames 1 --seed 18446744073709551615 --data-dir '" + (dir / "data").string() + "'"), 0)
+  EXPECT_EQ(run("sim --frames 1 --seed 18446744073709551615 --data-dir '" +
+                (dir / "data").string() + "'"),
+            0)
       << read("err.txt");
   // An empty --data-dir names no folder; it must not fall back on the player's save.
-  for (const char* args : {"sim --frames 1", "play --frames 1", "settings list", "settings set Coins 5"}) {
+  for (const char* args :
+       {"sim --frames 1", "play --frames 1", "settings list", "settings set Coins 5"}) {
     EXPECT_EQ(run(std::string(args) + " --data-dir ''"), 2) << args;
     EXPECT_NE(read("err.txt").find("--data-dir: must name a folder"), std::string::npos) << args;
   }
@@ -104,7 +129,8 @@ TEST_F(Cli, UsageErrorsExitWithTwoAndAMessage) {
   EXPECT_EQ(run("sim --frames 1 --trace '" + (blocked / "t.jsonl").string() + "'"), 1);
   EXPECT_NE(read("err.txt").find("cannot write the trace"), std::string::npos);
   // A trace that fails on the way is an error too.
-  EXPECT_EQ(run("sim --frames 30 --data-dir '" + (dir / "data").string() + "' --trace /dev/full"), 1);
+  EXPECT_EQ(run("sim --frames 30 --data-dir '" + (dir / "data").string() + "' --trace /dev/full"),
+            1);
   EXPECT_NE(read("err.txt").find("could not write the trace file /dev/full"), std::string::npos)
       << read("err.txt");
 }
@@ -125,12 +151,13 @@ TEST_F(Cli, DataFolderTroubleIsToldOnceAndFailsTheRunThatCannotSave) {
   const std::string dataArg = " --data-dir '" + data.string() + "'";
   ASSERT_EQ(run("settings set Coins 300" + dataArg), 0) << read("err.txt");
   ASSERT_EQ(run("settings set Coins 400" + dataArg), 0) << read("err.txt");
-  const std::string modes[] = {"sim --frames 3",
-                               "play --frames 3 --screenshot '" + (dir / "shot.png").string() + "'"};
+  const std::string modes[] = {
+      "sim --frames 3", "play --frames 3 --screenshot '" + (dir / "shot.png").string() + "'"};
   for (const std::string& mode : modes) {
     SCOPED_TRACE(mode);
     std::ofstream(data / "settings.dat", std::ios::trunc) << "throwrun-settings 1\nCoins=9";
-    EXPECT_EQ(run(mode + dataArg, mode.starts_with("play") ? kNoLeakCheck : ""), 0) << read("err.txt");
+    EXPECT_EQ(run(mode + dataArg, mode.starts_with("play") ? kNoLeakCheck : ""), 0)
+        << read("err.txt");
     EXPECT_EQ(occurrences(read("err.txt"), "is damaged"), 1u) << read("err.txt");
     EXPECT_EQ(occurrences(read("err.txt"), "last good copy"), 1u) << read("err.txt");
   }
@@ -159,7 +186,8 @@ TEST_F(Cli, DataFolderTroubleIsToldOnceAndFailsTheRunThatCannotSave) {
   while (deep.size() < 5000) deep += "/abcdefghijklmnopqrstuvwxyz";
   for (const std::string& bad : {(dir / "out.txt" / "data").string(), deep}) {
     for (const std::string& mode : modes) {
-      EXPECT_EQ(run(mode + " --data-dir '" + bad + "'", mode.starts_with("play") ? kNoLeakCheck : ""), 1)
+      EXPECT_EQ(
+          run(mode + " --data-dir '" + bad + "'", mode.starts_with("play") ? kNoLeakCheck : ""), 1)
           << mode;
       EXPECT_NE(read("err.txt").find("cannot use the data folder"), std::string::npos);
     }
@@ -227,22 +255,31 @@ TEST_F(Cli, VersionAndEachCommandsHelpListItsOptions) {
     const char* command;
     std::vector<std::string> listed, notListed;
   };
-  const std::vector<std::string> shared = {"--data-dir", "--seed", "--trace", "--frames", "--verbose"};
-  for (const Case& c : {Case{"play", {"--screenshot", "--fullscreen", "--windowed", "--window", "--autoplay"}, {"--levels"}},
-                        Case{"sim", {"--levels", "--choice", "--skill"}, {"--fullscreen", "--window", "--autoplay"}},
-                        Case{"sandbox", {"--screenshot", "--fullscreen", "--window"}, {"--levels", "--autoplay"}}}) {
+  const std::vector<std::string> shared = {"--data-dir", "--seed", "--trace", "--frames",
+                                           "--verbose"};
+  for (const Case& c :
+       {Case{"play",
+             {"--screenshot", "--fullscreen", "--windowed", "--window", "--autoplay"},
+             {"--levels"}},
+        Case{
+            "sim", {"--levels", "--choice", "--skill"}, {"--fullscreen", "--window", "--autoplay"}},
+        Case{
+            "sandbox", {"--screenshot", "--fullscreen", "--window"}, {"--levels", "--autoplay"}}}) {
     ASSERT_EQ(run(std::string(c.command) + " --help"), 0) << c.command;
     std::string out = read("out.txt");
     std::vector<std::string> listed = c.listed;
     listed.insert(listed.end(), shared.begin(), shared.end());
-    for (const std::string& o : listed) EXPECT_NE(out.find(o + " "), std::string::npos) << c.command << " " << o;
-    for (const std::string& o : c.notListed) EXPECT_EQ(out.find(o + " "), std::string::npos) << c.command << " " << o;
+    for (const std::string& o : listed)
+      EXPECT_NE(out.find(o + " "), std::string::npos) << c.command << " " << o;
+    for (const std::string& o : c.notListed)
+      EXPECT_EQ(out.find(o + " "), std::string::npos) << c.command << " " << o;
   }
 }
 
 TEST_F(Cli, SimLeavesThePlayersSaveAloneUnlessGivenAFolder) {
   // The player's save where the game looks for it.
-  const std::string env = "HOME='" + (dir / "home").string() + "' XDG_DATA_HOME='" + (dir / "xdg").string() + "'";
+  const std::string env =
+      "HOME='" + (dir / "home").string() + "' XDG_DATA_HOME='" + (dir / "xdg").string() + "'";
   fs::create_directories(dir / "xdg" / "throwrun");
   std::ofstream(dir / "xdg" / "throwrun" / "keep") << "x";
   ASSERT_EQ(run("sim --levels 2 --seed 3", env), 0) << read("err.txt");
@@ -254,7 +291,8 @@ TEST_F(Cli, SimLeavesThePlayersSaveAloneUnlessGivenAFolder) {
       << read("err.txt");
   EXPECT_NE(read("err.txt").find("in memory"), std::string::npos) << read("err.txt");
   std::vector<std::string> files;
-  for (auto& e : fs::recursive_directory_iterator(dir)) files.push_back(e.path().filename().string());
+  for (auto& e : fs::recursive_directory_iterator(dir))
+    files.push_back(e.path().filename().string());
   EXPECT_EQ(std::count(files.begin(), files.end(), "settings.dat"), 0);
   EXPECT_FALSE(fs::exists(dir / "home"));
   // Given a folder, it plays on that save and keeps it.
@@ -279,13 +317,16 @@ TEST_F(Cli, WindowedRunStartsAndQuitsCleanlyWithoutDisplayOrSoundCard) {
   // allocations with no module name to suppress them by: the leak check of this one run is off
   // (under sanitizers only; the other tests keep it). The window loop runs on SDL's offscreen
   // driver by the tests' own opt-in.
-  const std::string env = "THROWRUN_HIDDEN_WINDOW=1 LSAN_OPTIONS=\"${LSAN_OPTIONS:+$LSAN_OPTIONS:}detect_leaks=0\"";
+  const std::string env =
+      "THROWRUN_HIDDEN_WINDOW=1 LSAN_OPTIONS=\"${LSAN_OPTIONS:+$LSAN_OPTIONS:}detect_leaks=0\"";
   const std::string data = " --data-dir '" + (dir / "data").string() + "'";
   ASSERT_EQ(run("play --frames 5 --window 600x800" + data, env), 0) << read("err.txt");
   // A quiet terminal: the one line that says sound is off when there is no sound card, none of
   // the sound libraries' own and none of the debug log's.
   std::string err = read("err.txt");
-  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), err.find("Sound is off") == std::string::npos ? 0 : 1) << err;
+  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'),
+            err.find("Sound is off") == std::string::npos ? 0 : 1)
+      << err;
   // Without OpenAL's null back-end it tries the machine's sound devices: still that one line at most.
   ASSERT_EQ(run("play --frames 2" + data, "env -u ALSOFT_DRIVERS " + env), 0) << read("err.txt");
   err = read("err.txt");
@@ -307,8 +348,9 @@ TEST_F(Cli, EffectsListsEveryEffectAndRefusesBadOptions) {
   const std::string out = read("out.txt");
   EXPECT_NE(out.find("BreakingGlassFull_Custom  (Breaking glass, full)"), std::string::npos) << out;
   EXPECT_NE(out.find("  WaveDirection  direction, default UP"), std::string::npos) << out;
-  for (const char* args : {"effects --effect Nope --frames 1 --screenshot x.png",
-                           "effects --effect Pinch --set Size=wide --frames 1 --screenshot x.png"}) {
+  for (const char* args :
+       {"effects --effect Nope --frames 1 --screenshot x.png",
+        "effects --effect Pinch --set Size=wide --frames 1 --screenshot x.png"}) {
     EXPECT_EQ(run(args), 2) << args;
     EXPECT_NE(read("err.txt").find("throwrun effects: "), std::string::npos) << read("err.txt");
   }
@@ -316,9 +358,12 @@ TEST_F(Cli, EffectsListsEveryEffectAndRefusesBadOptions) {
 
 TEST_F(Cli, EffectsRendersOneEffectLargeOffscreen) {
   const fs::path png = dir / "pinch.png";
-  ASSERT_EQ(run("effects --effect Pinch_Custom --set Size=1.2 --set Fade=1 --frames 2 --screenshot '" +
-                png.string() + "'", "LSAN_OPTIONS=\"${LSAN_OPTIONS:+$LSAN_OPTIONS:}detect_leaks=0\""),
-            0) << read("err.txt");
+  ASSERT_EQ(
+      run("effects --effect Pinch_Custom --set Size=1.2 --set Fade=1 --frames 2 --screenshot '" +
+              png.string() + "'",
+          "LSAN_OPTIONS=\"${LSAN_OPTIONS:+$LSAN_OPTIONS:}detect_leaks=0\""),
+      0)
+      << read("err.txt");
   EXPECT_GT(fs::file_size(png), 1000u);
 }
 

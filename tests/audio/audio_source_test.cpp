@@ -80,14 +80,14 @@ TEST_F(AudioFixture, LoopingSourceWrapsAndStopEnds) {
 TEST_F(AudioFixture, TraceWritesTheVolumeAndPitchHeardAtTheEndOfThePlayFrame) {
   build(1);
   source->play();
-  source->pitch = 1.5f;   // set after the play, in the same frame: it counts
-  source->play();         // a second play in one frame is one sound
+  source->pitch = 1.5f;  // set after the play, in the same frame: it counts
+  source->play();        // a second play in one frame is one sound
   engine.runFrame(1 / 60.f);
-  source->mute = true;    // muted: started all the same, heard at 0
+  source->mute = true;  // muted: started all the same, heard at 0
   source->volume = 0.7f;
   source->play();
   engine.runFrame(1 / 60.f);
-  source->clip.reset();   // nothing to play: no sound
+  source->clip.reset();  // nothing to play: no sound
   source->play();
   engine.runFrame(1 / 60.f);
 

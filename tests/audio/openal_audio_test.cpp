@@ -22,7 +22,8 @@ struct Loopback : ::testing::Test {
   OpenAlAudio* audio = nullptr;
 
   void SetUp() override {
-    audio = &engine.installService(std::make_unique<OpenAlAudio>(engine, OpenAlAudio::Device::Loopback));
+    audio = &engine.installService(
+        std::make_unique<OpenAlAudio>(engine, OpenAlAudio::Device::Loopback));
     ASSERT_TRUE(audio->ready());
     auto& clip = engine.assets().create<AudioClip>("A440");
     clip.sampleRate = 48000;

@@ -36,7 +36,8 @@ TEST(AssetCache, KeepsBytesByKeyAndMissesWhatItNeverKept) {
   EXPECT_EQ(cache.read("texture\nGrass"), bytesOf("green pixels"));
   EXPECT_EQ(cache.read("texture\nSand"), bytesOf(""));
   EXPECT_FALSE(cache.read("texture\nGras"));
-  EXPECT_EQ(fs::status(dir / "nested" / "cache").permissions() & fs::perms::all, fs::perms::owner_all);
+  EXPECT_EQ(fs::status(dir / "nested" / "cache").permissions() & fs::perms::all,
+            fs::perms::owner_all);
   for (const auto& e : fs::directory_iterator(dir / "nested" / "cache"))
     EXPECT_EQ(e.path().extension(), ".bin") << "a temp file was left behind: " << e.path();
 }

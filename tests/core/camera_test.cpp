@@ -34,10 +34,10 @@ TEST_F(Cameras, PerspectiveMapsTheFrustumOntoTheScreen) {
     vec3 world, screen;
   };
   const Case cases[] = {
-      {{0, 0, d}, {270, 480, d}},                         // straight ahead: the centre
-      {{0, halfHeight, d}, {270, 960, d}},                // top edge of the view
-      {{-halfWidth, -halfHeight, d}, {0, 0, d}},          // bottom left corner
-      {{halfWidth / 2, 0, d}, {405, 480, d}},             // right is +x
+      {{0, 0, d}, {270, 480, d}},                 // straight ahead: the centre
+      {{0, halfHeight, d}, {270, 960, d}},        // top edge of the view
+      {{-halfWidth, -halfHeight, d}, {0, 0, d}},  // bottom left corner
+      {{halfWidth / 2, 0, d}, {405, 480, d}},     // right is +x
   };
   for (const Case& c : cases) {
     expectNear(camera->worldToScreenPoint(c.world), c.screen, 1e-2f, "world to screen");

@@ -23,11 +23,12 @@ struct EdgeCase {
 };
 
 const EdgeCase kEdgeCases[] = {
-    {"press_hold_release", {"p", ".", "r", "."},
+    {"press_hold_release",
+     {"p", ".", "r", "."},
      {{true, true, false}, {false, true, false}, {false, false, true}, {false, false, false}}},
-    {"press_and_release_between_frames", {"pr", "."},
-     {{true, true, true}, {false, false, false}}},
-    {"release_and_press_again_between_frames", {"p", "rp", "."},
+    {"press_and_release_between_frames", {"pr", "."}, {{true, true, true}, {false, false, false}}},
+    {"release_and_press_again_between_frames",
+     {"p", "rp", "."},
      {{true, true, false}, {true, true, true}, {false, true, false}}},
     {"nothing", {"."}, {{false, false, false}}},
 };
@@ -46,8 +47,9 @@ TEST_P(InputEdges, PointerAndKeysShowTheEdgeForOneFrame) {
       }
       input.beginFrame(kFrame);
       const Edges seen =
-          pointer ? Edges{input.pointerDown(), input.pointerHeld(), input.pointerUp()}
-                  : Edges{input.keyDown(Key::Space), input.key(Key::Space), input.keyUp(Key::Space)};
+          pointer
+              ? Edges{input.pointerDown(), input.pointerHeld(), input.pointerUp()}
+              : Edges{input.keyDown(Key::Space), input.key(Key::Space), input.keyUp(Key::Space)};
       EXPECT_EQ(seen, c.frames[f]) << "frame " << f;
       EXPECT_FALSE(input.key(Key::Enter));
     }

@@ -73,8 +73,8 @@ class Holder : public Behaviour<Holder> {
  public:
   Ref<GameObject> self;
   Ref<Transform> child;
-  Ref<Holder> peer;          // the holder on the child
-  Ref<GameObject> outside;   // not part of the copied hierarchy
+  Ref<Holder> peer;         // the holder on the child
+  Ref<GameObject> outside;  // not part of the copied hierarchy
   std::vector<Ref<GameObject>> list;
   Piece piece;
   std::function<GameObject*()> finder;

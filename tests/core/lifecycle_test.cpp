@@ -34,15 +34,17 @@ Routine tick(Recorder& r) {
 
 TEST_F(Lifecycle, StagesRunInTheDocumentedOrder) {
   Recorder* a = nullptr;
-  load([&](Scene& s) {
-    s.system<HookProbe>().calls = &calls;
-    a = recorder(*s.createObject("a"), "a");
-    a->logFixed = true;
-    a->onStart = [](Recorder& r) {
-      r.startRoutine(tick(r));
-      r.tweens().to(r, 10, [&r](float) { r.note("tween"); });
-    };
-  }, 0.02f);  // one physics step in every frame
+  load(
+      [&](Scene& s) {
+        s.system<HookProbe>().calls = &calls;
+        a = recorder(*s.createObject("a"), "a");
+        a->logFixed = true;
+        a->onStart = [](Recorder& r) {
+          r.startRoutine(tick(r));
+          r.tweens().to(r, 10, [&r](float) { r.note("tween"); });
+        };
+      },
+      0.02f);  // one physics step in every frame
   EXPECT_EQ(take(), (Calls{"a:awake", "a:onEnable", "sys:afterInput", "sys:fixedStep", "a:start",
                            "a:routine", "a:update", "a:tween", "sys:animate", "a:lateUpdate",
                            "sys:endOfFrame"}))
@@ -70,40 +72,42 @@ class CreatedMidFrame : public SceneTest, public ::testing::WithParamInterface<C
 TEST_P(CreatedMidFrame, StartsBeforeItsFirstUpdateInTheExpectedFrame) {
   const CreationCase& c = GetParam();
   const std::string stage = c.stage;
-  load([&](Scene& s) {
-    GameObject* proto = s.createTemplate("proto");
-    Recorder* made = recorder(*proto, "made");
-    auto at = [this](const char* what) {
-      return [this, what](Recorder& r) {
-        r.note(std::string(what) + "@" + std::to_string(engine.time().frameCount));
-      };
-    };
-    made->onAwake = at("awake");
-    made->onStart = at("start");
-    made->onUpdate = at("update");
-    Recorder* maker = recorder(*s.createObject("maker"), "maker");
-    auto spawn = [this, proto, c](Recorder& r) {
-      if (engine.time().frameCount == c.createdIn) r.instantiate(*proto, nullptr);
-    };
-    if (stage == "start") maker->onStart = spawn;
-    if (stage == "fixedUpdate") maker->onFixed = spawn;
-    if (stage == "update") maker->onUpdate = spawn;
-    if (stage == "lateUpdate") maker->onLate = spawn;
-    if (stage == "routine" || stage == "tween") {
-      maker->onStart = [stage, spawn](Recorder& r) {
-        if (stage == "routine") {
-          r.startRoutine([](Recorder& host, auto act) -> Routine {
-            for (;;) {
-              act(host);
-              co_await NextFrame{};
+  load(
+      [&](Scene& s) {
+        GameObject* proto = s.createTemplate("proto");
+        Recorder* made = recorder(*proto, "made");
+        auto at = [this](const char* what) {
+          return [this, what](Recorder& r) {
+            r.note(std::string(what) + "@" + std::to_string(engine.time().frameCount));
+          };
+        };
+        made->onAwake = at("awake");
+        made->onStart = at("start");
+        made->onUpdate = at("update");
+        Recorder* maker = recorder(*s.createObject("maker"), "maker");
+        auto spawn = [this, proto, c](Recorder& r) {
+          if (engine.time().frameCount == c.createdIn) r.instantiate(*proto, nullptr);
+        };
+        if (stage == "start") maker->onStart = spawn;
+        if (stage == "fixedUpdate") maker->onFixed = spawn;
+        if (stage == "update") maker->onUpdate = spawn;
+        if (stage == "lateUpdate") maker->onLate = spawn;
+        if (stage == "routine" || stage == "tween") {
+          maker->onStart = [stage, spawn](Recorder& r) {
+            if (stage == "routine") {
+              r.startRoutine([](Recorder& host, auto act) -> Routine {
+                for (;;) {
+                  act(host);
+                  co_await NextFrame{};
+                }
+              }(r, spawn));
+            } else {
+              r.tweens().to(r, 0.03f, [](float) {}).onComplete([&r, spawn] { spawn(r); });
             }
-          }(r, spawn));
-        } else {
-          r.tweens().to(r, 0.03f, [](float) {}).onComplete([&r, spawn] { spawn(r); });
+          };
         }
-      };
-    }
-  }, 0.02f);
+      },
+      0.02f);
   for (int i = 0; i < 3; ++i) engine.runFrame(0.02f);
 
   // The copy logs through its own copy of the hooks; keep its first frame-stamped notes.
@@ -111,8 +115,8 @@ TEST_P(CreatedMidFrame, StartsBeforeItsFirstUpdateInTheExpectedFrame) {
   for (const std::string& line : calls)
     if (line.find('@') != std::string::npos && made.size() < 3) made.push_back(line);
   const std::string created = std::to_string(c.createdIn), starts = std::to_string(c.startsIn);
-  EXPECT_EQ(made, (Calls{"made:awake@" + created, "made:start@" + starts,
-                         "made:update@" + starts}));
+  EXPECT_EQ(made,
+            (Calls{"made:awake@" + created, "made:start@" + starts, "made:update@" + starts}));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -197,14 +201,12 @@ TEST_F(Lifecycle, DestroyRunsAtTheEndOfTheFrameForTheWholeTree) {
   });
   take();
   root->onUpdate = [](Recorder& r) { r.destroy(r.gameObject()); };
-  other->onLate = [&](Recorder& r) {
-    r.note(child ? "child still there" : "child gone");
-  };
+  other->onLate = [&](Recorder& r) { r.note(child ? "child still there" : "child gone"); };
   engine.runFrame(kFrame);
-  EXPECT_EQ(take(), (Calls{"root:update", "child:update", "other:update", "root:lateUpdate",
-                           "child:lateUpdate", "other:lateUpdate", "other:child still there",
-                           "root:onDisable", "child:onDisable", "root:onDestroy",
-                           "child:onDestroy"}));
+  EXPECT_EQ(take(),
+            (Calls{"root:update", "child:update", "other:update", "root:lateUpdate",
+                   "child:lateUpdate", "other:lateUpdate", "other:child still there",
+                   "root:onDisable", "child:onDisable", "root:onDestroy", "child:onDestroy"}));
   EXPECT_FALSE(child);
   EXPECT_EQ(engine.scene()->objectCount(), 1u);
   EXPECT_EQ(engine.scene()->updateCount(), 1u);

@@ -73,8 +73,7 @@ TEST_P(RoutineHost, RoutinesEndWithTheirHost) {
 INSTANTIATE_TEST_SUITE_P(
     Ways, RoutineHost,
     ::testing::Values(StopCase{"destroy the component", true}, StopCase{"destroy its object", true},
-                      StopCase{"destroy the parent", true},
-                      StopCase{"deactivate its object", true},
+                      StopCase{"destroy the parent", true}, StopCase{"deactivate its object", true},
                       StopCase{"deactivate the parent", true}, StopCase{"stop them", true},
                       StopCase{"disable the component", false}),
     [](const auto& testCase) {
@@ -171,16 +170,15 @@ TEST_P(Waits, ResumeInTheFrameTheirClockReaches) {
   EXPECT_EQ(frames, c.framesUntilResumed);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Clocks, Waits,
-    ::testing::Values(WaitCase{"scaled", false, 0.1f, 1, 6},
-                      WaitCase{"scaled_one_second", false, 1.f, 1, 60},
-                      WaitCase{"scaled_at_half_speed", false, 0.1f, 0.5f, 12},
-                      WaitCase{"scaled_at_time_scale_0", false, 0.1f, 0, -1},
-                      WaitCase{"real", true, 0.1f, 1, 6},
-                      WaitCase{"real_at_time_scale_0", true, 0.1f, 0, 6},
-                      WaitCase{"real_at_double_speed", true, 0.5f, 2, 30}),
-    [](const auto& testCase) { return std::string(testCase.param.name); });
+INSTANTIATE_TEST_SUITE_P(Clocks, Waits,
+                         ::testing::Values(WaitCase{"scaled", false, 0.1f, 1, 6},
+                                           WaitCase{"scaled_one_second", false, 1.f, 1, 60},
+                                           WaitCase{"scaled_at_half_speed", false, 0.1f, 0.5f, 12},
+                                           WaitCase{"scaled_at_time_scale_0", false, 0.1f, 0, -1},
+                                           WaitCase{"real", true, 0.1f, 1, 6},
+                                           WaitCase{"real_at_time_scale_0", true, 0.1f, 0, 6},
+                                           WaitCase{"real_at_double_speed", true, 0.5f, 2, 30}),
+                         [](const auto& testCase) { return std::string(testCase.param.name); });
 
 }  // namespace
 }  // namespace tr::test

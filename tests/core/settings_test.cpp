@@ -8,8 +8,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
-#include <memory>
 #include <fstream>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <thread>
@@ -87,9 +87,9 @@ struct SettingsFixture : ::testing::Test {
 
 TEST_F(SettingsFixture, ValuesSurviveARestartAndOddKeysRoundTrip) {
   const std::vector<std::pair<std::string, int>> entries = {
-      {"Level", 7}, {"Object Type", 2}, {"Coins", 2147483647}, {"1st", -1},
-      {"2nd", -2147483648}, {"a=b%c", 3}, {"line\nbreak\r\t", 4}, {"", 5}, {"crc32 x", 6},
-      {"caf\xc3\xa9", 8}};
+      {"Level", 7},         {"Object Type", 2}, {"Coins", 2147483647},  {"1st", -1},
+      {"2nd", -2147483648}, {"a=b%c", 3},       {"line\nbreak\r\t", 4}, {"", 5},
+      {"crc32 x", 6},       {"caf\xc3\xa9", 8}};
   {
     auto run = start();
     EXPECT_FALSE(run->store.dirty());
@@ -170,9 +170,14 @@ struct Damage {
 TEST_F(SettingsFixture, DamagedFileIsSetAsideAndTheLastGoodCopyUsed) {
   const Damage cases[] = {
       {"torn", [](const std::string& g) { return g.substr(0, g.size() / 2); }, "cut short"},
-      {"torn at line end",
-       [](const std::string& g) { return g.substr(0, g.find('\n', 20) + 1); }, "checksum"},
-      {"garbage", [](const std::string&) { return std::string("\x7f" "ELF\x01\x02 junk\n"); },
+      {"torn at line end", [](const std::string& g) { return g.substr(0, g.find('\n', 20) + 1); },
+       "checksum"},
+      {"garbage",
+       [](const std::string&) {
+         return std::string(
+             "\x7f"
+             "ELF\x01\x02 junk\n");
+       },
        "no header"},
       {"empty", [](const std::string&) { return std::string(); }, "empty"},
       {"flipped digit",
@@ -270,9 +275,9 @@ TEST_F(SettingsFixture, MissingMainFileFallsBackToTheBackup) {
 
 TEST_F(SettingsFixture, BadValuesInAnOtherwiseValidFileAreDamage) {
   // Files with a correct checksum whose body is still wrong.
-  const std::string bodies[] = {"Coins=2147483648\n", "Coins=12abc\n", "Coins=\n",
-                                "Coins\n",           "Co%4=1\n",      "Coins=1\nCoins=2\n",
-                                "Coins= 1\n",        "Coins=+1\n"};
+  const std::string bodies[] = {
+      "Coins=2147483648\n", "Coins=12abc\n",      "Coins=\n",   "Coins\n",
+      "Co%4=1\n",           "Coins=1\nCoins=2\n", "Coins= 1\n", "Coins=+1\n"};
   for (const std::string& body : bodies) {
     SCOPED_TRACE(body);
     fs::remove_all(dir);
@@ -398,9 +403,9 @@ TEST_F(SettingsFixture, OnlyTheNewestDamagedCopiesAreKept) {
     writeAll(dir / "settings.dat", "damage " + std::to_string(n));
     start();
   }
-  EXPECT_EQ(damagedFiles(), (std::vector<std::string>{"settings.dat.damaged-4",
-                                                      "settings.dat.damaged-5",
-                                                      "settings.dat.damaged-6"}));
+  EXPECT_EQ(damagedFiles(),
+            (std::vector<std::string>{"settings.dat.damaged-4", "settings.dat.damaged-5",
+                                      "settings.dat.damaged-6"}));
   EXPECT_EQ(readAll(dir / "settings.dat.damaged-6"), "damage 6");
 }
 
@@ -473,17 +478,13 @@ class EnvScope {
   void set(const char* name, const char* value) {
     const char* old = std::getenv(name);
     saved_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
-    if (value)
-      ::setenv(name, value, 1);
-    else
-      ::unsetenv(name);
+    if (value) ::setenv(name, value, 1);
+    else ::unsetenv(name);
   }
   ~EnvScope() {
     for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
-      if (it->second)
-        ::setenv(it->first.c_str(), it->second->c_str(), 1);
-      else
-        ::unsetenv(it->first.c_str());
+      if (it->second) ::setenv(it->first.c_str(), it->second->c_str(), 1);
+      else ::unsetenv(it->first.c_str());
     }
   }
 
@@ -498,9 +499,9 @@ TEST(DataFolder, FollowsTheXdgRules) {
     const char* expected;  // nullptr: the password database's home
   };
   const passwd* pw = ::getpwuid(::getuid());
-  const fs::path fromPasswd =
-      pw && pw->pw_dir && *pw->pw_dir == '/' ? fs::path(pw->pw_dir) / ".local/share/throwrun"
-                                             : fs::path();
+  const fs::path fromPasswd = pw && pw->pw_dir && *pw->pw_dir == '/'
+                                  ? fs::path(pw->pw_dir) / ".local/share/throwrun"
+                                  : fs::path();
   const Case cases[] = {
       {"/x/data", "/home/p", "/x/data/throwrun"},
       {nullptr, "/home/p", "/home/p/.local/share/throwrun"},
@@ -531,8 +532,8 @@ TEST(NumberText, OneStrictRule) {
   EXPECT_EQ(parseDecimal("-2"), -2.0);
   EXPECT_EQ(parseDecimal(".5"), 0.5);
   EXPECT_EQ(parseDecimal("1."), 1.0);
-  for (const char* bad : {"nan", "inf", "-inf", "1e-1", "+0.5", " 0.5", "0.5 ", "0x1", ".", "-", "",
-                          "1.2.3", "1,5"})
+  for (const char* bad :
+       {"nan", "inf", "-inf", "1e-1", "+0.5", " 0.5", "0.5 ", "0x1", ".", "-", "", "1.2.3", "1,5"})
     EXPECT_EQ(parseDecimal(bad), std::nullopt) << bad;
 }
 
@@ -540,8 +541,8 @@ TEST(SettingsText, ValueParsingIsStrict) {
   EXPECT_EQ(parseSettingValue("0"), 0);
   EXPECT_EQ(parseSettingValue("-2147483648"), -2147483648);
   EXPECT_EQ(parseSettingValue("2147483647"), 2147483647);
-  for (const char* bad : {"", "-", "+1", " 1", "1 ", "2147483648", "-2147483649", "1.5", "0x10",
-                          "ten"})
+  for (const char* bad :
+       {"", "-", "+1", " 1", "1 ", "2147483648", "-2147483649", "1.5", "0x10", "ten"})
     EXPECT_EQ(parseSettingValue(bad), std::nullopt) << bad;
   for (const char* bad : {"%", "%4", "%G0", "a%zz"})
     EXPECT_EQ(unescapeSettingsKey(bad), std::nullopt) << bad;

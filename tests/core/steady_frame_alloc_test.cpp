@@ -38,9 +38,7 @@ void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
     return nullptr;
   }
 }
-void* operator new[](std::size_t n, const std::nothrow_t& t) noexcept {
-  return operator new(n, t);
-}
+void* operator new[](std::size_t n, const std::nothrow_t& t) noexcept { return operator new(n, t); }
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete[](void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
@@ -92,9 +90,8 @@ TEST(SteadyFrame, AllocatesNothing) {
       Transform& child = *spinner->transform().child(0);
       tweenLocalPosition(child, {0, 5, 0}, 1000);
       tweenScale(child, 2, 1000).setUnscaled();
-      engine.tweens().to(*spinner, 1000, [ref = Ref<Spinner>(spinner)](float k) {
-        ref->angle += k;
-      });
+      engine.tweens().to(*spinner, 1000,
+                         [ref = Ref<Spinner>(spinner)](float k) { ref->angle += k; });
     }
   }
   engine.runFrames(10);  // lets every container reach its working size

@@ -20,10 +20,12 @@ TEST_P(PhysicsSteps, FollowScaledTime) {
   const StepCase& c = GetParam();
   int steps = 0;
   Recorder* counter = nullptr;
-  load([&](Scene& s) {
-    counter = recorder(*s.createObject("counter"), "counter");
-    counter->onFixed = [&](Recorder&) { ++steps; };
-  }, 0);  // the load frame takes no time, so every step below is counted
+  load(
+      [&](Scene& s) {
+        counter = recorder(*s.createObject("counter"), "counter");
+        counter->onFixed = [&](Recorder&) { ++steps; };
+      },
+      0);  // the load frame takes no time, so every step below is counted
   engine.setTimeScale(c.timeScale);
   engine.runFrames(c.frames, c.frameSeconds);
   EXPECT_EQ(steps, c.expectedSteps);
@@ -46,9 +48,11 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(PhysicsSteps, StepPatternAtSixtyFramesASecond) {
   int steps = 0;
-  load([&](Scene& s) {
-    recorder(*s.createObject("counter"), "counter")->onFixed = [&](Recorder&) { ++steps; };
-  }, 0);
+  load(
+      [&](Scene& s) {
+        recorder(*s.createObject("counter"), "counter")->onFixed = [&](Recorder&) { ++steps; };
+      },
+      0);
   std::vector<int> perFrame;
   for (int i = 0; i < 6; ++i) {
     int before = steps;

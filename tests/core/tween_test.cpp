@@ -13,9 +13,14 @@ struct EaseCase {
 
 TEST(Ease, CurvesMeetTheirClosedForms) {
   const EaseCase cases[] = {
-      {Ease::Linear, 0, 0},        {Ease::Linear, 0.25f, 0.25f}, {Ease::Linear, 1, 1},
-      {Ease::OutQuad, 0, 0},       {Ease::OutQuad, 0.5f, 0.75f}, {Ease::OutQuad, 1, 1},
-      {Ease::InBack, 0, 0},        {Ease::InBack, 1, 1},
+      {Ease::Linear, 0, 0},
+      {Ease::Linear, 0.25f, 0.25f},
+      {Ease::Linear, 1, 1},
+      {Ease::OutQuad, 0, 0},
+      {Ease::OutQuad, 0.5f, 0.75f},
+      {Ease::OutQuad, 1, 1},
+      {Ease::InBack, 0, 0},
+      {Ease::InBack, 1, 1},
       // t^2 ((s + 1) t - s) with s = 1.70158
       {Ease::InBack, 0.5f, 0.25f * (2.70158f * 0.5f - 1.70158f)},
   };
@@ -39,10 +44,11 @@ TEST_F(Tweens, BackInTakesTheValueBelowItsStartThenEndsExactly) {
   float value = 10, lowest = 10;
   int completions = 0;
   engine.tweens()
-      .to(*host, 1, [&](float k) {
-        value = 10 + (20 - 10) * k;
-        lowest = std::min(lowest, value);
-      })
+      .to(*host, 1,
+          [&](float k) {
+            value = 10 + (20 - 10) * k;
+            lowest = std::min(lowest, value);
+          })
       .setEase(Ease::InBack)
       .onComplete([&] { ++completions; });
   engine.runFrames(59);
@@ -80,7 +86,8 @@ TEST_F(Tweens, ACompletionCanChainTheNextTween) {
       .to(*host, 0, [&](float k) { steps.push_back(k); })
       .setEase(Ease::Linear)
       .onComplete([&] {
-        engine.tweens().to(*host, 2 * kFrame, [&](float k) { steps.push_back(10 + k); })
+        engine.tweens()
+            .to(*host, 2 * kFrame, [&](float k) { steps.push_back(10 + k); })
             .setEase(Ease::Linear);
       });
   engine.runFrames(4);
@@ -108,10 +115,13 @@ TEST_P(TweenTargetGone, EndsSilently) {
   int applied = 0, completions = 0;
   Ref<Transform> t(go->transform());
   Object& target = c.targetIsComponent ? static_cast<Object&>(*part) : static_cast<Object&>(*go);
-  engine.tweens().to(target, 1, [&, t](float) {
-    ++applied;
-    t->setLocalPosition({0, 1, 0});  // would abort on an empty reference
-  }).onComplete([&] { ++completions; });
+  engine.tweens()
+      .to(target, 1,
+          [&, t](float) {
+            ++applied;
+            t->setLocalPosition({0, 1, 0});  // would abort on an empty reference
+          })
+      .onComplete([&] { ++completions; });
   tweenLocalPosition(go->transform(), {5, 5, 5}, 1).onComplete([&] { ++completions; });
   engine.runFrame(kFrame);
   ASSERT_EQ(applied, 1);
@@ -127,12 +137,12 @@ TEST_P(TweenTargetGone, EndsSilently) {
   EXPECT_EQ(engine.tweens().count(), 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Targets, TweenTargetGone,
-    ::testing::Values(GoneCase{"object_now", 0, false}, GoneCase{"object_later", 0.25f, false},
-                      GoneCase{"component_with_its_object", 0, true},
-                      GoneCase{"component_later", 0.25f, true}),
-    [](const auto& testCase) { return std::string(testCase.param.name); });
+INSTANTIATE_TEST_SUITE_P(Targets, TweenTargetGone,
+                         ::testing::Values(GoneCase{"object_now", 0, false},
+                                           GoneCase{"object_later", 0.25f, false},
+                                           GoneCase{"component_with_its_object", 0, true},
+                                           GoneCase{"component_later", 0.25f, true}),
+                         [](const auto& testCase) { return std::string(testCase.param.name); });
 
 }  // namespace
 }  // namespace tr::test

@@ -148,7 +148,8 @@ TEST_F(Cleanup, ADentRebuildsTheColliderAndTheNormals) {
     std::vector<vec3> v;
     std::vector<uint32_t> tris;
     for (int z = 0; z < 9; ++z)
-      for (int x = 0; x < 9; ++x) v.push_back({0.05f * static_cast<float>(x - 4), 0, 0.05f * static_cast<float>(z - 4)});
+      for (int x = 0; x < 9; ++x)
+        v.push_back({0.05f * static_cast<float>(x - 4), 0, 0.05f * static_cast<float>(z - 4)});
     for (uint32_t z = 0; z < 8; ++z)
       for (uint32_t x = 0; x < 8; ++x) {
         const uint32_t i = z * 9 + x;

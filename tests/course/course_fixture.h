@@ -17,11 +17,11 @@
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
 #include "platform/device/vibration_device.h"
-#include "tests/support/game_flow_fixture.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/ui_rect.h"
+#include "tests/support/game_flow_fixture.h"
 
 namespace tr::test {
 

@@ -165,13 +165,16 @@ TEST_F(Formation, PairRunsReplayDrawForDraw) {
         ++runs;
         int k = 1;
         for (; k < replay.range(1, 6); ++k)
-          expected.insert({lane - 1, static_cast<int>(std::lround((1.5f * row + 0.25f * k) * 100))});
+          expected.insert(
+              {lane - 1, static_cast<int>(std::lround((1.5f * row + 0.25f * k) * 100))});
         zeroCopyRuns += k == 1;
       }
     generate();
     seconds(2.2f);
     for (auto& [name, p] : placed())
-      if (!onRow(p)) actual.insert({static_cast<int>(std::lround(p.x)), static_cast<int>(std::lround(p.z * 100))});
+      if (!onRow(p))
+        actual.insert(
+            {static_cast<int>(std::lround(p.x)), static_cast<int>(std::lround(p.z * 100))});
     EXPECT_EQ(actual, expected);
   }
   EXPECT_GT(zeroCopyRuns, 0);

@@ -71,7 +71,7 @@ TEST_F(DeviceFixture, PatternPulsesOnItsOnTimesAndRepeatsUntilCancelled) {
   EXPECT_FALSE(vib.patternRunning());
 
   runs.clear();
-  vib.pattern({100, 50}, 0);  // off 100, on 50, from the start again: one pulse per 150 ms
+  vib.pattern({100, 50}, 0);    // off 100, on 50, from the start again: one pulse per 150 ms
   engine.runFrames(31, 0.02f);  // 0.62 s
   EXPECT_EQ(runs.size(), 4u);
   vib.cancel();
@@ -109,7 +109,8 @@ TEST_F(DeviceFixture, SdkInitialisesOnTheNextFrameAndKeepsStateAcrossSceneLoads)
 
 TEST_F(DeviceFixture, SdkInitRequestedFromASceneBuilderStillWaitsAFrame) {
   int completions = 0;
-  engine.addScene("asks", [&](Scene&) { engine.service<PublisherSdk>().init([&] { ++completions; }, {}); });
+  engine.addScene("asks",
+                  [&](Scene&) { engine.service<PublisherSdk>().init([&] { ++completions; }, {}); });
   engine.loadScene(1);
   engine.runFrame(1 / 60.f);  // the builder runs in this frame
   EXPECT_EQ(completions, 0);

@@ -125,15 +125,20 @@ class EffectPixels : public GlFixture {
     });
   }
   Texture& stripes(bool vertical) {
-    return picture(vertical ? "Vertical Stripes" : "Horizontal Stripes",
-                   [&](Texture& t) { paintStripes(t, 32, vec4(1), vec4(0, 0, 0, 1), vertical, 0); });
+    return picture(vertical ? "Vertical Stripes" : "Horizontal Stripes", [&](Texture& t) {
+      paintStripes(t, 32, vec4(1), vec4(0, 0, 0, 1), vertical, 0);
+    });
   }
   Texture& checker() {
-    return picture("Checker", [](Texture& t) { paintChecker(t, 16, vec4(0.9f, 0.8f, 0.2f, 1), vec4(0.1f, 0.2f, 0.6f, 1)); });
+    return picture("Checker", [](Texture& t) {
+      paintChecker(t, 16, vec4(0.9f, 0.8f, 0.2f, 1), vec4(0.1f, 0.2f, 0.6f, 1));
+    });
   }
   // Red rising to the right, green rising upwards: every spot a colour of its own.
   Texture& ramp() {
-    return picture("Ramp", [](Texture& t) { t.generate([](float u, float v) { return vec4(u, v, 0.5f, 1); }); });
+    return picture("Ramp", [](Texture& t) {
+      t.generate([](float u, float v) { return vec4(u, v, 0.5f, 1); });
+    });
   }
 
   const EffectInfo* effect_ = nullptr;
@@ -191,7 +196,8 @@ TYPED_TEST(EffectPixelsOn, BlursLowerTheDetailAlongTheirAxisAndKeepItAcross) {
     const float blurred = this->shoot().energy(c.axis);
     EXPECT_LT(blurred, acrossAxis[c.axis] * 0.4f) << c.effect << " axis " << c.axis;
     this->show(&effect(c.effect), along, c.values);
-    EXPECT_GT(this->shoot().energy(1 - c.axis), acrossAxis[1 - c.axis] * 0.9f) << c.effect << " axis " << c.axis;
+    EXPECT_GT(this->shoot().energy(1 - c.axis), acrossAxis[1 - c.axis] * 0.9f)
+        << c.effect << " axis " << c.axis;
   }
 }
 
@@ -234,7 +240,8 @@ TYPED_TEST(EffectPixelsOn, WaveFillShowsItsShareAndEachDirectionFillsItsOwnWay) 
       vec2 centroid[2];
       const float amounts[2] = {0.3f, 0.7f};
       for (int k = 0; k < 2; ++k) {
-        this->show(&effect(wave), this->checker(), {{"Height", 0}, {"LearpRange", 0.002f}, {"FillAmount", amounts[k]}});
+        this->show(&effect(wave), this->checker(),
+                   {{"Height", 0}, {"LearpRange", 0.002f}, {"FillAmount", amounts[k]}});
         this->set("WaveDirection", float(direction));
         const Shot s = this->shoot(2);
         float shown = 0;
@@ -250,8 +257,10 @@ TYPED_TEST(EffectPixelsOn, WaveFillShowsItsShareAndEachDirectionFillsItsOwnWay) 
         centroid[k] = shown > 0 ? sum / shown / float(Shot::kSize) - 0.5f : vec2(0);
       }
       // The part shown starts at the far side and its middle moves the fill's way.
-      EXPECT_LT(glm::dot(centroid[0], grows[direction]), -0.2f) << wave << " direction " << direction;
-      EXPECT_GT(glm::dot(centroid[1] - centroid[0], grows[direction]), 0.15f) << wave << " direction " << direction;
+      EXPECT_LT(glm::dot(centroid[0], grows[direction]), -0.2f)
+          << wave << " direction " << direction;
+      EXPECT_GT(glm::dot(centroid[1] - centroid[0], grows[direction]), 0.15f)
+          << wave << " direction " << direction;
     }
   }
 }
@@ -273,13 +282,22 @@ TYPED_TEST(EffectPixelsOn, ImageOpacityScalesAlphaAndAtZeroNothingIsDrawn) {
 }
 
 TYPED_TEST(EffectPixelsOn, TimeMovesTheAnimatedEffectsAndOnlyThem) {
-  const std::set<std::string> animated = {
-      "AnimatedBurn_Custom",   "AnimatedMovement_Custom", "AnimatedOffset_Custom",     "DoodleDraw_Custom",
-      "InfiniteZoom_Custom",   "RoarDistortion_Custom",   "Shake_Custom",              "ShinyPixel_Custom",
-      "SymbioseDistortion_Custom", "SymbioseDistortionFix_Custom", "UI_Wave1_Custom", "UI_Wave2_Custom"};
+  const std::set<std::string> animated = {"AnimatedBurn_Custom",
+                                          "AnimatedMovement_Custom",
+                                          "AnimatedOffset_Custom",
+                                          "DoodleDraw_Custom",
+                                          "InfiniteZoom_Custom",
+                                          "RoarDistortion_Custom",
+                                          "Shake_Custom",
+                                          "ShinyPixel_Custom",
+                                          "SymbioseDistortion_Custom",
+                                          "SymbioseDistortionFix_Custom",
+                                          "UI_Wave1_Custom",
+                                          "UI_Wave2_Custom"};
   for (const EffectInfo& e : effectCatalogue()) {
     this->show(&e, this->checker());
-    if (e.className == "RoarDistortion_Custom") this->set("Speed", 0.5f);  // its default stands still
+    if (e.className == "RoarDistortion_Custom")
+      this->set("Speed", 0.5f);  // its default stands still
     const Shot early = this->shoot(10);
     const float moved = this->shoot(25).meanDifference(early);
     if (animated.count(std::string(e.className))) EXPECT_GT(moved, 0.01f) << e.className;
@@ -320,7 +338,8 @@ TYPED_TEST(EffectPixelsOn, TapsStayInsideTheImage) {
     const Shot s = this->shoot();
     for (int row : {0, Shot::kSize - 1}) {
       float off = 0;
-      for (int x = 0; x < Shot::kSize; ++x) off += glm::length(vec3(s.at(x, row) - flat.at(x, row)));
+      for (int x = 0; x < Shot::kSize; ++x)
+        off += glm::length(vec3(s.at(x, row) - flat.at(x, row)));
       EXPECT_LT(off / Shot::kSize, 0.03f) << c.effect << ": the far edge shows in row " << row;
     }
   }
@@ -330,7 +349,8 @@ TYPED_TEST(EffectPixelsOn, CoordinatesThatWrapOrJumpDrawNoSeams) {
   // Shifted by 0.3 with no zoom, the picture is the plain one rolled by 81 pixels, the column
   // where the coordinates wrap included.
   const Shot flat = this->plain(this->checker());
-  this->show(&effect("Offset"), this->checker(), {{"X", 0.3f}, {"ZoomX", 1}, {"ZoomY", 1}, {"LerpFade", 1}});
+  this->show(&effect("Offset"), this->checker(),
+             {{"X", 0.3f}, {"ZoomX", 1}, {"ZoomY", 1}, {"LerpFade", 1}});
   const Shot shifted = this->shoot();
   float worst = 0;
   const int roll = GlFixture::kWidth * 3 / 10;
@@ -377,7 +397,8 @@ TYPED_TEST(EffectPixelsOn, EveryFieldActsAcrossItsEditingRange) {
   // somewhere. Not the ends: angles in turns give the same picture at -1, 0 and 1.
   for (const EffectInfo& e : effectCatalogue()) {
     for (const EffectField& f : e.fields) {
-      if (f.kind != EffectField::Kind::Float || f.range.open() || f.name == "ImageOpacity") continue;
+      if (f.kind != EffectField::Kind::Float || f.range.open() || f.name == "ImageOpacity")
+        continue;
       this->show(&e, this->checker());
       if (e.className == "RoarDistortion_Custom") this->set("Speed", 0.5f);
       this->engine.runFrames(90);  // so speeds have had time to tell
@@ -387,8 +408,10 @@ TYPED_TEST(EffectPixelsOn, EveryFieldActsAcrossItsEditingRange) {
         this->set(std::string(f.name), f.range.min + (f.range.max - f.range.min) * t);
         shots.push_back(this->shoot(2));
       }
-      EXPECT_GT(shots[1].maxDifference(shots[0]), 0.1f) << e.className << " " << f.name << " low half";
-      EXPECT_GT(shots[2].maxDifference(shots[1]), 0.1f) << e.className << " " << f.name << " high half";
+      EXPECT_GT(shots[1].maxDifference(shots[0]), 0.1f)
+          << e.className << " " << f.name << " low half";
+      EXPECT_GT(shots[2].maxDifference(shots[1]), 0.1f)
+          << e.className << " " << f.name << " high half";
     }
   }
 }

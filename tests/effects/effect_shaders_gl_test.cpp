@@ -16,7 +16,8 @@ namespace tr::test {
 namespace {
 
 // The log of each shader (and keyword) that does not build, with its name; empty when all do.
-std::string failures(GlRenderer& renderer, const std::string& shader, std::initializer_list<const char*> keywords) {
+std::string failures(GlRenderer& renderer, const std::string& shader,
+                     std::initializer_list<const char*> keywords) {
   std::string out;
   for (const char* keyword : keywords) {
     Material m(shader);
@@ -35,9 +36,10 @@ void everyVariantBuilds(OffscreenGl::Api api) {
   registerEffectShaders();
   for (const EffectShader& s : effectShaders()) {
     if (s.directional)
-      EXPECT_EQ(failures(renderer, std::string(s.name), {"", "_DIR_UP", "_DIR_BOTTOM", "_DIR_LEFT", "_DIR_RIGHT"}), "");
-    else
-      EXPECT_EQ(failures(renderer, std::string(s.name), {""}), "");
+      EXPECT_EQ(failures(renderer, std::string(s.name),
+                         {"", "_DIR_UP", "_DIR_BOTTOM", "_DIR_LEFT", "_DIR_RIGHT"}),
+                "");
+    else EXPECT_EQ(failures(renderer, std::string(s.name), {""}), "");
   }
   // The check itself can fail.
   ShaderLibrary::add("Broken Test Effect", "void main() { fragColor = notDeclared; }");
@@ -45,7 +47,9 @@ void everyVariantBuilds(OffscreenGl::Api api) {
   ShaderLibrary::remove("Broken Test Effect");
 }
 
-TEST(EffectShadersOnGl, EveryShaderAndVariantBuildsOnDesktopGl33) { everyVariantBuilds(OffscreenGl::Api::DesktopCore33); }
+TEST(EffectShadersOnGl, EveryShaderAndVariantBuildsOnDesktopGl33) {
+  everyVariantBuilds(OffscreenGl::Api::DesktopCore33);
+}
 
 TEST(EffectShadersOnGl, EveryShaderAndVariantBuildsOnGles30) {
   everyVariantBuilds(OffscreenGl::Api::Es30);
@@ -54,7 +58,9 @@ TEST(EffectShadersOnGl, EveryShaderAndVariantBuildsOnGles30) {
   auto gl = OffscreenGl::create(16, 16, error, OffscreenGl::Api::Es30);
   if (!gl) return;
   GlRenderer renderer;
-  ShaderLibrary::add("Int For Float", "uniform float Pixel_Size;\nvoid main() { fragColor = vec4(max(Pixel_Size, 1)); }");
+  ShaderLibrary::add(
+      "Int For Float",
+      "uniform float Pixel_Size;\nvoid main() { fragColor = vec4(max(Pixel_Size, 1)); }");
   EXPECT_NE(failures(renderer, "Int For Float", {""}), "");
   ShaderLibrary::remove("Int For Float");
 }

@@ -7,9 +7,9 @@
 #include <functional>
 
 #include "platform/core/engine.h"
-#include "tests/support/engine_fixture.h"
 #include "platform/render/material.h"
 #include "platform/ui/image.h"
+#include "tests/support/engine_fixture.h"
 
 namespace tr::test {
 

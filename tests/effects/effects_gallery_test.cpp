@@ -62,7 +62,9 @@ class Gallery : public ::testing::Test {
   Material& materialOf(const std::string& object) {
     return any(object)->getComponent<Image>()->materialForRendering();
   }
-  const Text& text(const std::string& object) { return *engine.scene()->find(object)->getComponent<Text>(); }
+  const Text& text(const std::string& object) {
+    return *engine.scene()->find(object)->getComponent<Text>();
+  }
 };
 
 TEST_F(Gallery, EveryEffectOnceInTheGridWithItsOwnShaderAndLiveValues) {
@@ -173,12 +175,12 @@ TEST(GalleryOptions, BadNamesAndValuesAreRefusedWithAReason) {
     EXPECT_NE(error.find(c.says), std::string::npos) << error;
   }
   std::string error;
-  auto ok = galleryStartFrom("UI_Wave1_Custom", {"Tintcolor=1,0,0", "WaveDirection=LEFT", "FillAmount=1.5"}, "",
-                             error);
+  auto ok = galleryStartFrom(
+      "UI_Wave1_Custom", {"Tintcolor=1,0,0", "WaveDirection=LEFT", "FillAmount=1.5"}, "", error);
   ASSERT_TRUE(ok) << error;
   ASSERT_EQ(ok->values.size(), 3u);
   EXPECT_EQ(ok->values[0].second, FieldValue(1, 0, 0, 1));
-  EXPECT_EQ(ok->values[1].second.x, 2);    // LEFT
+  EXPECT_EQ(ok->values[1].second.x, 2);     // LEFT
   EXPECT_EQ(ok->values[2].second.x, 1.5f);  // outside the range: passed as it is
 }
 
@@ -188,16 +190,16 @@ TEST(EffectCatalogue, FieldsInDeclarationOrderWithTheDriversDefaults) {
   ASSERT_TRUE(glass);
   std::vector<std::string> names;
   for (const EffectField& f : glass->fields) names.emplace_back(f.name);
-  EXPECT_EQ(names, (std::vector<std::string>{"Size", "Seed", "Displacement", "Rotation", "EffectFadding",
-                                             "ImageOpacity"}));
+  EXPECT_EQ(names, (std::vector<std::string>{"Size", "Seed", "Displacement", "Rotation",
+                                             "EffectFadding", "ImageOpacity"}));
   EXPECT_EQ(glass->fields[0].defaultValue.x, 35.727f);
   EXPECT_EQ(glass->fields[0].range.max, 128);
   const EffectInfo* wave = findEffect("UI_Wave2");
   names.clear();
   for (const EffectField& f : wave->fields) names.emplace_back(f.name);
-  EXPECT_EQ(names, (std::vector<std::string>{"Tintcolor", "Height", "WaveSpeed", "WaveRange", "FillAmount",
-                                             "LearpRange", "WaveDirection", "EdgeColor", "EdgeWidth",
-                                             "EdgePower", "ImageOpacity"}));
+  EXPECT_EQ(names, (std::vector<std::string>{
+                       "Tintcolor", "Height", "WaveSpeed", "WaveRange", "FillAmount", "LearpRange",
+                       "WaveDirection", "EdgeColor", "EdgeWidth", "EdgePower", "ImageOpacity"}));
   EXPECT_EQ(wave->field("EdgeColor")->kind, EffectField::Kind::Texture);
   EXPECT_EQ(findEffect("UI_Wave1")->field("EdgeColor")->defaultValue, FieldValue(0, 0, 1, 1));
   // Every showcase value names a field of its effect, with a reason.

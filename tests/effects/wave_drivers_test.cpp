@@ -33,7 +33,7 @@ TEST_F(WaveDriverTest, Wave1WritesItsDefaultsAndTurnsUpOn) {
   EXPECT_EQ(mat.getColor("_Color", vec4(0)), vec4(1, 1, 1, 1));
   EXPECT_EQ(mat.getColor("_EdgeColor", vec4(0)), vec4(0, 0, 1, 1));
   const std::map<std::string, float, std::less<>> floats = {
-      {"_Height", 0.02f}, {"_Speed", 5.6f},       {"_Range", 11.4f},     {"_FillAmount", 0.655f},
+      {"_Height", 0.02f}, {"_Speed", 5.6f},      {"_Range", 11.4f},    {"_FillAmount", 0.655f},
       {"_Lerp", 0.01f},   {"_EdgeWidth", 0.43f}, {"_EdgePower", 3.35f}};
   EXPECT_EQ(mat.floats(), floats);
   EXPECT_EQ(keywordsOn(mat), "_DIR_UP");
@@ -70,7 +70,8 @@ struct DirectionCase {
   const char* on;  // keywords on afterwards
 };
 
-class WaveDirectionTest : public EffectsTest, public ::testing::WithParamInterface<DirectionCase> {};
+class WaveDirectionTest : public EffectsTest,
+                          public ::testing::WithParamInterface<DirectionCase> {};
 
 TEST_P(WaveDirectionTest, ExactlyTheDirectionsKeywordIsOn) {
   Material& mat = material("wave1");
@@ -85,17 +86,16 @@ TEST_P(WaveDirectionTest, ExactlyTheDirectionsKeywordIsOn) {
   EXPECT_EQ(keywordsOn(mat), GetParam().on);
 }
 
-INSTANTIATE_TEST_SUITE_P(Directions, WaveDirectionTest,
-                         ::testing::Values(DirectionCase{0, "_DIR_UP"},
-                                           DirectionCase{1, "_DIR_BOTTOM"},
-                                           DirectionCase{2, "_DIR_LEFT"},
-                                           DirectionCase{3, "_DIR_RIGHT"},
-                                           DirectionCase{7, ""}, DirectionCase{-1, ""}),
-                         [](const auto& testCase) {
-                           const int v = testCase.param.value;
-                           if (*testCase.param.on) return std::string(testCase.param.on + 1);
-                           return "no_direction_" + (v < 0 ? "minus_" + std::to_string(-v) : std::to_string(v));
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Directions, WaveDirectionTest,
+    ::testing::Values(DirectionCase{0, "_DIR_UP"}, DirectionCase{1, "_DIR_BOTTOM"},
+                      DirectionCase{2, "_DIR_LEFT"}, DirectionCase{3, "_DIR_RIGHT"},
+                      DirectionCase{7, ""}, DirectionCase{-1, ""}),
+    [](const auto& testCase) {
+      const int v = testCase.param.value;
+      if (*testCase.param.on) return std::string(testCase.param.on + 1);
+      return "no_direction_" + (v < 0 ? "minus_" + std::to_string(-v) : std::to_string(v));
+    });
 
 TEST_F(WaveDriverTest, SharedMaterialKeepsOnlyTheLastWritersDirection) {
   Material& mat = material("wave2");

@@ -18,11 +18,11 @@
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
 #include "platform/device/vibration_device.h"
-#include "tests/support/game_flow_fixture.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/ui_rect.h"
+#include "tests/support/game_flow_fixture.h"
 
 namespace tr::test {
 
@@ -138,7 +138,8 @@ class GameFixture : public GameFlowFixture {
     GameObject* course = s.createObject("Course");
     course->addComponent<ObstacleFormation>();
     gm->BuildCourse = [] {
-      return ObstacleFormation::Instance ? ObstacleFormation::Instance->CreateObstacles() : Routine();
+      return ObstacleFormation::Instance ? ObstacleFormation::Instance->CreateObstacles()
+                                         : Routine();
     };
 
     for (int kind = 0; kind < 2; ++kind) {

@@ -97,7 +97,9 @@ TEST_F(GameManagerSetUp, LandMaterialIsDrawnFromTheList) {
 }
 
 TEST_F(GameManagerSetUp, NoLandMaterialsLeavesTheGroundAlone) {
-  load([](Scene& s, Level& l) { l.gm->LandMeshRenderer = s.createObject("Land")->addComponent<MeshRenderer>(); });
+  load([](Scene& s, Level& l) {
+    l.gm->LandMeshRenderer = s.createObject("Land")->addComponent<MeshRenderer>();
+  });
   level.gm->SetLandMaterial();
   EXPECT_FALSE(level.gm->LandMeshRenderer->material);
 }

@@ -36,12 +36,14 @@ TEST(LayoutTable, BadEntriesAreNamedByLayoutRowAndLaneAndOnlyTheirLayoutIsLost) 
     std::string message;
   };
   const Case cases[] = {
-      {"{\"name\": \"Short\", \"rows\": [" + rows(20) + "]}", "layout 2 (\"Short\"): has 20 rows, needs 21"},
+      {"{\"name\": \"Short\", \"rows\": [" + rows(20) + "]}",
+       "layout 2 (\"Short\"): has 20 rows, needs 21"},
       {"{\"name\": \"Code\", \"rows\": [" + rows(5) + ", [0, 7, 0], " + rows(15) + "]}",
        "layout 2 (\"Code\"), row 6, lane 2: code 7 is not a whole number from 0 to 4"},
       {"{\"name\": \"Half\", \"rows\": [" + rows(20) + ", [1, 0, 2.5]]}",
        "layout 2 (\"Half\"), row 21, lane 3: code 2.5 is not a whole number from 0 to 4"},
-      {"{\"rows\": [[0, \"x\", 0], " + rows(20) + "]}", "layout 2, row 1, lane 2: code \"x\" is not a number"},
+      {"{\"rows\": [[0, \"x\", 0], " + rows(20) + "]}",
+       "layout 2, row 1, lane 2: code \"x\" is not a number"},
       {"{\"name\": \"Wide\", \"rows\": [[0, 0, 0, 1], " + rows(20) + "]}",
        "layout 2 (\"Wide\"), row 1: needs 3 lane codes, has 4"},
       {"{\"name\": \"None\"}", "layout 2 (\"None\"): has no \"rows\" list"},

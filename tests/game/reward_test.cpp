@@ -17,9 +17,9 @@
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
 #include "platform/device/vibration_device.h"
-#include "tests/support/game_flow_fixture.h"
 #include "platform/physics/collider.h"
 #include "platform/render/particle_system.h"
+#include "tests/support/game_flow_fixture.h"
 
 namespace tr::test {
 namespace {
@@ -68,7 +68,8 @@ class Reward : public GameFlowFixture {
     gm = root->addComponent<GameManager>();
     host = s.createObject("Thrown")->addComponent<Host>();
     for (int kind = 0; kind < 4; ++kind)
-      gm->ThrowableObject.push_back(ObjectPair{{s.createTemplate("Held"), s.createTemplate("Thrown")}});
+      gm->ThrowableObject.push_back(
+          ObjectPair{{s.createTemplate("Held"), s.createTemplate("Thrown")}});
 
     for (int n = 1; n <= 10; ++n) {
       GameObject* zone = s.createObject(std::to_string(n));
@@ -389,7 +390,8 @@ TEST_F(Reward, ZoneNotNamedByANumberIsReportedAndIgnored) {
   odd->addComponent<BoxCollider>()->trigger = true;
   gm->SetXx(odd->transform());
   EXPECT_EQ(gm->Xx, 4);
-  EXPECT_TRUE(engine.log().contains("Multiplier zone \"Zone Four\" is not named by a number: ignored"));
+  EXPECT_TRUE(
+      engine.log().contains("Multiplier zone \"Zone Four\" is not named by a number: ignored"));
 }
 
 }  // namespace

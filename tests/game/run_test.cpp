@@ -78,11 +78,13 @@ TEST_F(Run, TheRunStepIsPerFrameWhateverTheFrameTimeOrTimeScale) {
   struct Case {
     float frameTime, timeScale;
   };
-  for (Case c : {Case{1.f / 30, 1}, Case{1.f / 120, 1}, Case{0.05f, 1}, Case{kFrame, 0}, Case{kFrame, 0.5f}}) {
+  for (Case c : {Case{1.f / 30, 1}, Case{1.f / 120, 1}, Case{0.05f, 1}, Case{kFrame, 0},
+                 Case{kFrame, 0.5f}}) {
     engine.setTimeScale(c.timeScale);
     const float z0 = runnerZ();
     engine.runFrames(4, c.frameTime);
-    EXPECT_NEAR(runnerZ() - z0, 2.f, 1e-4f) << "frame time " << c.frameTime << ", time scale " << c.timeScale;
+    EXPECT_NEAR(runnerZ() - z0, 2.f, 1e-4f)
+        << "frame time " << c.frameTime << ", time scale " << c.timeScale;
   }
 }
 
@@ -93,7 +95,8 @@ TEST_F(Run, SteeringSmoothingFollowsTheScaledFrameTime) {
   };
   vec2 p = screen() * 0.5f;
   press(p);
-  for (Case c : {Case{kFrame, 1}, Case{1.f / 30, 1}, Case{1.f / 120, 1}, Case{kFrame, 0.5f}, Case{kFrame, 0}}) {
+  for (Case c : {Case{kFrame, 1}, Case{1.f / 30, 1}, Case{1.f / 120, 1}, Case{kFrame, 0.5f},
+                 Case{kFrame, 0}}) {
     engine.setTimeScale(c.timeScale);
     const float x0 = steerX();
     p.x += screen().x * 0.05f;

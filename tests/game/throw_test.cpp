@@ -22,13 +22,12 @@ struct BandCase {
 
 // Each bound is compared strictly against its single-precision constant.
 const BandCase kBands[] = {
-    {0.f, 20, 1, 2},          {0.1f, 20, 1, 2},         {above(0.1f), 22, 2, 5},
-    {0.2f, 22, 2, 5},     {above(0.2f), 24, 3, 10}, {0.3f, 24, 3, 10},
-    {above(0.3f), 26, 3, 10}, {0.4f, 26, 3, 10},        {above(0.4f), 28, 3, 10},
-    {0.5f, 28, 3, 10},        {above(0.5f), 35, 3, 10}, {0.6f, 35, 3, 10},
-    {above(0.6f), 37, 4, 15}, {0.7f, 37, 4, 15},        {above(0.7f), 39, 6, 20},
-    {0.8f, 39, 6, 20},        {above(0.8f), 42, 7, 30}, {0.95f, 42, 7, 30},
-    {above(0.95f), 42, 8, 40}, {1.f, 42, 8, 40},        {below(0.1f), 20, 1, 2},
+    {0.f, 20, 1, 2},          {0.1f, 20, 1, 2},   {above(0.1f), 22, 2, 5},   {0.2f, 22, 2, 5},
+    {above(0.2f), 24, 3, 10}, {0.3f, 24, 3, 10},  {above(0.3f), 26, 3, 10},  {0.4f, 26, 3, 10},
+    {above(0.4f), 28, 3, 10}, {0.5f, 28, 3, 10},  {above(0.5f), 35, 3, 10},  {0.6f, 35, 3, 10},
+    {above(0.6f), 37, 4, 15}, {0.7f, 37, 4, 15},  {above(0.7f), 39, 6, 20},  {0.8f, 39, 6, 20},
+    {above(0.8f), 42, 7, 30}, {0.95f, 42, 7, 30}, {above(0.95f), 42, 8, 40}, {1.f, 42, 8, 40},
+    {below(0.1f), 20, 1, 2},
 };
 
 TEST(ThrowTables, BandsChangeOnlyAboveTheirBounds) {
@@ -60,7 +59,8 @@ class Release : public GameFixture {
       const size_t at = line.find(key);
       if (at == std::string::npos) continue;
       vec3 v;
-      if (std::sscanf(line.c_str() + at + key.size(), "%f,%f,%f", &v.x, &v.y, &v.z) == 3) out.push_back(v);
+      if (std::sscanf(line.c_str() + at + key.size(), "%f,%f,%f", &v.x, &v.y, &v.z) == 3)
+        out.push_back(v);
     }
     return out;
   }
@@ -153,8 +153,9 @@ TEST_F(Release, TheCameraJumpsToTheThrownCopyKeepingItsOffset) {
   endRun();
   seconds(0.7f);
   frames(1);
-  EXPECT_NEAR(glm::length(gm.MainObject->transform().position() - level.camera->position() - offset),
-              0.f, 0.5f);  // the copy moves on after the camera's update in the frame
+  EXPECT_NEAR(
+      glm::length(gm.MainObject->transform().position() - level.camera->position() - offset), 0.f,
+      0.5f);  // the copy moves on after the camera's update in the frame
   for (int i = 0; i < 20; ++i) {
     frames(1);
     vec3 gap = gm.MainObject->transform().position() - level.camera->position();

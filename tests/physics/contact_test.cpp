@@ -12,7 +12,7 @@ TEST(Contact, ReportCarriesImpactVelocityImpulseAndNormalsToBothSides) {
   });
   auto* box = ps.find("Box")->getComponent<Recorder>();
   auto* ground = ps.find("Ground")->getComponent<Recorder>();
-  ps.steps(200);  // lands (no bounce: default materials) and rests
+  ps.steps(200);                    // lands (no bounce: default materials) and rests
   ASSERT_EQ(box->hits.size(), 1u);  // one report for the contact's beginning, none while resting
   ASSERT_EQ(ground->hits.size(), 1u);
   const Collision& hit = box->hits[0];
@@ -104,7 +104,8 @@ TEST(Contact, PartTakenOutOfTheBodyIsNoLongerReportedByIt) {
         EXPECT_NE(p.thisCollider.get(), leftCollider);
         EXPECT_EQ(p.thisCollider.get(), rightCollider);
       }
-    EXPECT_EQ(leftCollider->attachedRigidbody(), ownBody ? left->getComponent<Rigidbody>() : nullptr);
+    EXPECT_EQ(leftCollider->attachedRigidbody(),
+              ownBody ? left->getComponent<Rigidbody>() : nullptr);
     // The body fell with one part only: it rests on it, 0.5 above the ground.
     EXPECT_NEAR(ps.find("Right")->transform().position().y, 0.5f, 0.02f);
   }

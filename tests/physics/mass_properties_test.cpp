@@ -26,7 +26,8 @@ struct Boxes {
   std::vector<MassPart> parts;
   Boxes& add(vec3 half, vec3 position, quat rotation = quat(1, 0, 0, 0), vec3 centroid = vec3(0)) {
     shapes.push_back(std::make_unique<btBoxShape>(btVector3(half.x, half.y, half.z)));
-    parts.push_back({shapes.back().get(), 8 * half.x * half.y * half.z, position, rotation, centroid});
+    parts.push_back(
+        {shapes.back().get(), 8 * half.x * half.y * half.z, position, rotation, centroid});
     return *this;
   }
 };

@@ -75,18 +75,19 @@ TEST(PhysicsMaterial, ChangesActFromTheNextStepOnEveryColliderSharingIt) {
   ps.find("Ground")->getComponent<BoxCollider>()->material = material(ps, "floor", 1, 0.5f);
   ps.find("A")->getComponent<BoxCollider>()->material = shared;
   ps.find("B")->getComponent<BoxCollider>()->material = shared;
-  ps.steps(20);  // still falling
+  ps.steps(20);           // still falling
   shared.bounciness = 0;  // averages with the floor to 0.5
   ps.steps(60);
   // After the first landing a full bounce would climb back near 2.5; half a bounce does not.
   float highest = 0;
   for (int i = 0; i < 60; ++i) {
     ps.steps(1);
-    highest = std::max({highest, ps.find("A")->transform().position().y,
-                        ps.find("B")->transform().position().y});
+    highest = std::max(
+        {highest, ps.find("A")->transform().position().y, ps.find("B")->transform().position().y});
   }
   EXPECT_LT(highest, 1.2f);
-  EXPECT_NEAR(ps.find("A")->transform().position().y, ps.find("B")->transform().position().y, 1e-4f);
+  EXPECT_NEAR(ps.find("A")->transform().position().y, ps.find("B")->transform().position().y,
+              1e-4f);
 }
 
 TEST(PhysicsMaterial, FrictionOnASlopeAveragesAndUsesStaticFrictionAtRest) {

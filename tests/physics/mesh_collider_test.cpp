@@ -21,7 +21,8 @@ Mesh& cubeMesh(Engine& e) {
   Mesh& m = e.assets().create<Mesh>("cube");
   std::vector<vec3> v;
   v.reserve(10);
-  for (int i = 0; i < 8; ++i) v.push_back(vec3(i & 1 ? 0.5f : -0.5f, i & 2 ? 0.5f : -0.5f, i & 4 ? 0.5f : -0.5f));
+  for (int i = 0; i < 8; ++i)
+    v.push_back(vec3(i & 1 ? 0.5f : -0.5f, i & 2 ? 0.5f : -0.5f, i & 4 ? 0.5f : -0.5f));
   v.push_back(vec3(0));
   v.push_back(vec3(0.1f, 0.2f, -0.3f));
   m.setVertices(v);
@@ -44,7 +45,8 @@ TEST(MeshCollider, HullOnABodyRestsOnATriangleMeshFloor) {
   // The static mesh's own object hears the hit (a dented floor must), naming its collider.
   auto* rec = ps.find("Ground")->getComponent<Recorder>();
   ASSERT_EQ(rec->hits.size(), 1u);
-  EXPECT_EQ(rec->hits[0].contacts.at(0).thisCollider.get(), ps.find("Ground")->getComponent<MeshCollider>());
+  EXPECT_EQ(rec->hits[0].contacts.at(0).thisCollider.get(),
+            ps.find("Ground")->getComponent<MeshCollider>());
   EXPECT_GT(glm::length(rec->hits[0].impulse), 1.f);
 }
 
@@ -101,7 +103,8 @@ TEST(MeshCollider, AHullFromTheRecipeIsTheHullBuiltAfresh) {
   for (int i = 0; i < bullet.getNumCollisionObjects(); ++i) {
     const btCollisionShape* shape = bullet.getCollisionObjectArray()[i]->getCollisionShape();
     if (shape && shape->isCompound())
-      hulls.push_back(static_cast<const btConvexHullShape*>(static_cast<const btCompoundShape*>(shape)->getChildShape(0)));
+      hulls.push_back(static_cast<const btConvexHullShape*>(
+          static_cast<const btCompoundShape*>(shape)->getChildShape(0)));
   }
   ASSERT_EQ(hulls.size(), 2u);
   btVector3 lo[2], hi[2];
@@ -113,8 +116,10 @@ TEST(MeshCollider, AHullFromTheRecipeIsTheHullBuiltAfresh) {
     EXPECT_EQ(hulls[0]->getUnscaledPoints()[i], hulls[1]->getUnscaledPoints()[i]);
   EXPECT_EQ(hulls[0]->getMargin(), hulls[1]->getMargin());
   ASSERT_TRUE(hulls[0]->getConvexPolyhedron() && hulls[1]->getConvexPolyhedron());
-  EXPECT_EQ(hulls[0]->getConvexPolyhedron()->m_faces.size(), hulls[1]->getConvexPolyhedron()->m_faces.size());
-  EXPECT_EQ(hulls[0]->getConvexPolyhedron()->m_vertices.size(), hulls[1]->getConvexPolyhedron()->m_vertices.size());
+  EXPECT_EQ(hulls[0]->getConvexPolyhedron()->m_faces.size(),
+            hulls[1]->getConvexPolyhedron()->m_faces.size());
+  EXPECT_EQ(hulls[0]->getConvexPolyhedron()->m_vertices.size(),
+            hulls[1]->getConvexPolyhedron()->m_vertices.size());
 }
 
 // A 9 x 9 grid of points over 8 m, raised 1 m at its middle point (a mound to dent) and sunk 1 m
@@ -125,7 +130,11 @@ Mesh& moundMesh(Engine& e) {
   std::vector<uint32_t> idx;
   for (int z = 0; z < 9; ++z)
     for (int x = 0; x < 9; ++x)
-      v.push_back(vec3(float(x) - 4, x == 4 && z == 4 ? 1.f : x + z == 0 ? -1.f : 0.f, float(z) - 4));
+      v.push_back(vec3(float(x) - 4,
+                       x == 4 && z == 4 ? 1.f
+                       : x + z == 0     ? -1.f
+                                        : 0.f,
+                       float(z) - 4));
   for (uint32_t z = 0; z < 8; ++z)
     for (uint32_t x = 0; x < 8; ++x) {
       const uint32_t a = z * 9 + x;

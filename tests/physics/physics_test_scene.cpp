@@ -8,7 +8,9 @@ int Recorder::count(const std::string& event) const {
   return static_cast<int>(std::count(events.begin(), events.end(), event));
 }
 
-void Mover::update() { transform().setPosition(transform().position() + velocity * time().deltaTime); }
+void Mover::update() {
+  transform().setPosition(transform().position() + velocity * time().deltaTime);
+}
 
 PhysicsScene::PhysicsScene(std::function<void(Scene&)> build) {
   engine.addScene("physics", std::move(build));

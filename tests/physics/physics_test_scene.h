@@ -50,6 +50,7 @@ class PhysicsScene {
 // A static ground box whose top face is y = 0.
 GameObject* addGround(Scene& s, float halfWidth = 50);
 // A box of `size` at `pos`; a dynamic body of `mass` unless mass is 0.
-GameObject* addBox(Scene& s, const std::string& name, vec3 pos, vec3 size = vec3(1), float mass = 1);
+GameObject* addBox(Scene& s, const std::string& name, vec3 pos, vec3 size = vec3(1),
+                   float mass = 1);
 
 }  // namespace tr::test

@@ -31,7 +31,8 @@ void* bulletAllocate(size_t size) {
 }
 void* bulletAllocateAligned(size_t size, int align) {
   if (counting) ++allocations;
-  return std::aligned_alloc(size_t(align), (size + size_t(align) - 1) / size_t(align) * size_t(align));
+  return std::aligned_alloc(size_t(align),
+                            (size + size_t(align) - 1) / size_t(align) * size_t(align));
 }
 // Bullet's own allocations counted too, from before it allocates anything.
 const bool bulletCounted = [] {
@@ -82,7 +83,8 @@ struct Tally : Behaviour<Tally> {
 TEST(StepAllocations, RestingContactsAndHeldTriggersStepWithoutTheHeap) {
   PhysicsScene ps([](Scene& s) {
     addGround(s);
-    for (int i = 0; i < 4; ++i) addBox(s, "Resting " + std::to_string(i), vec3(float(i) * 1.5f + 1, 0.5f, 0));
+    for (int i = 0; i < 4; ++i)
+      addBox(s, "Resting " + std::to_string(i), vec3(float(i) * 1.5f + 1, 0.5f, 0));
     addBox(s, "Under", vec3(-2, 0.5f, 0));
     addBox(s, "Stacked", vec3(-2, 1.5f, 0));
     GameObject* zone = s.createObject("Zone");

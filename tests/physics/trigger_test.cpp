@@ -62,9 +62,11 @@ TEST(Trigger, ThrownObjectEntersAndLeavesAZone) {
     });
     ps.find("Thrown")->getComponent<Rigidbody>()->setVelocity(vec3(0, 0, 10));
     ps.steps(100);
-    EXPECT_EQ(ps.find("Zone")->getComponent<Recorder>()->events, (Events{"enter:Thrown", "exit:Thrown"}))
+    EXPECT_EQ(ps.find("Zone")->getComponent<Recorder>()->events,
+              (Events{"enter:Thrown", "exit:Thrown"}))
         << "trigger on body: " << triggerOnBody;
-    EXPECT_EQ(ps.find("Thrown")->getComponent<Recorder>()->events, (Events{"enter:Zone", "exit:Zone"}));
+    EXPECT_EQ(ps.find("Thrown")->getComponent<Recorder>()->events,
+              (Events{"enter:Zone", "exit:Zone"}));
   }
 }
 

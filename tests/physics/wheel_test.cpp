@@ -19,7 +19,8 @@ GameObject* addCar(Scene& s, const std::string& name, vec3 pos) {
   car->transform().setPosition(pos);
   car->addComponent<BoxCollider>()->size = vec3(1.6f, 0.5f, 3.6f);
   car->addComponent<Rigidbody>()->mass = kCarMass;
-  const vec3 corners[] = {{-0.8f, -0.1f, 1.3f}, {0.8f, -0.1f, 1.3f}, {-0.8f, -0.1f, -1.3f}, {0.8f, -0.1f, -1.3f}};
+  const vec3 corners[] = {
+      {-0.8f, -0.1f, 1.3f}, {0.8f, -0.1f, 1.3f}, {-0.8f, -0.1f, -1.3f}, {0.8f, -0.1f, -1.3f}};
   const char* names[] = {"FL", "FR", "RL", "RR"};
   for (int i = 0; i < 4; ++i) {
     GameObject* w = s.createObject(name + names[i], &car->transform());
@@ -171,13 +172,15 @@ TEST(WheelCollider, TruckTowsATrailerOnAHinge) {
   truck.rb().setCenterOfMass(vec3(0, -0.3f, 0));
   ASSERT_TRUE(ps.find("Trailer")->getComponent<HingeJoint>()->connected());
   ps.steps(100);
-  const float gap = truck.body->transform().position().z - ps.find("Trailer")->transform().position().z;
+  const float gap =
+      truck.body->transform().position().z - ps.find("Trailer")->transform().position().z;
   truck.wheels[2]->motorTorque = truck.wheels[3]->motorTorque = 600;
   ps.steps(200);
   Rigidbody* trailer = ps.find("Trailer")->getComponent<Rigidbody>();
   EXPECT_GT(truck.rb().velocity().z, 3.f);
   EXPECT_NEAR(trailer->velocity().z, truck.rb().velocity().z, 0.1f);
-  EXPECT_NEAR(truck.body->transform().position().z - ps.find("Trailer")->transform().position().z, gap, 0.05f);
+  EXPECT_NEAR(truck.body->transform().position().z - ps.find("Trailer")->transform().position().z,
+              gap, 0.05f);
 
   // The truck gone, the hitch lets go rather than holding the trailer to the world.
   ps.scene().destroy(*truck.body);

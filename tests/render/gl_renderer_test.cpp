@@ -6,7 +6,6 @@
 
 #include "gl_fixture.h"
 #include "platform/render/gl/gl_drawer.h"
-#include "tests/support/temp_dir.h"
 #include "platform/render/mesh_builders.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/render/particle_system.h"
@@ -16,6 +15,7 @@
 #include "platform/ui/image.h"
 #include "platform/ui/text.h"
 #include "platform/ui/ui_rect.h"
+#include "tests/support/temp_dir.h"
 
 namespace tr::test {
 namespace {
@@ -127,8 +127,8 @@ TEST_F(SceneDrawing, CastersOutOfViewCountOnlyWhenTheirShadowFallsIntoView) {
     addMesh(s, "Ground", makePlaneMesh(s.assets(), "Ground", {40, 40}), vec3(0),
             makeMaterial(s, "standard", vec4(0.8f, 0.8f, 0.8f, 1)));
     // High above and behind the camera: its shadow falls 10 m ahead, on the ground in view.
-    overhead = &addMesh(s, "Overhead", makeBoxMesh(s.assets(), "Slab", {3, 0.5f, 3}),
-                        {0, 10, -8}, makeMaterial(s, "standard", vec4(1)));
+    overhead = &addMesh(s, "Overhead", makeBoxMesh(s.assets(), "Slab", {3, 0.5f, 3}), {0, 10, -8},
+                        makeMaterial(s, "standard", vec4(1)));
     aside = &addMesh(s, "Aside", makeBoxMesh(s.assets(), "Post", {1, 1, 1}), {-14, 0.5f, 0},
                      makeMaterial(s, "standard", vec4(1)));
   });
@@ -278,10 +278,12 @@ TEST_F(GlesDrawing, MeshesParticlesImagesAndTextDraw) {
   Camera* cam = nullptr;
   build([&](Scene& s) {
     cam = &addCamera(s, {0, 2, -6}, {0, 0.5f, 0});
-    s.createObject("Sun")->addComponent<DirectionalLight>()->transform().setRotation(fromEuler({60, 20, 0}));
+    s.createObject("Sun")->addComponent<DirectionalLight>()->transform().setRotation(
+        fromEuler({60, 20, 0}));
     addMesh(s, "Lit", makeBoxMesh(s.assets(), "Box"), {-1.5f, 0.5f, 0},
             makeMaterial(s, "standard", {0.9f, 0.1f, 0.1f, 1}));
-    addMesh(s, "Flat", makeQuadMesh(s.assets(), "Quad"), {1.5f, 0.5f, 0}, makeMaterial(s, "unlit", {0, 1, 0, 1}));
+    addMesh(s, "Flat", makeQuadMesh(s.assets(), "Quad"), {1.5f, 0.5f, 0},
+            makeMaterial(s, "unlit", {0, 1, 0, 1}));
     auto* ps = s.createObject("Glow")->addComponent<ParticleSystem>();
     ps->startSpeed = ps->gravity = 0;
     ps->startSize = ps->endSize = 0.8f;

@@ -27,7 +27,8 @@ TEST_P(ConvexShapes, FacesAndNormalsPointOutward) {
   const vec3 c = GetParam().centre;
   int checked = 0;
   for (size_t t = 0; t + 2 < b.indices.size(); t += 3) {
-    vec3 p0 = b.vertices[b.indices[t]], p1 = b.vertices[b.indices[t + 1]], p2 = b.vertices[b.indices[t + 2]];
+    vec3 p0 = b.vertices[b.indices[t]], p1 = b.vertices[b.indices[t + 1]],
+         p2 = b.vertices[b.indices[t + 2]];
     vec3 face = glm::cross(p1 - p0, p2 - p0);
     if (glm::length(face) < 1e-7f) continue;  // the pole of a sphere
     vec3 centroid = (p0 + p1 + p2) / 3.f;
@@ -37,22 +38,37 @@ TEST_P(ConvexShapes, FacesAndNormalsPointOutward) {
   EXPECT_GT(checked, 0);
   for (size_t i = 0; i < b.vertices.size(); ++i) {
     EXPECT_NEAR(glm::length(b.normals[i]), 1, 1e-4f);
-    EXPECT_GE(glm::dot(b.normals[i], b.vertices[i] - c), -1e-4f) << GetParam().name << " vertex " << i;
+    EXPECT_GE(glm::dot(b.normals[i], b.vertices[i] - c), -1e-4f)
+        << GetParam().name << " vertex " << i;
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Builders, ConvexShapes,
     ::testing::Values(
-        ShapeCase{"box", [](MeshBuilder& b) { b.box({2, 1, 0.5f}); }, vec3(0)},
-        ShapeCase{"rounded", [](MeshBuilder& b) { b.roundedBox({2, 1, 1}, 0.2f, 3); }, vec3(0)},
+        ShapeCase{"box",
+                  [](MeshBuilder& b) {
+                    b.box({2, 1, 0.5f});
+                  },
+                  vec3(0)},
+        ShapeCase{"rounded",
+                  [](MeshBuilder& b) {
+                    b.roundedBox({2, 1, 1}, 0.2f, 3);
+                  },
+                  vec3(0)},
         ShapeCase{"cylinder", [](MeshBuilder& b) { b.cylinder(0.5f, 2, 16); }, vec3(0)},
         ShapeCase{"cone", [](MeshBuilder& b) { b.cone(0.5f, 1, 16); }, vec3(0, -0.25f, 0)},
         ShapeCase{"sphere", [](MeshBuilder& b) { b.sphere(1, 12, 8); }, vec3(0)},
         ShapeCase{"capsule", [](MeshBuilder& b) { b.capsule(0.3f, 2, 12, 6); }, vec3(0)},
-        ShapeCase{"placed", [](MeshBuilder& b) { b.box(vec3(1), place({3, 0, 0}, angleAxis(30, kUp))); },
+        ShapeCase{"placed",
+                  [](MeshBuilder& b) {
+                    b.box(vec3(1), place({3, 0, 0}, angleAxis(30, kUp)));
+                  },
                   vec3(3, 0, 0)},
-        ShapeCase{"mirrored", [](MeshBuilder& b) { b.sphere(1, 12, 8, place({0, 2, 0}, quat(1, 0, 0, 0), {-1, 1, 1})); },
+        ShapeCase{"mirrored",
+                  [](MeshBuilder& b) {
+                    b.sphere(1, 12, 8, place({0, 2, 0}, quat(1, 0, 0, 0), {-1, 1, 1}));
+                  },
                   vec3(0, 2, 0)},
         ShapeCase{"appended mirror",
                   [](MeshBuilder& b) {

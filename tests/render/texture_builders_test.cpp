@@ -83,7 +83,8 @@ TEST(TextureBuilders, FacesDifferByMoodAndClampOutsideTheRange) {
     faces.push_back(t.pixels());
   }
   for (int i = 0; i < kFaceMoods; ++i)
-    for (int j = i + 1; j < kFaceMoods; ++j) EXPECT_NE(faces[size_t(i)], faces[size_t(j)]) << i << " " << j;
+    for (int j = i + 1; j < kFaceMoods; ++j)
+      EXPECT_NE(faces[size_t(i)], faces[size_t(j)]) << i << " " << j;
   Texture low(64, 64), high(64, 64);
   paintFace(low, -3);
   paintFace(high, 40);
@@ -125,7 +126,7 @@ TEST(TextureBuilders, HandAndArrowAreSolidWhereTheyPointAndClearAround) {
   paintPointingHand(hand, vec4(1), vec4(0, 0, 0, 1));
   paintDragArrow(arrow, vec4(1), vec4(0, 0, 0, 1));
   EXPECT_GT(hand.pixel(int(0.44f * 128), int(0.86f * 128)).a, 0.9f);  // just below the fingertip
-  EXPECT_GT(hand.pixel(64, 30).a, 0.9f);                               // the palm
+  EXPECT_GT(hand.pixel(64, 30).a, 0.9f);                              // the palm
   for (Texture* t : {&hand, &arrow}) {
     EXPECT_EQ(t->pixel(0, 0).a, 0);
     EXPECT_EQ(t->pixel(t->width() - 1, t->height() - 1).a, 0);

@@ -79,17 +79,34 @@ INSTANTIATE_TEST_SUITE_P(
     Fills, ImageFills,
     ::testing::Values(
         FillCase{"none", Image::Fill::None, 0, 0.3f, {{-350, -350}, {350, 350}}, {{-450, 0}}},
-        FillCase{"left", Image::Fill::Horizontal, 0, 0.5f, {{-200, 0}, {-10, 300}}, {{10, 0}, {200, -300}}},
+        FillCase{"left",
+                 Image::Fill::Horizontal,
+                 0,
+                 0.5f,
+                 {{-200, 0}, {-10, 300}},
+                 {{10, 0}, {200, -300}}},
         FillCase{"right", Image::Fill::Horizontal, 1, 0.25f, {{250, 0}}, {{150, 0}, {-250, 0}}},
         FillCase{"bottom", Image::Fill::Vertical, 0, 0.75f, {{0, -300}, {0, 150}}, {{0, 250}}},
         FillCase{"top", Image::Fill::Vertical, 1, 0.5f, {{0, 200}}, {{0, -200}}},
         FillCase{"empty", Image::Fill::Horizontal, 0, 0.f, {}, {{-300, 0}, {0, 0}}},
         // Clockwise from the bottom: a quarter covers the bottom-left quadrant.
-        FillCase{"radial quarter", Image::Fill::Radial360, 0, 0.25f, {{-200, -200}, {-300, -50}},
+        FillCase{"radial quarter",
+                 Image::Fill::Radial360,
+                 0,
+                 0.25f,
+                 {{-200, -200}, {-300, -50}},
                  {{200, -200}, {-200, 200}, {200, 200}}},
-        FillCase{"radial most", Image::Fill::Radial360, 0, 0.9f,
-                 {{-200, -200}, {-200, 200}, {200, 200}, {390, -390}}, {{50, -350}}},
-        FillCase{"radial from top", Image::Fill::Radial360, 2, 0.5f, {{200, 200}, {200, -200}},
+        FillCase{"radial most",
+                 Image::Fill::Radial360,
+                 0,
+                 0.9f,
+                 {{-200, -200}, {-200, 200}, {200, 200}, {390, -390}},
+                 {{50, -350}}},
+        FillCase{"radial from top",
+                 Image::Fill::Radial360,
+                 2,
+                 0.5f,
+                 {{200, 200}, {200, -200}},
                  {{-200, 200}, {-200, -200}}}),
     [](const auto& testCase) {
       std::string n = testCase.param.name;
@@ -173,7 +190,8 @@ TEST_F(UiDrawing, TextDrawsGlyphsAlignedInItsRect) {
 TEST_F(UiDrawing, TextOutlineShowsOnALightBackgroundAndBadUtf8StillDraws) {
   Text* label = nullptr;
   buildUi([&](Scene& s, Transform& canvas) {
-    element(s, canvas, "Back", {540, 960}, {1080, 1920}).addComponent<Image>()->color = {0.6f, 0.6f, 0.6f, 1};
+    element(s, canvas, "Back", {540, 960}, {1080, 1920}).addComponent<Image>()->color = {0.6f, 0.6f,
+                                                                                         0.6f, 1};
     label = element(s, canvas, "Label", {540, 960}, {1000, 200}).addComponent<Text>();
     label->initialText("W\xff!");
     label->fontSize = 160;
@@ -204,8 +222,9 @@ TEST_F(UiDrawing, EffectShadersTakeMaterialPropertiesAndKeywordVariants) {
                      "  fragColor = vec4(0.0, 0.0, Level, 1.0) * _Tint;\n"
                      "#endif\n"
                      "}\n");
-  ShaderLibrary::add("Test Edge", "uniform sampler2D _EdgeColor;\n"
-                                  "void main() { fragColor = texture(_EdgeColor, vUV) * vColor; }\n");
+  ShaderLibrary::add("Test Edge",
+                     "uniform sampler2D _EdgeColor;\n"
+                     "void main() { fragColor = texture(_EdgeColor, vUV) * vColor; }\n");
   Material *variant = nullptr, *edge = nullptr;
   Image* edgeImage = nullptr;
   buildUi([&](Scene& s, Transform& canvas) {

@@ -292,7 +292,8 @@ TEST_P(FlySpeedTest, MovesAtTheSpeedOfTheKeysHeld) {
 
 INSTANTIATE_TEST_SUITE_P(
     Keys, FlySpeedTest,
-    ::testing::Values(SpeedCase{"Normal", {}, 10}, SpeedCase{"LeftControl", {Key::LeftControl}, 2.5f},
+    ::testing::Values(SpeedCase{"Normal", {}, 10},
+                      SpeedCase{"LeftControl", {Key::LeftControl}, 2.5f},
                       SpeedCase{"RightControl", {Key::RightControl}, 2.5f},
                       SpeedCase{"RightShift", {Key::RightShift}, 30},
                       SpeedCase{"ShiftBeatsControl", {Key::LeftShift, Key::LeftControl}, 30}),

@@ -147,7 +147,7 @@ struct TorqueCase {
   float maxSpeed;
   float startClipSeconds;  // 0: the engine runs at once
   bool handBrake;
-  bool expectMotor;        // the powered wheels get motor torque
+  bool expectMotor;  // the powered wheels get motor torque
 };
 
 class TorqueTest : public SandboxTest, public ::testing::WithParamInterface<TorqueCase> {};
@@ -179,14 +179,14 @@ TEST_P(TorqueTest, SteersAndBrakesButDrivesOnlyWhenAllowed) {
   EXPECT_EQ(t.wheels[0]->motorTorque, 0);  // no power share
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, TorqueTest,
-    ::testing::Values(TorqueCase{"Driving", 30, 0, false, true},
-                      TorqueCase{"HandBrakeLeavesTheMotor", 30, 0, true, true},
-                      TorqueCase{"AboveMaxSpeed", -1, 0, true, false},
-                      TorqueCase{"EngineStillStarting", 30, 2, true, false},
-                      TorqueCase{"EngineStillStartingNoBrake", 30, 2, false, false}),
-    [](const auto& testCase) { return std::string(testCase.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, TorqueTest,
+                         ::testing::Values(TorqueCase{"Driving", 30, 0, false, true},
+                                           TorqueCase{"HandBrakeLeavesTheMotor", 30, 0, true, true},
+                                           TorqueCase{"AboveMaxSpeed", -1, 0, true, false},
+                                           TorqueCase{"EngineStillStarting", 30, 2, true, false},
+                                           TorqueCase{"EngineStillStartingNoBrake", 30, 2, false,
+                                                      false}),
+                         [](const auto& testCase) { return std::string(testCase.param.name); });
 
 // Runs after the car in each physics step and before the world steps, so it sees the torques
 // the car has just set against the rpm the car read.
@@ -253,10 +253,11 @@ TEST_P(ReverseTest, TheOtherWayWhileRollingBrakesUntilTheWheelStopsThenDrives) {
   EXPECT_GT(along(), 0.5f);
 }
 
-INSTANTIATE_TEST_SUITE_P(Directions, ReverseTest,
-                         ::testing::Values(TurnCase{"ReverseWhileRollingForward", "Forward", "Backward"},
-                                           TurnCase{"ForwardWhileRollingBackwards", "Backward", "Forward"}),
-                         [](const auto& testCase) { return std::string(testCase.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Directions, ReverseTest,
+    ::testing::Values(TurnCase{"ReverseWhileRollingForward", "Forward", "Backward"},
+                      TurnCase{"ForwardWhileRollingBackwards", "Backward", "Forward"}),
+    [](const auto& testCase) { return std::string(testCase.param.name); });
 
 // ---------------------------------------------------------------- wheels left alone
 
@@ -329,7 +330,8 @@ TEST_F(WheelModelTest, OutOfFocusAndRollingTheModelsFollowAndTheSteeringStays) {
   quat rot;
   t.wheels[0]->getWorldPose(pos, rot);
   EXPECT_LT(glm::distance(t.models[0]->transform().position(), pos), 0.05f);
-  EXPECT_GT(std::abs(glm::dot(t.models[0]->transform().rotation(), rot)), 0.99f);  // a step behind at most
+  EXPECT_GT(std::abs(glm::dot(t.models[0]->transform().rotation(), rot)),
+            0.99f);  // a step behind at most
 }
 
 TEST_F(WheelModelTest, ACarAtRestOutOfFocusKeepsItsModelsWhereTheyAre) {

@@ -74,8 +74,8 @@ class SandboxTest : public EngineFixture {
       c.models[i] = s.createObject("Wheel Model", &c.object->transform());
       c.models[i]->transform().setLocalPosition(at[i]);
       const bool front = i < 2;
-      c.car->wheels.push_back(Wheels{c.wheels[i], c.models[i], front ? 30.f : 0.f,
-                                     front ? 0.f : 100.f});
+      c.car->wheels.push_back(
+          Wheels{c.wheels[i], c.models[i], front ? 30.f : 0.f, front ? 0.f : 100.f});
     }
     return c;
   }

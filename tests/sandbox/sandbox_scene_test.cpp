@@ -123,7 +123,8 @@ TEST_F(SandboxDriveTest, AReleasedCarCoastsToRestAndAParkedTruckAndTrailerStayPu
   const vec2 truckAt = flat(object("Truck").transform().position());
   const vec2 trailerAt = flat(object("Trailer").transform().position());
   float top = 0;
-  drive("0 pad FORWARD down\n200 pad FORWARD up\n", 201, [&] { top = std::max(top, speed("Car")); });
+  drive("0 pad FORWARD down\n200 pad FORWARD up\n", 201,
+        [&] { top = std::max(top, speed("Car")); });
   EXPECT_GT(top, 5.f);
   auto ahead = [this] { return car("Car").rb->velocity().z; };
   float last = ahead();
@@ -147,7 +148,7 @@ TEST_F(SandboxDriveTest, AfterSwitchingCarsTwiceStartDrivesOffAgain) {
   ASSERT_TRUE(truck.carInFocus);
   ASSERT_FALSE(truck.engineWorking);  // stopped by the switcher
   drive("10 pad FORWARD down\n", 120);
-  EXPECT_LT(speed("Truck"), 0.1f);    // no engine, no drive
+  EXPECT_LT(speed("Truck"), 0.1f);  // no engine, no drive
   drive("0 pad FORWARD up\n1 pad START down\n2 pad START up\n", 100);
   ASSERT_TRUE(truck.engineWorking);
   const vec3 from = truck.transform().position();
@@ -171,7 +172,8 @@ TEST_F(SandboxDriveTest, TheWorldsEdgeHoldsACarAndResetPutsItBackOnItsWheels) {
   EXPECT_GT(coupe.up().y, 0.999f);
   drive("", 60);  // settles on its springs where it started
   EXPECT_LT(speed("Car"), 0.02f);
-  EXPECT_LT(glm::distance(vec2(coupe.position().x, coupe.position().z), vec2(start.x, start.z)), 0.05f);
+  EXPECT_LT(glm::distance(vec2(coupe.position().x, coupe.position().z), vec2(start.x, start.z)),
+            0.05f);
 }
 
 TEST_F(SandboxDriveTest, ReversingFastWithTheTrailerNeverFoldsIt) {
@@ -226,7 +228,8 @@ TEST_F(SandboxDriveTest, LeavingTheFlyCameraFreesTheCursor) {
 }
 
 TEST(SandboxScript, ReadsEveryActionAndNamesTheBadLine) {
-  std::istringstream good("# a drive\n\n5 key Left down\n3 pad FORWARD up\n7 axis Horizontal -0.5\n9 mouse 4 -2\n");
+  std::istringstream good(
+      "# a drive\n\n5 key Left down\n3 pad FORWARD up\n7 axis Horizontal -0.5\n9 mouse 4 -2\n");
   std::vector<ScriptEvent> events;
   std::string error;
   ASSERT_TRUE(parseSandboxScript(good, events, error)) << error;
@@ -241,9 +244,10 @@ TEST(SandboxScript, ReadsEveryActionAndNamesTheBadLine) {
   EXPECT_FLOAT_EQ(events[3].y, -2);
 
   const std::pair<const char*, const char*> bad[] = {
-      {"x key V down", "frame"},     {"-1 key V down", "frame"},   {"5 key Vee down", "no key"},
-      {"5 key V pressed", "down or up"}, {"5 jump V down", "action"}, {"5 axis Jump 2", "-1 to 1"},
-      {"5 mouse 1", "expected"},     {"5 axis Jump nan", "-1 to 1"}};
+      {"x key V down", "frame"},    {"-1 key V down", "frame"},
+      {"5 key Vee down", "no key"}, {"5 key V pressed", "down or up"},
+      {"5 jump V down", "action"},  {"5 axis Jump 2", "-1 to 1"},
+      {"5 mouse 1", "expected"},    {"5 axis Jump nan", "-1 to 1"}};
   for (const auto& [line, words] : bad) {
     std::istringstream in(std::string("1 key V down\n") + line + "\n");
     std::vector<ScriptEvent> ignored;

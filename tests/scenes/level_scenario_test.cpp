@@ -49,9 +49,12 @@ class LevelScenario : public EngineFixture {
   }
   // A copy of the formation's template `code` (1 to 4 raise the energy, 5 to 8 lower it) at x, z.
   ObstacleManager* placeGate(int code, float x, float z) {
-    const GameObject* proto = ObstacleFormation::Instance->PrefabObstacles.at(static_cast<size_t>(code)).get();
+    const GameObject* proto =
+        ObstacleFormation::Instance->PrefabObstacles.at(static_cast<size_t>(code)).get();
     if (!proto) return nullptr;
-    return engine.scene()->instantiate(*proto, vec3(x, 0, z), quat(1, 0, 0, 0))->getComponent<ObstacleManager>();
+    return engine.scene()
+        ->instantiate(*proto, vec3(x, 0, z), quat(1, 0, 0, 0))
+        ->getComponent<ObstacleManager>();
   }
   // Starts the run with the runner held at steering x (the finger lifted).
   void runAt(float x) {
@@ -71,7 +74,8 @@ class LevelScenario : public EngineFixture {
     const Rigidbody* body = thrown->getComponent<Rigidbody>();
     ASSERT_TRUE(body);
     const vec3 at = body->worldCenterOfMass();
-    SCOPED_TRACE(testing::Message() << thrown->name << " at " << at.x << ", " << at.y << ", " << at.z);
+    SCOPED_TRACE(testing::Message()
+                 << thrown->name << " at " << at.x << ", " << at.y << ", " << at.z);
     EXPECT_GT(at.y, 0.05f) << "sunk into the ground";
     EXPECT_LT(at.y, 2.f);
     EXPECT_LT(std::fabs(at.x), 3.7f) << "outside the rails";
@@ -117,11 +121,13 @@ class LevelScenario : public EngineFixture {
           overTopBar = overTopBar || (hi.y > barLo.y && lo.x < barHi.x && hi.x > barLo.x);
         }
       }
-      if (GameManager* gm = GameManager::Instance.get(); gm && !finishSeen && gm->FinishPanel->activeSelf()) {
+      if (GameManager* gm = GameManager::Instance.get();
+          gm && !finishSeen && gm->FinishPanel->activeSelf()) {
         finishSeen = true;
         expectBodyOnTheField();
       }
-      if (GameManager* gm = GameManager::Instance.get(); gm && gm->RunEnd && energy >= 0 && !forced) {
+      if (GameManager* gm = GameManager::Instance.get();
+          gm && gm->RunEnd && energy >= 0 && !forced) {
         gm->energyvalue = energy;  // the release comes 0.6 s after the run end
         forced = true;
       }
@@ -167,12 +173,10 @@ TEST_F(LevelScenario, WholeLevelsInTurnWithTheProgressAdvancing) {
     EXPECT_EQ(engine.settings().getInt("Level", 1), level + 1);
     const int credited = engine.settings().getInt("Coins", 100) - coinsBefore;
     EXPECT_EQ(credited, p.credited);
-    if (reward)
-      EXPECT_EQ(credited % (10 * p.zone), 0);  // 10 x zone x the tracker's multiplier
-    else
-      EXPECT_EQ(credited, 10 * p.zone);
-    std::printf("level %d kind %d energy %.2f zone %d credited %d\n", level, p.kind, p.energy, p.zone,
-                credited);
+    if (reward) EXPECT_EQ(credited % (10 * p.zone), 0);  // 10 x zone x the tracker's multiplier
+    else EXPECT_EQ(credited, 10 * p.zone);
+    std::printf("level %d kind %d energy %.2f zone %d credited %d\n", level, p.kind, p.energy,
+                p.zone, credited);
   }
   EXPECT_EQ(engine.settings().getInt("Object Type", 1), 2);
 }
@@ -205,7 +209,8 @@ TEST_F(LevelScenario, EnergyDecidesHowFarTheThrowGoes) {
     const Played weak = play(FinishChoice::NoThanks, 0);
     engine.settings().setInt("Object Type", kind);
     const Played strong = play(FinishChoice::NoThanks, 1);
-    std::printf("kind %d: energy 0 -> zone %d, energy 1 -> zone %d\n", kind, weak.zone, strong.zone);
+    std::printf("kind %d: energy 0 -> zone %d, energy 1 -> zone %d\n", kind, weak.zone,
+                strong.zone);
     EXPECT_EQ(weak.energy, 0.f);
     EXPECT_EQ(strong.energy, 1.f);
     EXPECT_GE(weak.zone, 1);
@@ -231,10 +236,8 @@ TEST_F(LevelScenario, OneEnergyGatePerPassWhereLanesMeet) {
     runUntil([&] { return runnerZ() >= 4; }, 5);
     int fired = 0;
     for (ObstacleManager* g : gates) fired += g->IsTrigered ? 1 : 0;
-    if (c.fired >= 0)
-      EXPECT_EQ(fired, c.fired);
-    else
-      EXPECT_LE(fired, 1);
+    if (c.fired >= 0) EXPECT_EQ(fired, c.fired);
+    else EXPECT_LE(fired, 1);
   }
 }
 
@@ -276,13 +279,16 @@ TEST_F(LevelScenario, RunnerStaysInViewAtTheTracksEdge) {
       vec2 lo(1e9f), hi(-1e9f);
       int drawn = 0;
       for (auto& go : engine.scene()->objects()) {
-        if (!go || !go->activeInHierarchy() || !go->transform().isChildOf(*gm().TheBossPlayer)) continue;
+        if (!go || !go->activeInHierarchy() || !go->transform().isChildOf(*gm().TheBossPlayer))
+          continue;
         const MeshFilter* filter = go->getComponent<MeshFilter>();
         if (!filter || !filter->sharedMesh || !go->getComponent<MeshRenderer>()) continue;
         const Bounds& b = filter->sharedMesh->bounds();
         for (int corner = 0; corner < 8; ++corner) {
-          const vec3 local = b.center + b.extents * vec3(corner & 1 ? 1 : -1, corner & 2 ? 1 : -1, corner & 4 ? 1 : -1);
-          const vec3 at = engine.mainCamera()->worldToScreenPoint(go->transform().transformPoint(local));
+          const vec3 local = b.center + b.extents * vec3(corner & 1 ? 1 : -1, corner & 2 ? 1 : -1,
+                                                         corner & 4 ? 1 : -1);
+          const vec3 at =
+              engine.mainCamera()->worldToScreenPoint(go->transform().transformPoint(local));
           lo = glm::min(lo, vec2(at));
           hi = glm::max(hi, vec2(at));
         }
@@ -304,7 +310,8 @@ TEST_F(LevelScenario, EveryKindEndsOnTheFieldInView) {
     engine.random().setSeed(seed);
     for (int kind = 0; kind < 4; ++kind)
       for (float energy : {0.f, 0.5f, 1.f}) {
-        SCOPED_TRACE(testing::Message() << "seed " << seed << " kind " << kind << " energy " << energy);
+        SCOPED_TRACE(testing::Message()
+                     << "seed " << seed << " kind " << kind << " energy " << energy);
         engine.settings().setInt("Object Type", kind);
         EXPECT_TRUE(play(FinishChoice::NoThanks, energy).reloaded);
       }

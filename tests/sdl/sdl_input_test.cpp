@@ -39,7 +39,8 @@ TEST(SdlInput, PointerIsInDrawablePixelsFromTheBottomLeft) {
   move.motion.xrel = 10;
   move.motion.yrel = -10;  // up the screen
   translateEvent(move, space, in);
-  translateEvent(mouseButton(SDL_MOUSEBUTTONUP, 110, 50, SDL_BUTTON_RIGHT), space, in);  // not the pointer
+  translateEvent(mouseButton(SDL_MOUSEBUTTONUP, 110, 50, SDL_BUTTON_RIGHT), space,
+                 in);  // not the pointer
   in.beginFrame(1 / 60.f);
   EXPECT_TRUE(in.pointerHeld());
   EXPECT_EQ(in.pointerPosition(), vec2(220, 1820));
@@ -55,13 +56,19 @@ TEST(SdlInput, KeysMapByPositionAndRepeatsAreNotNewPresses) {
   struct Case {
     SDL_Scancode code;
     Key key;
-  } cases[] = {{SDL_SCANCODE_A, Key::A},         {SDL_SCANCODE_Z, Key::Z},
-               {SDL_SCANCODE_0, Key::Num0},      {SDL_SCANCODE_1, Key::Num1},
-               {SDL_SCANCODE_9, Key::Num9},      {SDL_SCANCODE_F12, Key::F12},
-               {SDL_SCANCODE_SPACE, Key::Space}, {SDL_SCANCODE_LEFT, Key::Left},
-               {SDL_SCANCODE_RALT, Key::RightAlt}, {SDL_SCANCODE_KP_ENTER, Key::Enter},
+  } cases[] = {{SDL_SCANCODE_A, Key::A},
+               {SDL_SCANCODE_Z, Key::Z},
+               {SDL_SCANCODE_0, Key::Num0},
+               {SDL_SCANCODE_1, Key::Num1},
+               {SDL_SCANCODE_9, Key::Num9},
+               {SDL_SCANCODE_F12, Key::F12},
+               {SDL_SCANCODE_SPACE, Key::Space},
+               {SDL_SCANCODE_LEFT, Key::Left},
+               {SDL_SCANCODE_RALT, Key::RightAlt},
+               {SDL_SCANCODE_KP_ENTER, Key::Enter},
                {SDL_SCANCODE_PRINTSCREEN, Key::None}};
-  for (const Case& c : cases) EXPECT_EQ(keyFromScancode(c.code), c.key) << SDL_GetScancodeName(c.code);
+  for (const Case& c : cases)
+    EXPECT_EQ(keyFromScancode(c.code), c.key) << SDL_GetScancodeName(c.code);
 
   Input in;
   PointerSpace space;

@@ -14,7 +14,8 @@ namespace {
 using Kinds = ThrowableFixture;
 
 TEST_F(Kinds, ComputerCaseIgnoresObjectPartsByTagAndListsEachPartOnce) {
-  CPUBehaviour* cpu = load<CPUBehaviour>(0.5f, [this](CPUBehaviour& c) { c.physicsmaterial = surface; });
+  CPUBehaviour* cpu =
+      load<CPUBehaviour>(0.5f, [this](CPUBehaviour& c) { c.physicsmaterial = surface; });
   EXPECT_TRUE(engine.log().contains("Called"));
   EXPECT_EQ(textureIndex(), -1);  // no texture is touched
 
@@ -63,7 +64,8 @@ TEST_F(Kinds, ComputerCaseShedsAtMostHalfItsListedParts) {
 }
 
 TEST_F(Kinds, BarrelAndSafeDropContactsDuringTheWait) {
-  BarrelBehaviour* barrel = load<BarrelBehaviour>(0.5f, [this](BarrelBehaviour& c) { giveLook(c); });
+  BarrelBehaviour* barrel =
+      load<BarrelBehaviour>(0.5f, [this](BarrelBehaviour& c) { giveLook(c); });
   barrel->onCollisionEnter(hit(parts[0], 9));
   frames(3);
   barrel->onCollisionEnter(hit(parts[1], 9));
@@ -94,12 +96,17 @@ class KindPush : public ThrowableFixture, public ::testing::WithParamInterface<P
   // Loads the kind; returns its impact counter.
   int* loadKind(float energy) {
     const std::string kind = GetParam().kind;
-    if (kind == "cpu") return &load<CPUBehaviour>(energy, [this](CPUBehaviour& c) { c.physicsmaterial = surface; })->count;
-    if (kind == "barrel") return &load<BarrelBehaviour>(energy, [this](BarrelBehaviour& c) { giveLook(c); })->count;
+    if (kind == "cpu")
+      return &load<CPUBehaviour>(energy, [this](CPUBehaviour& c) {
+                c.physicsmaterial = surface;
+              })->count;
+    if (kind == "barrel")
+      return &load<BarrelBehaviour>(energy, [this](BarrelBehaviour& c) { giveLook(c); })->count;
     return &load<TijoriBehaviour>(energy, [this](TijoriBehaviour& c) { giveLook(c); })->count;
   }
   void impact(int* count, float speed) {
-    engine.scene()->find("Thrown")->getComponent<Throwable>()->onCollisionEnter(hit(parts[1], speed));
+    engine.scene()->find("Thrown")->getComponent<Throwable>()->onCollisionEnter(
+        hit(parts[1], speed));
     ASSERT_TRUE(untilStep(*count));
   }
 };
@@ -146,7 +153,8 @@ INSTANTIATE_TEST_SUITE_P(Kinds, KindPush,
 TEST_F(Kinds, MediumImpactsGiveTheSafeDustButTheBarrelNothing) {
   int barrelEffects = 0, safeDust = 0, safeSparks = 0;
   for (uint64_t seed = 1; seed <= 12; ++seed) {
-    BarrelBehaviour* barrel = load<BarrelBehaviour>(0.5f, [this](BarrelBehaviour& c) { giveLook(c); });
+    BarrelBehaviour* barrel =
+        load<BarrelBehaviour>(0.5f, [this](BarrelBehaviour& c) { giveLook(c); });
     gm->IsOutforCrack = true;
     engine.random().setSeed(seed);
     barrelEffects += spawned("Spark", [&] {
@@ -156,7 +164,8 @@ TEST_F(Kinds, MediumImpactsGiveTheSafeDustButTheBarrelNothing) {
       });
     });
 
-    TijoriBehaviour* safe = load<TijoriBehaviour>(0.5f, [this](TijoriBehaviour& c) { giveLook(c); });
+    TijoriBehaviour* safe =
+        load<TijoriBehaviour>(0.5f, [this](TijoriBehaviour& c) { giveLook(c); });
     gm->IsOutforCrack = true;
     engine.random().setSeed(seed);
     safeSparks += spawned("Spark", [&] {
@@ -175,7 +184,8 @@ TEST_F(Kinds, MediumImpactsGiveTheSafeDustButTheBarrelNothing) {
 
 TEST_F(Kinds, BarrelAndSafeMoveTheirTextureOnEveryStepEvenSoft) {
   const int expected[] = {1, 1, 1, 1, 1, 1, 2, 2, 2, 3};
-  BarrelBehaviour* barrel = load<BarrelBehaviour>(0.5f, [this](BarrelBehaviour& c) { giveLook(c); });
+  BarrelBehaviour* barrel =
+      load<BarrelBehaviour>(0.5f, [this](BarrelBehaviour& c) { giveLook(c); });
   EXPECT_TRUE(engine.log().contains("Called"));
   EXPECT_EQ(textureIndex(), 0);
   for (int i = 0; i < 10; ++i) {
@@ -196,7 +206,8 @@ TEST_F(Kinds, BarrelAndSafeMoveTheirTextureOnEveryStepEvenSoft) {
 }
 
 TEST_F(Kinds, EveryKindVibratesOnEachStepAndFinishesAtRest) {
-  CPUBehaviour* cpu = load<CPUBehaviour>(0.5f, [this](CPUBehaviour& c) { c.physicsmaterial = surface; });
+  CPUBehaviour* cpu =
+      load<CPUBehaviour>(0.5f, [this](CPUBehaviour& c) { c.physicsmaterial = surface; });
   cpu->onCollisionEnter(hit(parts[0], 1));
   ASSERT_TRUE(untilStep(cpu->count));
   EXPECT_EQ(pulses, (std::vector<int64_t>{20}));
@@ -241,7 +252,8 @@ class EveryKind : public ThrowableFixture, public ::testing::WithParamInterface<
     int n = 0;
     for (auto& go : engine.scene()->objects())
       if (go && !go->destroyed() && go->name == "Sound Emitter")
-        if (auto* src = go->getComponent<AudioSource>(); src && src->clip != gm->GlassCrackClip) ++n;
+        if (auto* src = go->getComponent<AudioSource>(); src && src->clip != gm->GlassCrackClip)
+          ++n;
     return n;
   }
 };
@@ -272,13 +284,15 @@ TEST_P(EveryKind, NoImpactSoundOrParticlesUntilLive) {
     engine.random().setSeed(seed);
     ASSERT_FALSE(gm->IsOutforCrack);
     const int before = impactSounds();
-    EXPECT_EQ(spawned("Spark", [&] {
-                EXPECT_EQ(spawned("Dust", [&] {
-                            thrown->onCollisionEnter(hit(parts[0], 9));
-                            ASSERT_TRUE(untilStep(*count));
-                          }),
-                          0);
-              }),
+    EXPECT_EQ(spawned("Spark",
+                      [&] {
+                        EXPECT_EQ(spawned("Dust",
+                                          [&] {
+                                            thrown->onCollisionEnter(hit(parts[0], 9));
+                                            ASSERT_TRUE(untilStep(*count));
+                                          }),
+                                  0);
+                      }),
               0);
     EXPECT_EQ(impactSounds(), before);
 
@@ -298,11 +312,11 @@ TEST_P(EveryKind, NoImpactSoundOrParticlesUntilLive) {
 INSTANTIATE_TEST_SUITE_P(Kinds, EveryKind, ::testing::Values("tv", "cpu", "barrel", "safe"),
                          [](const auto& testCase) { return std::string(testCase.param); });
 
-
 // An object that can never come to rest on the field still finishes the level: one that fell
 // through the ground at once, one that keeps moving after a minute of flight.
 TEST_F(Kinds, AnObjectThatCannotComeToRestStillFinishes) {
-  CPUBehaviour* cpu = load<CPUBehaviour>(0.5f, [this](CPUBehaviour& c) { c.physicsmaterial = surface; });
+  CPUBehaviour* cpu =
+      load<CPUBehaviour>(0.5f, [this](CPUBehaviour& c) { c.physicsmaterial = surface; });
   gm->IsOutforCrack = true;
   body->setVelocity({0, -3, 0});
   frames(2);

@@ -30,7 +30,8 @@ class RetroTV : public ThrowableFixture {
   GameObject* extraPart(Scene& s, const std::string& name) {
     GameObject* part = s.createObject(name, &root->transform());
     part->tag = "Object Parts";
-    part->addComponent<MeshCollider>()->sharedMesh = parts[1]->getComponent<MeshCollider>()->sharedMesh;
+    part->addComponent<MeshCollider>()->sharedMesh =
+        parts[1]->getComponent<MeshCollider>()->sharedMesh;
     return part;
   }
   int looseGlass(int from, int to) const {
@@ -150,7 +151,8 @@ TEST_F(RetroTV, HardAndSoftImpactsAtTheirExactThresholds) {
       engine.random().setSeed(seed);
       int sparks = 0, dust = 0;
       seen.sounds += spawned("Sound Emitter", [&] {
-        dust = spawned("Dust", [&] { sparks = spawned("Spark", [&] { impact(parts[1], c.speed); }); });
+        dust =
+            spawned("Dust", [&] { sparks = spawned("Spark", [&] { impact(parts[1], c.speed); }); });
       });
       seen.sparks += sparks;
       seen.dust += dust;
@@ -380,7 +382,7 @@ TEST_F(RetroTV, RandomDrawsComeInTheOrderOfTheStep) {
   const bool drop = r.range(0, 2) == 1;                // the one listed part
   const bool spark = r.range(0, 2) == 1;
   const bool dust = r.range(0, 2) == 1;
-  r.range(0, 2);                                       // the impact sound's clip
+  r.range(0, 2);  // the impact sound's clip
   const float pitch = r.range(1.f, 3.f);
   const float pushX = r.range(-1.f, 1.f);
 

@@ -17,12 +17,12 @@
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
 #include "platform/device/vibration_device.h"
-#include "tests/support/game_flow_fixture.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/render/mesh_builders.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/render/particle_system.h"
+#include "tests/support/game_flow_fixture.h"
 
 namespace tr::test {
 
@@ -150,7 +150,8 @@ class ThrowableFixture : public GameFlowFixture {
 
     surface = &s.assets().create<PhysicsMaterial>("Surface");
     look = &s.assets().create<Material>("Look");
-    for (int i = 0; i < 4; ++i) textures.push_back(s.assets().create<Texture>("Damage " + std::to_string(i)));
+    for (int i = 0; i < 4; ++i)
+      textures.push_back(s.assets().create<Texture>("Damage " + std::to_string(i)));
 
     Mesh& cube = MeshBuilder().box(vec3(0.2f)).build(s.assets(), "Part Cube");
     ground = s.createObject("Ground");

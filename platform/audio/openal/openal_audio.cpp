@@ -49,7 +49,8 @@ void quietenSoundLibraries() {
   using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
   // Loaded here so the handler is set in the same library OpenAL's ALSA back-end loads later.
   if (void* alsa = dlopen("libasound.so.2", RTLD_LAZY | RTLD_LOCAL))
-    if (auto set = reinterpret_cast<int (*)(Handler)>(dlsym(alsa, "snd_lib_error_set_handler"))) set(silentAlsaError);
+    if (auto set = reinterpret_cast<int (*)(Handler)>(dlsym(alsa, "snd_lib_error_set_handler")))
+      set(silentAlsaError);
 }
 #endif
 
@@ -74,8 +75,13 @@ OpenAlAudio::OpenAlAudio(Engine& engine, Device device) : engine_(engine) {
   device_ = d;
   ALCcontext* ctx = nullptr;
   if (loopback_) {
-    const ALCint attrs[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT,
-                            ALC_FLOAT_SOFT, ALC_FREQUENCY, rate_, 0};
+    const ALCint attrs[] = {ALC_FORMAT_CHANNELS_SOFT,
+                            ALC_STEREO_SOFT,
+                            ALC_FORMAT_TYPE_SOFT,
+                            ALC_FLOAT_SOFT,
+                            ALC_FREQUENCY,
+                            rate_,
+                            0};
     ctx = alcCreateContext(d, attrs);
   } else {
     ctx = alcCreateContext(d, nullptr);
@@ -130,7 +136,8 @@ void OpenAlAudio::setDevicePaused(bool paused) {
   if (!context_ || loopback_) return;  // a loopback device only renders when asked
   if (!alcIsExtensionPresent(dev(device_), "ALC_SOFT_pause_device")) return;
   const char* name = paused ? "alcDevicePauseSOFT" : "alcDeviceResumeSOFT";
-  if (auto fn = reinterpret_cast<LPALCDEVICEPAUSESOFT>(alcGetProcAddress(dev(device_), name))) fn(dev(device_));
+  if (auto fn = reinterpret_cast<LPALCDEVICEPAUSESOFT>(alcGetProcAddress(dev(device_), name)))
+    fn(dev(device_));
 }
 
 void OpenAlAudio::beforeSceneUnload() {
@@ -237,8 +244,8 @@ void OpenAlAudio::endOfFrame() {
     auto frames = static_cast<size_t>(pendingFrames_);
     pendingFrames_ -= static_cast<double>(frames);
     rendered_.assign(frames * 2, 0.f);
-    auto render =
-        reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(dev(device_), "alcRenderSamplesSOFT"));
+    auto render = reinterpret_cast<LPALCRENDERSAMPLESSOFT>(
+        alcGetProcAddress(dev(device_), "alcRenderSamplesSOFT"));
     if (render && frames) render(dev(device_), rendered_.data(), static_cast<ALCsizei>(frames));
   }
 }

@@ -50,9 +50,13 @@ std::unique_ptr<OffscreenGl> OffscreenGl::create(int width, int height, std::str
     error = es ? "no EGL config for OpenGL ES 3" : "no EGL config for desktop OpenGL";
     return nullptr;
   }
-  const EGLint desktopAttribs[] = {EGL_CONTEXT_MAJOR_VERSION, 3, EGL_CONTEXT_MINOR_VERSION, 3,
+  const EGLint desktopAttribs[] = {EGL_CONTEXT_MAJOR_VERSION,
+                                   3,
+                                   EGL_CONTEXT_MINOR_VERSION,
+                                   3,
                                    EGL_CONTEXT_OPENGL_PROFILE_MASK,
-                                   EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT, EGL_NONE};
+                                   EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT,
+                                   EGL_NONE};
   const EGLint esAttribs[] = {EGL_CONTEXT_MAJOR_VERSION, 3, EGL_CONTEXT_MINOR_VERSION, 0, EGL_NONE};
   EGLContext context =
       eglCreateContext(display, config, EGL_NO_CONTEXT, es ? esAttribs : desktopAttribs);

@@ -54,7 +54,8 @@ bool FontAtlas::load(const std::string& regularPath, const std::string& boldPath
   }
   auto open = [&](const std::string& path) -> std::unique_ptr<Face> {
     auto f = std::make_unique<Face>();
-    if (FT_New_Face(static_cast<FT_Library>(library_), path.c_str(), 0, &f->face) != 0) return nullptr;
+    if (FT_New_Face(static_cast<FT_Library>(library_), path.c_str(), 0, &f->face) != 0)
+      return nullptr;
     return f;
   };
   regular_ = open(regularPath);
@@ -128,7 +129,8 @@ const FontAtlas::Glyph* FontAtlas::glyph(bool bold, int pixels, char32_t cp) {
     // FreeType's rows run top-down; the atlas is bottom-up like every texture.
     for (int r = 0; r < bh; ++r) {
       const uint8_t* src = bm.buffer + ptrdiff_t(r) * bm.pitch;
-      uint8_t* dst = &pixels_[size_t(y + kMargin + (bh - 1 - r)) * size_t(size_) + size_t(x + kMargin)];
+      uint8_t* dst =
+          &pixels_[size_t(y + kMargin + (bh - 1 - r)) * size_t(size_) + size_t(x + kMargin)];
       std::memcpy(dst, src, size_t(bw));
     }
     const float s = float(size_);

@@ -131,17 +131,18 @@ void GlRenderer::Impl::gatherMeshes(Scene& scene, const FrameView& view) {
     const mat4& model = go->transform().localToWorld();
     const Bounds& b = m->bounds();
     const vec3 centre = vec3(model * vec4(b.center, 1));
-    const float scale = std::max({glm::length(vec3(model[0])), glm::length(vec3(model[1])),
-                                  glm::length(vec3(model[2]))});
+    const float scale = std::max(
+        {glm::length(vec3(model[0])), glm::length(vec3(model[1])), glm::length(vec3(model[2]))});
     // Meshes whose bounds were never computed are always drawn.
     const float radius = glm::length(b.extents) * scale;
     const bool visible = b.extents == vec3(0) || frustum.visible(centre, radius);
     if (!visible && !renderer->castShadows) continue;
     if (visible) {  // what a shadow can fall on: the box around the mesh's box in the world
       const glm::mat3 m3(model);
-      const vec3 reach = b.extents == vec3(0)
-                             ? vec3(std::numeric_limits<float>::max())
-                             : glm::mat3(glm::abs(m3[0]), glm::abs(m3[1]), glm::abs(m3[2])) * b.extents;
+      const vec3 reach =
+          b.extents == vec3(0)
+              ? vec3(std::numeric_limits<float>::max())
+              : glm::mat3(glm::abs(m3[0]), glm::abs(m3[1]), glm::abs(m3[2])) * b.extents;
       receiversLo = glm::min(receiversLo, centre - reach);
       receiversHi = glm::max(receiversHi, centre + reach);
     }
@@ -150,7 +151,8 @@ void GlRenderer::Impl::gatherMeshes(Scene& scene, const FrameView& view) {
     items.push_back({m, mat, nullptr, model, visible ? glm::length(centre - view.camPos) : -1.f,
                      renderer->castShadows, scale, radius});
   }
-  for (Item& it : items) it.program = program(Kind::Standard, it.material, nullptr, it.radius > kLargeMesh);
+  for (Item& it : items)
+    it.program = program(Kind::Standard, it.material, nullptr, it.radius > kLargeMesh);
   std::erase_if(items, [](const Item& it) { return it.program == nullptr; });
   std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
     const bool ta = a.material->renderQueue >= kOpaqueQueueLimit;
@@ -352,8 +354,9 @@ void GlRenderer::Impl::drawParticles(Scene& scene, const Camera& cam, const mat4
     if (ParticleSystem* ps = r.get(); ps && ps->isActiveAndEnabled() && !ps->particles().empty())
       order.push_back(ps);
   if (order.empty()) return;
-  std::stable_sort(order.begin(), order.end(),
-                   [](ParticleSystem* a, ParticleSystem* b) { return !a->additive && b->additive; });
+  std::stable_sort(order.begin(), order.end(), [](ParticleSystem* a, ParticleSystem* b) {
+    return !a->additive && b->additive;
+  });
   glUseProgram(p->id);
   glUniformMatrix4fv(p->loc("uViewProj"), 1, GL_FALSE, &viewProj[0][0]);
   glUniform1i(p->loc("_MainTex"), 0);
@@ -381,8 +384,8 @@ void GlRenderer::Impl::drawParticles(Scene& scene, const Camera& cam, const mat4
       float s = ps->sizeAt(part) * 0.5f;
       vec4 col = ps->colorAt(part);
       if (s <= 0 || col.a <= 0) continue;
-      const vec3 corner[4] = {c - right * s - up * s, c - right * s + up * s, c + right * s + up * s,
-                              c + right * s - up * s};
+      const vec3 corner[4] = {c - right * s - up * s, c - right * s + up * s,
+                              c + right * s + up * s, c + right * s - up * s};
       const vec2 uv[4] = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
       for (int k : {0, 1, 2, 0, 2, 3})
         particleData.insert(particleData.end(), {corner[k].x, corner[k].y, corner[k].z, uv[k].x,
@@ -393,8 +396,8 @@ void GlRenderer::Impl::drawParticles(Scene& scene, const Camera& cam, const mat4
     else glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glActiveTexture(GL_TEXTURE0);
     texture(ps->texture ? ps->texture.get() : &softDot);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(particleData.size() * sizeof(float)), particleData.data(),
-                 GL_STREAM_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(particleData.size() * sizeof(float)),
+                 particleData.data(), GL_STREAM_DRAW);
     glDrawArrays(GL_TRIANGLES, 0, GLsizei(particleData.size() / 9));
     ++stats.drawCalls;
     stats.triangles += int(particleData.size() / 9 / 3);
@@ -419,4 +422,3 @@ std::string GlRenderer::uiProgramLog(const Material& material) {
 }
 
 }  // namespace tr
-

@@ -40,7 +40,7 @@ enum class Kind { Standard, Unlit, Ui, Effect, Text, Particle, Shadow };
 
 struct Program {
   GLuint id = 0;
-  std::string log;  // why it did not build, when id is 0
+  std::string log;                      // why it did not build, when id is 0
   GLint model = -1, normalMatrix = -1;  // set for every draw, so looked up once
   std::unordered_map<std::string, GLint> locations;
   GLint loc(const std::string& name) {
@@ -82,7 +82,7 @@ struct GlRenderer::Impl {
     mat4 model;
     float distance;  // from the camera; negative: out of view, drawn into the shadow map only
     bool castShadows;
-    float scale;  // the largest axis scale, for bounding spheres
+    float scale;   // the largest axis scale, for bounding spheres
     float radius;  // of the bounding sphere in the world
   };
   // What the scene's draws share in one frame.
@@ -131,9 +131,9 @@ struct GlRenderer::Impl {
   bool measureFinish = false;
   AssetCache* cache = nullptr;  // the engine's, for program binaries; set by each draw
   GLint binaryFormats = -1;     // program binary formats of the driver; -1: not asked yet
-  bool lightShading = false;  // per-vertex lighting and one shadow tap (software rasterisers)
-  bool frameShadows = true;   // this frame draws a shadow map: picks the lighter path's variant
-  bool frameFog = true;       // and this frame fogs the distance
+  bool lightShading = false;    // per-vertex lighting and one shadow tap (software rasterisers)
+  bool frameShadows = true;     // this frame draws a shadow map: picks the lighter path's variant
+  bool frameFog = true;         // and this frame fogs the distance
   uint64_t frames = 0;
 
   Impl();

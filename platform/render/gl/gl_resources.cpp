@@ -32,7 +32,8 @@ GLuint compileStage(GLenum type, const std::string& src, std::string& log) {
   return s;
 }
 
-GLuint linkProgram(const std::string& vs, const std::string& fs, bool retrievable, std::string& log) {
+GLuint linkProgram(const std::string& vs, const std::string& fs, bool retrievable,
+                   std::string& log) {
   GLuint v = compileStage(GL_VERTEX_SHADER, vs, log);
   if (!v) return 0;
   GLuint f = compileStage(GL_FRAGMENT_SHADER, fs, log);
@@ -72,7 +73,9 @@ void uploadMipmaps(int w, int h, const std::vector<uint8_t>& base) {
         const int x0 = std::min(2 * x, w - 1), x1 = std::min(2 * x + 1, w - 1);
         const int y0 = std::min(2 * y, h - 1), y1 = std::min(2 * y + 1, h - 1);
         for (int k = 0; k < 4; ++k) {
-          auto at = [&](int xx, int yy) { return int(src[(size_t(yy) * size_t(w) + size_t(xx)) * 4 + size_t(k)]); };
+          auto at = [&](int xx, int yy) {
+            return int(src[(size_t(yy) * size_t(w) + size_t(xx)) * 4 + size_t(k)]);
+          };
           dst[(size_t(y) * size_t(nw) + size_t(x)) * 4 + size_t(k)] =
               uint8_t((at(x0, y0) + at(x1, y0) + at(x0, y1) + at(x1, y1) + 2) / 4);
         }
@@ -125,15 +128,20 @@ GlRenderer::Impl::Impl() : softDot(64, 64) {
   glBindBuffer(GL_ARRAY_BUFFER, uiVbo);
   const GLsizei us = sizeof(UiVertex);
   glEnableVertexAttribArray(0);
-  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, us, reinterpret_cast<void*>(offsetof(UiVertex, pos)));
+  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, us,
+                        reinterpret_cast<void*>(offsetof(UiVertex, pos)));
   glEnableVertexAttribArray(1);
-  glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, us, reinterpret_cast<void*>(offsetof(UiVertex, uv)));
+  glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, us,
+                        reinterpret_cast<void*>(offsetof(UiVertex, uv)));
   glEnableVertexAttribArray(2);
-  glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, us, reinterpret_cast<void*>(offsetof(UiVertex, color)));
+  glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, us,
+                        reinterpret_cast<void*>(offsetof(UiVertex, color)));
   glEnableVertexAttribArray(3);
-  glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, us, reinterpret_cast<void*>(offsetof(UiVertex, outline)));
+  glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, us,
+                        reinterpret_cast<void*>(offsetof(UiVertex, outline)));
   glEnableVertexAttribArray(4);
-  glVertexAttribPointer(4, 1, GL_FLOAT, GL_FALSE, us, reinterpret_cast<void*>(offsetof(UiVertex, radius)));
+  glVertexAttribPointer(4, 1, GL_FLOAT, GL_FALSE, us,
+                        reinterpret_cast<void*>(offsetof(UiVertex, radius)));
   glBindVertexArray(0);
 }
 
@@ -159,7 +167,8 @@ GlRenderer::Impl::~Impl() {
 // The renderer's messages go to standard error, not the game's log, so the trace of a windowed
 // run stays that of a headless one.
 void GlRenderer::Impl::warnOnce(const std::string& message) {
-  if (warned.insert(message).second) std::fprintf(stderr, "throwrun: renderer: %s\n", message.c_str());
+  if (warned.insert(message).second)
+    std::fprintf(stderr, "throwrun: renderer: %s\n", message.c_str());
 }
 
 // The program for a kind of draw and a material's shader and keywords, compiled on first use.
@@ -170,7 +179,8 @@ Program* GlRenderer::Impl::program(Kind kind, const Material* material, const Pr
     const std::string& name = material->shader;
     if (kind == Kind::Standard) {
       if (name == "unlit") kind = Kind::Unlit;
-      else if (name != "standard") warnOnce("no mesh shader \"" + name + "\"; drawn as \"standard\"");
+      else if (name != "standard")
+        warnOnce("no mesh shader \"" + name + "\"; drawn as \"standard\"");
     } else if (name != "ui") {
       effect = ShaderLibrary::find(name);
       if (effect) kind = Kind::Effect;
@@ -347,7 +357,8 @@ GLuint GlRenderer::Impl::texture(const Texture* t) {
                  t->pixels().data());
     const bool linear = t->filter == Texture::Filter::Linear;
     if (linear) uploadMipmaps(t->width(), t->height(), t->pixels());
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, linear ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
+                    linear ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, linear ? GL_LINEAR : GL_NEAREST);
     const GLint wrap = t->wrap == Texture::Wrap::Repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
@@ -384,7 +395,8 @@ GlRenderer::Impl::GpuMesh* GlRenderer::Impl::mesh(Mesh& m) {
       vec3 n = i < m.normals().size() ? m.normals()[i] : kUp;
       vec2 uv = i < m.uvs().size() ? m.uvs()[i] : vec2(0);
       vec4 c = i < m.colors().size() ? m.colors()[i] : vec4(1);
-      const float values[12] = {v[i].x, v[i].y, v[i].z, n.x, n.y, n.z, uv.x, uv.y, c.r, c.g, c.b, c.a};
+      const float values[12] = {v[i].x, v[i].y, v[i].z, n.x, n.y, n.z,
+                                uv.x,   uv.y,   c.r,    c.g, c.b, c.a};
       std::copy(values, values + 12, d);
     }
     // Indices past the vertices would read outside the buffer: drop those triangles.
@@ -396,7 +408,8 @@ GlRenderer::Impl::GpuMesh* GlRenderer::Impl::mesh(Mesh& m) {
         idx.insert(idx.end(), {src[t], src[t + 1], src[t + 2]});
     glBindVertexArray(g.vao);
     glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(data.size() * sizeof(float)), data.data(), GL_STATIC_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(data.size() * sizeof(float)), data.data(),
+                 GL_STATIC_DRAW);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(idx.size() * sizeof(uint32_t)), idx.data(),
                  GL_STATIC_DRAW);
     g.count = GLsizei(idx.size());

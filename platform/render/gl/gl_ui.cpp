@@ -97,7 +97,8 @@ void GlRenderer::Impl::emitImage(const Image& img, const UIRect& rect) {
   if (img.fill == Image::Fill::Radial360) {
     // Clockwise from the origin side (0 bottom, 1 right, 2 top, 3 left), a fan from the centre
     // through the rect's edge, with the corners as exact steps.
-    const float start = std::array<float, 4>{-90.f, 0.f, 90.f, 180.f}[size_t(std::clamp(img.fillOrigin, 0, 3))];
+    const float start =
+        std::array<float, 4>{-90.f, 0.f, 90.f, 180.f}[size_t(std::clamp(img.fillOrigin, 0, 3))];
     const float sweep = 360.f * fill;
     std::vector<float> angles;
     const int steps = 48;
@@ -112,7 +113,7 @@ void GlRenderer::Impl::emitImage(const Image& img, const UIRect& rect) {
     auto edge = [&](float deg) {
       vec2 d(std::cos(glm::radians(deg)), std::sin(glm::radians(deg)));
       d /= std::max(std::fabs(d.x), std::fabs(d.y));  // onto the unit square
-      return d;  // -1..1 across the rect
+      return d;                                       // -1..1 across the rect
     };
     for (size_t i = 0; i + 1 < angles.size(); ++i) {
       vec2 e0 = edge(angles[i]), e1 = edge(angles[i + 1]);
@@ -127,7 +128,8 @@ void GlRenderer::Impl::emitImage(const Image& img, const UIRect& rect) {
     const vec3 s = tf.lossyScale();
     const vec2 tsize(float(sprite->width()), float(sprite->height()));
     vec2 bl(sprite->border.x, sprite->border.y), tr(sprite->border.z, sprite->border.w);
-    vec2 blPx = bl * vec2(std::fabs(s.x), std::fabs(s.y)), trPx = tr * vec2(std::fabs(s.x), std::fabs(s.y));
+    vec2 blPx = bl * vec2(std::fabs(s.x), std::fabs(s.y)),
+         trPx = tr * vec2(std::fabs(s.x), std::fabs(s.y));
     const vec2 room = size / glm::max(blPx + trPx, vec2(1e-6f));
     const float shrink = std::min({1.f, room.x, room.y});
     blPx *= shrink;
@@ -164,8 +166,11 @@ void GlRenderer::Impl::emitText(const Text& text, const UIRect& rect) {
   if (px < 2) return;
   const bool bold = text.bold;
   const FontAtlas::Metrics metrics = font.metrics(bold, px);
-  const float pxScale = float(px) / float(std::clamp(px, FontAtlas::kMinPixels, FontAtlas::kMaxPixels));
-  const float radius = text.outlineColor.a > 0 ? std::clamp(float(px) * 0.07f, 1.f, float(FontAtlas::kMargin - 1)) : 0;
+  const float pxScale =
+      float(px) / float(std::clamp(px, FontAtlas::kMinPixels, FontAtlas::kMaxPixels));
+  const float radius = text.outlineColor.a > 0
+                           ? std::clamp(float(px) * 0.07f, 1.f, float(FontAtlas::kMargin - 1))
+                           : 0;
 
   // Lines: breaks at '\n', and word wrap when a line is wider than the rect.
   const std::u32string all = decodeUtf8(text.text());
@@ -264,7 +269,8 @@ void GlRenderer::Impl::submitUi(Engine& engine, vec2 screen) {
   // a frame after the game has run for days. The wrap is one jump an hour.
   constexpr double kEffectTimePeriod = 3600;
   const float time = float(std::fmod(engine.time().time, kEffectTimePeriod));
-  const vec4 screenParams(screen.x, screen.y, 1.f / std::max(screen.x, 1.f), 1.f / std::max(screen.y, 1.f));
+  const vec4 screenParams(screen.x, screen.y, 1.f / std::max(screen.x, 1.f),
+                          1.f / std::max(screen.y, 1.f));
   Program* current = nullptr;
   for (const UiBatch& b : uiBatches) {
     if (b.program != current) {
