@@ -85,9 +85,13 @@ struct CarSpec {
   float mass;
   vec3 size;  // body box
   float wheelRadius;
-  float track, front, rear;  // wheel x offset, front and rear z
+  float track;  // wheel x offset
+  float front;  // front and rear axles' z
+  float rear;
   vec4 paint;
-  float maxSpeed, powerEngine, brakePower;
+  float maxSpeed;
+  float powerEngine;
+  float brakePower;
   float airResistance;  // kg/m
 };
 
@@ -297,39 +301,37 @@ void buildSandboxScene(Scene& s) {
   ramps(s);
   const Clips clips = engineClips(s);
   Material& rubber = kit::material(s, "Rubber", vec4(0.12f, 0.12f, 0.12f, 1));
-  CarInputController* truck = car(s,
-                                  {"Truck",
-                                   {0, 0.3f, 0},
-                                   2.2f,
-                                   1500,
-                                   {2.2f, 1.2f, 5},
-                                   0.45f,
-                                   1.0f,
-                                   1.6f,
-                                   -1.6f,
-                                   {0.8f, 0.2f, 0.15f, 1},
-                                   20,
-                                   90,
-                                   3000,
-                                   2.4f},
-                                  clips, rubber);
+  const CarSpec truckSpec{.name = "Truck",
+                          .position = {0, 0.3f, 0},
+                          .pivot = 2.2f,
+                          .mass = 1500,
+                          .size = {2.2f, 1.2f, 5},
+                          .wheelRadius = 0.45f,
+                          .track = 1.0f,
+                          .front = 1.6f,
+                          .rear = -1.6f,
+                          .paint = {0.8f, 0.2f, 0.15f, 1},
+                          .maxSpeed = 20,
+                          .powerEngine = 90,
+                          .brakePower = 3000,
+                          .airResistance = 2.4f};
+  const CarSpec coupeSpec{.name = "Car",
+                          .position = {8, 0.3f, 4},
+                          .pivot = 1.6f,
+                          .mass = 1100,
+                          .size = {1.8f, 0.8f, 4},
+                          .wheelRadius = 0.35f,
+                          .track = 0.8f,
+                          .front = 1.3f,
+                          .rear = -1.3f,
+                          .paint = {0.2f, 0.45f, 0.85f, 1},
+                          .maxSpeed = 30,
+                          .powerEngine = 50,
+                          .brakePower = 2000,
+                          .airResistance = 0.45f};
+  CarInputController* truck = car(s, truckSpec, clips, rubber);
   Trailer* towed = trailer(s, truck, rubber);
-  CarInputController* coupe = car(s,
-                                  {"Car",
-                                   {8, 0.3f, 4},
-                                   1.6f,
-                                   1100,
-                                   {1.8f, 0.8f, 4},
-                                   0.35f,
-                                   0.8f,
-                                   1.3f,
-                                   -1.3f,
-                                   {0.2f, 0.45f, 0.85f, 1},
-                                   30,
-                                   50,
-                                   2000,
-                                   0.45f},
-                                  clips, rubber);
+  CarInputController* coupe = car(s, coupeSpec, clips, rubber);
 
   // A beacon hovering over the truck: it copies the truck's pose but keeps its lift straight up.
   Mesh& beaconMesh = kit::mesh(s, "Beacon", [](MeshBuilder& b) { b.sphere(0.25f); });
