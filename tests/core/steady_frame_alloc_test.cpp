@@ -1,5 +1,5 @@
-// A steady frame (nothing created or destroyed) must not touch the heap. This binary replaces the
-// global allocation functions with counting ones, so it stands alone.
+// A steady frame (nothing created or destroyed) must not touch the heap. This binary counts
+// allocations (tests/support/counting_allocator), so it stands alone.
 
 #include <gtest/gtest.h>
 
@@ -10,46 +10,13 @@
 
 #include "platform/core/transform_tweens.h"
 #include "tests/core/scene_fixture.h"
-
-namespace {
-// Atomic: the settings writer allocates, if it does, on a thread of its own.
-std::atomic<bool> counting = false;
-std::atomic<long> allocations = 0;
-
-void* allocate(std::size_t size, std::size_t align = 0) {
-  if (counting) ++allocations;
-  if (size == 0) size = 1;
-  void* p = align > alignof(std::max_align_t)
-                ? std::aligned_alloc(align, (size + align - 1) / align * align)
-                : std::malloc(size);
-  if (!p) throw std::bad_alloc();
-  return p;
-}
-}  // namespace
-
-void* operator new(std::size_t n) { return allocate(n); }
-void* operator new[](std::size_t n) { return allocate(n); }
-void* operator new(std::size_t n, std::align_val_t a) { return allocate(n, std::size_t(a)); }
-void* operator new[](std::size_t n, std::align_val_t a) { return allocate(n, std::size_t(a)); }
-void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
-  try {
-    return allocate(n);
-  } catch (...) {
-    return nullptr;
-  }
-}
-void* operator new[](std::size_t n, const std::nothrow_t& t) noexcept { return operator new(n, t); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
+#include "tests/support/counting_allocator.h"
 
 namespace tr::test {
 namespace {
+
+using heap::allocations;
+using heap::counting;
 
 class Spinner : public Behaviour<Spinner> {
  public:

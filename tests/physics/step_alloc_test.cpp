@@ -1,6 +1,6 @@
 // Steps with steady contacts and triggers held must not touch the heap: the bridge and its contact
-// tracker keep their storage between steps. This binary replaces the global
-// allocation functions and Bullet's allocator with counting ones, so it stands alone.
+// tracker keep their storage between steps. This binary counts allocations
+// (tests/support/counting_allocator), Bullet's allocator's too, so it stands alone.
 
 #include <LinearMath/btAlignedAllocator.h>
 #include <gtest/gtest.h>
@@ -11,28 +11,15 @@
 #include <string>
 
 #include "tests/physics/physics_test_scene.h"
+#include "tests/support/counting_allocator.h"
 
 namespace {
-std::atomic<bool> counting = false;
-std::atomic<long> allocations = 0;
+using tr::test::heap::allocations;
+using tr::test::heap::counting;
 
-void* allocate(std::size_t size, std::size_t align = 0) {
-  if (counting) ++allocations;
-  if (size == 0) size = 1;
-  void* p = align > alignof(std::max_align_t)
-                ? std::aligned_alloc(align, (size + align - 1) / align * align)
-                : std::malloc(size);
-  if (!p) throw std::bad_alloc();
-  return p;
-}
-void* bulletAllocate(size_t size) {
-  if (counting) ++allocations;
-  return std::malloc(size);
-}
+void* bulletAllocate(size_t size) { return tr::test::heap::allocate(size); }
 void* bulletAllocateAligned(size_t size, int align) {
-  if (counting) ++allocations;
-  return std::aligned_alloc(size_t(align),
-                            (size + size_t(align) - 1) / size_t(align) * size_t(align));
+  return tr::test::heap::allocate(size, size_t(align));
 }
 // Bullet's own allocations counted too, from before it allocates anything.
 const bool bulletCounted = [] {
@@ -41,27 +28,6 @@ const bool bulletCounted = [] {
   return true;
 }();
 }  // namespace
-
-void* operator new(std::size_t n) { return allocate(n); }
-void* operator new[](std::size_t n) { return allocate(n); }
-void* operator new(std::size_t n, std::align_val_t a) { return allocate(n, std::size_t(a)); }
-void* operator new[](std::size_t n, std::align_val_t a) { return allocate(n, std::size_t(a)); }
-void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
-  try {
-    return allocate(n);
-  } catch (...) {
-    return nullptr;
-  }
-}
-void* operator new[](std::size_t n, const std::nothrow_t& t) noexcept { return operator new(n, t); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
 
 namespace tr::test {
 namespace {
