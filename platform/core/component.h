@@ -104,8 +104,9 @@ class Component : public Object {
   };
   struct LifecycleState : State {
     LifecycleState() = default;
-    LifecycleState(const LifecycleState&)
-        : State() {}  // NOLINT(bugprone-copy-constructor-init): a copy starts afresh
+    // A copy starts afresh.
+    // NOLINTNEXTLINE(bugprone-copy-constructor-init)
+    LifecycleState(const LifecycleState&) : State() {}
     LifecycleState& operator=(const LifecycleState&) { return *this; }
   };
   LifecycleState lifecycle_;
