@@ -16,12 +16,36 @@ constexpr int kArrivalPulseMs = 10;
 constexpr float kLinger = 1;  // scaled seconds the coin and its burst stay after arrival
 }  // namespace
 
+void CoinCollection::Taken() {
+  hideAt_ = -1;
+  if (started_) launchDue_ = true;
+}
+
 void CoinCollection::start() {
+  started_ = true;
+  Launch();
+}
+
+void CoinCollection::update() {
+  if (launchDue_) {
+    launchDue_ = false;
+    Launch();
+    return;
+  }
+  if (hideAt_ >= 0 && time().time + 1e-9 >= hideAt_) {
+    hideAt_ = -1;
+    gameObject().setActive(false);  // back to the pool
+  }
+}
+
+void CoinCollection::Launch() {
   GameManager* gm = GameManager::Instance.get();
   if (!gm) return;
   if (!doAnimation) {
     gm->SetCoins();
     if (gm->TxtCoin) gm->TxtCoin->setText(std::to_string(gm->GetCoins()));
+    // Unseen all along; hidden now so a later payout can take it again.
+    gameObject().setActive(false);
     return;
   }
   if (!gm->CoinTarget) return;
@@ -46,7 +70,7 @@ void CoinCollection::Arrive() {
     GameObject* burst = instantiate(gm->CoinPouchParticle->gameObject(), gm->CoinPauch.get());
     destroy(*burst, kLinger);
   }
-  destroy(gameObject(), kLinger);
+  hideAt_ = time().time + kLinger;
 }
 
 }  // namespace tr

@@ -166,6 +166,16 @@ class GameManager final : public Behaviour<GameManager> {
  private:
   // Plays AnimationType[which] on the runner's animator, if both exist.
   void playRunnerState(int which);
+  // The payout's coins, children of CoinIcon, made at the first payout and taken again by later
+  // ones: a payout costs the heap nothing per coin. A coin is free while inactive.
+  std::vector<Ref<GameObject>> coinPool_;
+  // Makes sure at least `count` coins are free, making the missing ones.
+  void readyCoinPool(int count);
+  // A new pooled coin, free; null without a template.
+  GameObject* addPooledCoin();
+  // The first free coin at or after `cursor` (the pool grows if there is none), reset to the
+  // template's placement and sound and activated; `cursor` moves past it.
+  GameObject* takeCoin(size_t& cursor);
 };
 
 }  // namespace tr

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "game/audio_manager.h"
 #include "game/coin_collection.h"
@@ -129,10 +130,14 @@ Routine GameManager::GenerateCoinOnFinish() {
   }
   const int step = total / kVisibleCoinGroups;
 
-  // The first coin and every step-th after it fly; every coin credits one.
+  // The first coin and every step-th after it fly; every coin credits one. The coins come from
+  // the pool, made here once for the whole payout, so no coin costs the heap in later frames.
+  readyCoinPool(total);
+  size_t cursor = 0;
   int k = 0;
   for (int i = 1; i <= total && CoinPrefab; ++i) {
-    GameObject* coin = scene().instantiate(*CoinPrefab, CoinIcon.get());
+    GameObject* coin = takeCoin(cursor);
+    if (!coin) break;
     if (k == 0) {
       if (auto* collection = coin->getComponent<CoinCollection>()) collection->doAnimation = true;
       co_await WaitForSecondsRealtime{kCoinInterval};
@@ -151,6 +156,59 @@ Routine GameManager::GenerateCoinOnFinish() {
   co_await WaitForSecondsRealtime{kReloadAfterCoins};
   if (!self) co_return;
   engine().loadScene(kGameSceneIndex);
+}
+
+void GameManager::readyCoinPool(int count) {
+  std::erase_if(coinPool_, [](const Ref<GameObject>& coin) { return !coin; });
+  int free = 0;
+  for (const Ref<GameObject>& coin : coinPool_)
+    if (!coin->activeSelf()) ++free;
+  if (free >= count) return;
+  coinPool_.reserve(coinPool_.size() + static_cast<size_t>(count - free));
+  for (; free < count; ++free)
+    if (!addPooledCoin()) return;
+}
+
+GameObject* GameManager::addPooledCoin() {
+  if (!CoinPrefab) return nullptr;
+  // Copied from the template made inactive, so the coin wakes only when it is taken, as a fresh
+  // copy would when instantiated.
+  const bool templateActive = CoinPrefab->activeSelf();
+  CoinPrefab->setActive(false);
+  GameObject* coin = scene().instantiate(*CoinPrefab, CoinIcon.get());
+  CoinPrefab->setActive(templateActive);
+  coinPool_.emplace_back(coin);
+  return coin;
+}
+
+GameObject* GameManager::takeCoin(size_t& cursor) {
+  if (!CoinPrefab) return nullptr;
+  GameObject* coin = nullptr;
+  for (; cursor < coinPool_.size() && !coin; ++cursor) {
+    GameObject* candidate = coinPool_[cursor].get();
+    if (candidate && !candidate->activeSelf()) coin = candidate;
+  }
+  if (!coin) {
+    // Only when something else took the coins readied for this payout.
+    coin = addPooledCoin();
+    if (!coin) return nullptr;
+    cursor = coinPool_.size();
+  }
+  // Reset instead of made afresh: the template's placement, sound and flag.
+  const Transform& from = CoinPrefab->transform();
+  coin->transform().setLocalPosition(from.localPosition());
+  coin->transform().setLocalRotation(from.localRotation());
+  coin->transform().setLocalScale(from.localScale());
+  auto* sound = coin->getComponent<AudioSource>();
+  auto* templateSound = CoinPrefab->getComponent<AudioSource>();
+  if (sound && templateSound) sound->mute = templateSound->mute;
+  if (auto* collection = coin->getComponent<CoinCollection>()) {
+    auto* templateCollection = CoinPrefab->getComponent<CoinCollection>();
+    collection->doAnimation = templateCollection && templateCollection->doAnimation;
+    collection->Taken();
+  }
+  coin->setActive(CoinPrefab->activeSelf());
+  return coin;
 }
 
 }  // namespace tr

@@ -1,6 +1,7 @@
 #include "platform/core/scene.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/core/engine.h"
 #include "platform/core/routine.h"
@@ -187,9 +188,10 @@ void Scene::deactivateTree(GameObject& go) {
 void Scene::runStarts() {
   // Objects made by a start are started in the same frame.
   for (int round = 0; round < 64 && !pendingStarts_.empty(); ++round) {
-    auto batch = std::move(pendingStarts_);
-    pendingStarts_.clear();
-    for (auto& ref : batch) {
+    // Swapped, not moved, so neither list gives its buffer up: components enabled again and
+    // again (pooled objects) queue their starts without touching the heap.
+    std::swap(startBatch_, pendingStarts_);
+    for (auto& ref : startBatch_) {
       Component* c = ref.get();
       if (!c) continue;
       auto& s = c->lifecycle_;
@@ -199,6 +201,7 @@ void Scene::runStarts() {
       c->start();
       if (s.enableCalled && !c->gameObject().destroyed()) joinLists(*c);
     }
+    startBatch_.clear();
   }
 }
 

@@ -155,6 +155,7 @@ class Scene {
   size_t holes_ = 0;
   std::vector<std::unique_ptr<GameObject>> templates_;
   std::vector<Ref<Component>> pendingStarts_;
+  std::vector<Ref<Component>> startBatch_;  // the round being started; keeps its capacity
   ComponentList updates_{0}, fixedUpdates_{1}, lateUpdates_{2};
   struct PendingDestroy {
     ObjectId target;

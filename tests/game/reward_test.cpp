@@ -299,9 +299,11 @@ TEST_F(Reward, AVisibleCoinsFlightAndArrival) {
   EXPECT_LT(glm::length(coin.transform().position() - to), 1e-3f);
   engine.setTimeScale(1);
   seconds(0.9f);
-  EXPECT_TRUE(coinRef && burst);
+  EXPECT_TRUE(coinRef && coinRef->activeSelf() && burst);
   seconds(0.15f);
-  EXPECT_FALSE(coinRef);
+  // The coin goes back to the payout's pool, hidden; its burst is gone.
+  ASSERT_TRUE(coinRef);
+  EXPECT_FALSE(coinRef->activeSelf());
   EXPECT_FALSE(burst);
   EXPECT_EQ(coins(), 101);
 }
@@ -373,7 +375,10 @@ TEST_F(Reward, FlyingCoinsLeaveOneEveryTwentiethOfASecond) {
   gm->OnNoThanksClick();
   std::vector<int> created;
   for (int f = 0; f < 20; ++f) {
-    created.push_back(coinIcon->childCount());
+    int taken = 0;  // the coins are pooled at the press; the payout takes them one by one
+    for (int i = 0; i < coinIcon->childCount(); ++i)
+      taken += coinIcon->child(i)->gameObject().activeSelf() ? 1 : 0;
+    created.push_back(taken);
     engine.runFrame(kFrame);
   }
   // One at the press, then one each 3 frames (0.05 s of real time).
@@ -381,6 +386,39 @@ TEST_F(Reward, FlyingCoinsLeaveOneEveryTwentiethOfASecond) {
   EXPECT_EQ(created[2], 1);
   EXPECT_EQ(created[3], 2);
   EXPECT_EQ(created[12], 5);
+}
+
+// The payout's coins come from a pool: a second payout takes the first one's coins again, reset
+// to the template's look and sound, so a coin that went unseen last time can fly and ring now.
+TEST_F(Reward, ASecondPayoutTakesThePooledCoinsAgainReset) {
+  gm->TxtReward->setText("20");  // coins 1, 3, 5, ... fly; 2, 4, 6, ... are unseen
+  host->startRoutine(gm->GenerateCoinOnFinish());
+  seconds(2.2f);  // every coin has done its work and gone back
+  host->gameObject().setActive(false);  // ends this payout before its reload
+  ASSERT_EQ(coinIcon->childCount(), 20);
+  for (int i = 0; i < 20; ++i) EXPECT_FALSE(coinIcon->child(i)->gameObject().activeSelf()) << i;
+  const int start = coins();
+
+  gm->TxtReward->setText("10");  // every coin flies
+  pulses.clear();
+  gm->OnNoThanksClick();
+  seconds(0.5f);
+  EXPECT_EQ(coinIcon->childCount(), 20) << "no new coins";
+  for (int i = 0; i < 10; ++i) {
+    SCOPED_TRACE(i);
+    GameObject& coin = coinIcon->child(i)->gameObject();
+    EXPECT_TRUE(coin.activeSelf());
+    EXPECT_TRUE(coin.getComponent<CoinCollection>()->doAnimation);
+    EXPECT_FALSE(coin.getComponent<AudioSource>()->mute);
+    EXPECT_EQ(coin.transform().localScale(), vec3(1));
+  }
+  seconds(0.1f);
+  EXPECT_TRUE(coinIcon->child(1)->gameObject().getComponent<AudioSource>()->isPlaying())
+      << "an unseen coin of the first payout rings in the second";
+  seconds(0.5f);
+  EXPECT_EQ(coins() - start, 10);
+  EXPECT_EQ(gm->TxtCoin->text(), std::to_string(coins()));
+  EXPECT_EQ(pulses.size(), 10u);
 }
 
 TEST_F(Reward, ZoneNotNamedByANumberIsReportedAndIgnored) {

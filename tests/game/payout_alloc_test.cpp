@@ -1,0 +1,142 @@
+// The coin payout takes its coins from a pool, so its frames touch the heap the same for 10 coins
+// as for 1000: what is left is per flying coin (its flight's tween, the pouch burst), and a
+// payout has ten to fifteen of those whatever its size.
+// This binary replaces the global allocation functions with counting ones, so it stands alone.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+#include <string>
+
+#include "game/coin_collection.h"
+#include "game/game_manager.h"
+#include "platform/audio/audio_source.h"
+#include "platform/core/engine.h"
+#include "platform/core/game_object.h"
+#include "platform/render/particle_system.h"
+#include "tests/support/game_flow_fixture.h"
+
+namespace {
+std::atomic<bool> counting = false;
+std::atomic<long> allocations = 0;
+
+void* allocate(std::size_t size, std::size_t align = 0) {
+  if (counting) ++allocations;
+  if (size == 0) size = 1;
+  void* p = align > alignof(std::max_align_t)
+                ? std::aligned_alloc(align, (size + align - 1) / align * align)
+                : std::malloc(size);
+  if (!p) throw std::bad_alloc();
+  return p;
+}
+}  // namespace
+
+void* operator new(std::size_t n) { return allocate(n); }
+void* operator new[](std::size_t n) { return allocate(n); }
+void* operator new(std::size_t n, std::align_val_t a) { return allocate(n, std::size_t(a)); }
+void* operator new[](std::size_t n, std::align_val_t a) { return allocate(n, std::size_t(a)); }
+void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
+  try {
+    return allocate(n);
+  } catch (...) {
+    return nullptr;
+  }
+}
+void* operator new[](std::size_t n, const std::nothrow_t& t) noexcept {
+  return operator new(n, t);
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
+
+namespace tr::test {
+namespace {
+
+// Stands in for the controller as the payout's host, so the test can end a payout before its
+// reload and pay again into the same pool.
+class Host final : public Behaviour<Host> {};
+
+class PayoutAlloc : public GameFlowFixture {
+ protected:
+  GameManager* gm = nullptr;
+
+  void SetUp() override {
+    GameFlowFixture::SetUp();
+    load([this](Scene& s) { build(s); });
+  }
+  int coins() { return engine.settings().getInt("Coins", 100); }
+
+  // Pays `total` coins and counts the heap allocations from the frame after the press until
+  // every flying coin has landed, lingered and gone back to the pool (2.2 s; ten flying coins
+  // are the most for these totals). The payout then ends before its reload.
+  long payout(int total) {
+    Host* host = engine.scene()->createObject("Payout")->addComponent<Host>();
+    gm->TxtReward->setText(std::to_string(total));
+    const int before = coins();
+    pulses.clear();
+    pulses.reserve(64);
+    host->startRoutine(gm->GenerateCoinOnFinish());
+    engine.runFrame(kFrame);
+    allocations = 0;
+    counting = true;
+    seconds(2.2f);
+    counting = false;
+    host->gameObject().setActive(false);
+    EXPECT_EQ(coins() - before, total);
+    EXPECT_EQ(gm->TxtCoin->text(), std::to_string(coins()));
+    EXPECT_EQ(pulses.size(), 10u) << "ten coins fly and land";
+    return allocations;
+  }
+
+ private:
+  void build(Scene& s) {
+    GameObject* root = s.createObject("Game Manager");
+    gm = root->addComponent<GameManager>();
+    gm->TxtCoin = s.createObject("Coins")->addComponent<Text>();
+    gm->TxtReward = s.createObject("Reward")->addComponent<Text>();
+    GameObject* coin = s.createTemplate("Coin");
+    coin->addComponent<CoinCollection>();
+    AudioSource* ring = coin->addComponent<AudioSource>();
+    ring->clip = s.assets().create<AudioClip>("Coin Sound");
+    ring->clip->samples.assign(2205, 0.f);
+    gm->CoinPrefab = coin;
+    gm->CoinIcon = s.createObject("Coin Icon")->transform();
+    gm->CoinTarget = s.createObject("Coin Target")->transform();
+    gm->CoinTarget->setPosition({100, 900, 0});
+    gm->CoinPauch = s.createObject("Pouch")->transform();
+    gm->CoinPouchParticle = s.createTemplate("Pouch Burst")->addComponent<ParticleSystem>();
+  }
+};
+
+// 10, 100 and 1000 coins all fly ten: once the pool has its coins, every coin beyond those ten
+// costs the heap nothing, whether the pool's coins are on their first use or a later one.
+TEST_F(PayoutAlloc, TheHeapDoesNotGrowWithTheNumberOfCoins) {
+  const long first = payout(1000);  // makes the pool: each coin's first use
+  payout(1000);  // each coin's second use: the scene's lists reach their working size
+  const long ten = payout(10);
+  const long hundred = payout(100);
+  const long thousand = payout(1000);
+  std::printf("allocations after the press: first 1000 coins %ld; then 10 coins %ld, "
+              "100 coins %ld, 1000 coins %ld\n", first, ten, hundred, thousand);
+  EXPECT_EQ(hundred, ten);
+  EXPECT_EQ(thousand, ten);
+}
+
+TEST_F(PayoutAlloc, TheCounterSeesAllocations) {
+  counting = true;
+  allocations = 0;
+  auto* v = new std::vector<int>(100);
+  counting = false;
+  delete v;
+  EXPECT_EQ(allocations, 2);
+}
+
+}  // namespace
+}  // namespace tr::test
