@@ -1,13 +1,10 @@
 // The coin payout takes its coins from a pool, so its frames touch the heap the same for 10 coins
 // as for 1000: what is left is per flying coin (its flight's tween, the pouch burst), and a
 // payout has ten to fifteen of those whatever its size.
-// This binary replaces the global allocation functions with counting ones, so it stands alone.
+// This binary counts allocations (tests/support/counting_allocator), so it stands alone.
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
 #include <string>
 
 #include "game/coin_collection.h"
@@ -16,48 +13,14 @@
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
 #include "platform/render/particle_system.h"
+#include "tests/support/counting_allocator.h"
 #include "tests/support/game_flow_fixture.h"
-
-namespace {
-std::atomic<bool> counting = false;
-std::atomic<long> allocations = 0;
-
-void* allocate(std::size_t size, std::size_t align = 0) {
-  if (counting) ++allocations;
-  if (size == 0) size = 1;
-  void* p = align > alignof(std::max_align_t)
-                ? std::aligned_alloc(align, (size + align - 1) / align * align)
-                : std::malloc(size);
-  if (!p) throw std::bad_alloc();
-  return p;
-}
-}  // namespace
-
-void* operator new(std::size_t n) { return allocate(n); }
-void* operator new[](std::size_t n) { return allocate(n); }
-void* operator new(std::size_t n, std::align_val_t a) { return allocate(n, std::size_t(a)); }
-void* operator new[](std::size_t n, std::align_val_t a) { return allocate(n, std::size_t(a)); }
-void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
-  try {
-    return allocate(n);
-  } catch (...) {
-    return nullptr;
-  }
-}
-void* operator new[](std::size_t n, const std::nothrow_t& t) noexcept {
-  return operator new(n, t);
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
 
 namespace tr::test {
 namespace {
+
+using heap::allocations;
+using heap::counting;
 
 // Stands in for the controller as the payout's host, so the test can end a payout before its
 // reload and pay again into the same pool.
@@ -123,8 +86,10 @@ TEST_F(PayoutAlloc, TheHeapDoesNotGrowWithTheNumberOfCoins) {
   const long ten = payout(10);
   const long hundred = payout(100);
   const long thousand = payout(1000);
-  std::printf("allocations after the press: first 1000 coins %ld; then 10 coins %ld, "
-              "100 coins %ld, 1000 coins %ld\n", first, ten, hundred, thousand);
+  std::printf(
+      "allocations after the press: first 1000 coins %ld; then 10 coins %ld, "
+      "100 coins %ld, 1000 coins %ld\n",
+      first, ten, hundred, thousand);
   EXPECT_EQ(hundred, ten);
   EXPECT_EQ(thousand, ten);
 }

@@ -393,7 +393,7 @@ TEST_F(Reward, FlyingCoinsLeaveOneEveryTwentiethOfASecond) {
 TEST_F(Reward, ASecondPayoutTakesThePooledCoinsAgainReset) {
   gm->TxtReward->setText("20");  // coins 1, 3, 5, ... fly; 2, 4, 6, ... are unseen
   host->startRoutine(gm->GenerateCoinOnFinish());
-  seconds(2.2f);  // every coin has done its work and gone back
+  seconds(2.2f);                        // every coin has done its work and gone back
   host->gameObject().setActive(false);  // ends this payout before its reload
   ASSERT_EQ(coinIcon->childCount(), 20);
   for (int i = 0; i < 20; ++i) EXPECT_FALSE(coinIcon->child(i)->gameObject().activeSelf()) << i;
