@@ -2,6 +2,9 @@
 // The stored-settings keys the game reads and writes, each with the value the game uses while
 // the key is absent (a fresh install). The settings command lists and checks keys against it.
 
+#include <array>
+#include <cstddef>
+#include <iterator>
 #include <string_view>
 
 namespace tr {
@@ -48,22 +51,21 @@ inline constexpr StoredKey kProgressKeys[] = {
     kRecentLayoutKeys[2],
 };
 
-// Every key the game uses.
-inline constexpr StoredKey kStoredProgress[] = {
-    kLevelKey,
-    kObjectTypeKey,
-    kCoinsKey,
-    kRecentLayoutKeys[0],
-    kRecentLayoutKeys[1],
-    kRecentLayoutKeys[2],
-    kSoundKey,
-    kMusicKey,
-    kVibrationKey,
-    kWindowWidthKey,
-    kWindowHeightKey,
-    kWindowFullscreenKey,
+// The player's choices, kept over a reset.
+inline constexpr StoredKey kChoiceKeys[] = {
+    kSoundKey,         kMusicKey,        kVibrationKey,
+    kWindowWidthKey,   kWindowHeightKey, kWindowFullscreenKey,
     kMultisamplingKey,
 };
+
+// Every key the game uses: the progress, then the choices, each listed once above.
+inline constexpr auto kStoredProgress = [] {
+  std::array<StoredKey, std::size(kProgressKeys) + std::size(kChoiceKeys)> all{};
+  size_t i = 0;
+  for (const StoredKey& key : kProgressKeys) all[i++] = key;
+  for (const StoredKey& key : kChoiceKeys) all[i++] = key;
+  return all;
+}();
 
 inline const StoredKey* findStoredKey(std::string_view name) {
   for (const StoredKey& key : kStoredProgress)
