@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cmath>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "platform/core/engine.h"
@@ -136,22 +137,30 @@ void BM_RawBulletStep(benchmark::State& state) {
       benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
+// Steps two worlds in turn each iteration, so machine noise falls on both alike; the seconds
+// each took in all.
+template <class A, class B>
+std::pair<double, double> stepInTurn(benchmark::State& state, A& a, B& b) {
+  using Clock = std::chrono::steady_clock;
+  double aSeconds = 0, bSeconds = 0;
+  for (auto _ : state) {
+    const auto t0 = Clock::now();
+    a.step();
+    const auto t1 = Clock::now();
+    b.step();
+    const auto t2 = Clock::now();
+    aSeconds += std::chrono::duration<double>(t1 - t0).count();
+    bSeconds += std::chrono::duration<double>(t2 - t1).count();
+  }
+  return {aSeconds, bSeconds};
+}
+
 // Both worlds in the same run, stepped in turn, so machine noise falls on both alike.
 void BM_BridgeOverhead(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   BridgeWorld bridge(n);
   RawWorld raw(n);
-  using Clock = std::chrono::steady_clock;
-  double rawSeconds = 0, bridgeSeconds = 0;
-  for (auto _ : state) {
-    auto t0 = Clock::now();
-    raw.step();
-    auto t1 = Clock::now();
-    bridge.step();
-    auto t2 = Clock::now();
-    rawSeconds += std::chrono::duration<double>(t1 - t0).count();
-    bridgeSeconds += std::chrono::duration<double>(t2 - t1).count();
-  }
+  const auto [rawSeconds, bridgeSeconds] = stepInTurn(state, raw, bridge);
   const double steps = static_cast<double>(state.iterations());
   // Both worlds must have moved alike for the ratio to mean anything: bodies still awake.
   int rawAwake = 0, bridgeAwake = 0;
@@ -202,17 +211,7 @@ struct TriggerWorld {
 
 void BM_StaticTriggersStep(benchmark::State& state) {
   TriggerWorld plain(20, 0), gated(20, 400);
-  using Clock = std::chrono::steady_clock;
-  double plainSeconds = 0, gatedSeconds = 0;
-  for (auto _ : state) {
-    auto t0 = Clock::now();
-    plain.step();
-    auto t1 = Clock::now();
-    gated.step();
-    auto t2 = Clock::now();
-    plainSeconds += std::chrono::duration<double>(t1 - t0).count();
-    gatedSeconds += std::chrono::duration<double>(t2 - t1).count();
-  }
+  const auto [plainSeconds, gatedSeconds] = stepInTurn(state, plain, gated);
   const double steps = static_cast<double>(state.iterations());
   state.counters["plain_us"] = plainSeconds / steps * 1e6;
   state.counters["with_triggers_us"] = gatedSeconds / steps * 1e6;
