@@ -41,12 +41,21 @@ void PhysicsBridge::configureMotion(BodyState& s, const Rigidbody& body) {
   }
 }
 
+BodyState* PhysicsBridge::newBodyState() {
+  BodyState* s = nullptr;
+  if (spareBodies_.empty()) {
+    s = new BodyState;
+  } else {
+    s = spareBodies_.back().release();
+    spareBodies_.pop_back();
+  }
+  s->world = &owner_;
+  return s;
+}
+
 void PhysicsBridge::enableBody(Rigidbody& body) {
   BodyState*& sp = *body.state_;
-  if (!sp) {
-    sp = new BodyState;
-    sp->world = &owner_;
-  }
+  if (!sp) sp = newBodyState();
   BodyState& s = *sp;
   if (s.inWorld) return;
   if (!s.rb) {
@@ -84,7 +93,8 @@ void PhysicsBridge::enableBody(Rigidbody& body) {
 }
 
 void PhysicsBridge::claimSubtree(GameObject& go) {
-  for (Collider* c : go.getComponents<Collider>()) markDirty(*c, false);
+  for (const auto& comp : go.components())
+    if (auto* c = dynamic_cast<Collider*>(comp.get())) markDirty(*c, false);
   for (Transform* child : go.transform().children()) claimSubtree(child->gameObject());
 }
 
