@@ -25,15 +25,14 @@ constexpr size_t kAlign = 16;
 
 // Block sizes, header included, about 1.5x apart. Bullet's per-pair and per-leaf objects are
 // well under a kilobyte; the step's growing arrays reach a few kilobytes.
-constexpr std::array<uint32_t, 19> kSizes = {32,   48,   64,   96,   128,  192,  256,
-                                             384,  512,  768,  1024, 1536, 2048, 3072,
+constexpr std::array<uint32_t, 19> kSizes = {32,   48,   64,   96,    128,  192,  256,
+                                             384,  512,  768,  1024,  1536, 2048, 3072,
                                              4096, 6144, 8192, 12288, 16384};
 // How many of each size a warmed heap keeps free: about twice what the first throw of a played
 // level takes of each (measured over a run of levels), and more for the small sizes that pairs
 // and tree leaves use.
-constexpr std::array<uint16_t, kSizes.size()> kWarm = {512, 512, 512, 256, 256, 128, 128,
-                                                       64,  64,  32,  32,  16,  16,  8,
-                                                       8,   4,   4,   2,   2};
+constexpr std::array<uint16_t, kSizes.size()> kWarm = {
+    512, 512, 512, 256, 256, 128, 128, 64, 64, 32, 32, 16, 16, 8, 8, 4, 4, 2, 2};
 constexpr size_t kChunkBytes = 16384;  // blocks are taken from the heap this many bytes at a time
 
 struct FreeBlock {
@@ -105,7 +104,7 @@ class BlockHeap {
   void addChunk(size_t c) {
     const size_t size = kSizes[c];
     const size_t count = std::max<size_t>(4, kChunkBytes / size);
-    auto* chunk = static_cast<char*>(::operator new(size * count, std::align_val_t(kAlign)));
+    auto* chunk = static_cast<char*>(::operator new(size* count, std::align_val_t(kAlign)));
     ++chunks_;
     for (size_t i = count; i-- > 0;) {
       auto* b = reinterpret_cast<FreeBlock*>(chunk + i * size);
@@ -118,8 +117,8 @@ class BlockHeap {
   void* allocateLarge(size_t size, size_t align) {
     align = std::max(align, kAlign);
     const size_t shift = align >= sizeof(Header) ? align - sizeof(Header) : 0;
-    auto* base = static_cast<char*>(
-        ::operator new(shift + sizeof(Header) + size, std::align_val_t(kAlign)));
+    auto* base =
+        static_cast<char*>(::operator new(shift + sizeof(Header) + size, std::align_val_t(kAlign)));
     // The header sits just before an `align`-aligned address.
     char* start = base + sizeof(Header);
     const auto mis = reinterpret_cast<uintptr_t>(start) % align;
