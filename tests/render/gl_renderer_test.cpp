@@ -1,11 +1,18 @@
 #include <gtest/gtest.h>
 
+#define STB_IMAGE_IMPLEMENTATION
+#include <stb/stb_image.h>
+
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
+#include <memory>
+#include <random>
 
 #include "gl_fixture.h"
 #include "platform/render/gl/gl_drawer.h"
+#include "platform/render/gl/png_writer.h"
 #include "platform/render/mesh_builders.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/render/particle_system.h"
@@ -307,6 +314,43 @@ TEST_F(SceneDrawing, ScreenshotsArePngFilesAndBadPathsFail) {
   in.seekg(0, std::ios::end);
   EXPECT_GT(in.tellg(), 100);
   EXPECT_FALSE(drawer->saveScreenshot("/nonexistent-folder/shot.png", kWidth, kHeight));
+}
+
+// What a PNG file holds decodes to the pixels given, top row first: flat areas, a gradient and
+// noise (which does not compress), at sizes down to one pixel.
+TEST(PngFiles, DecodeToThePixelsWritten) {
+  const TempDir dir("tr_png");
+  std::mt19937 noise(7);
+  for (auto [w, h] : {std::pair{1, 1}, {3, 2}, {257, 130}, {540, 960}}) {
+    std::vector<uint8_t> bottomUp(size_t(w) * size_t(h) * 4);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        uint8_t* p = &bottomUp[(size_t(y) * size_t(w) + size_t(x)) * 4];
+        const bool noisy = x > w / 2 && y < h / 2, flat = y >= h / 2;
+        for (int c = 0; c < 4; ++c)
+          p[c] = noisy ? uint8_t(noise()) : flat ? uint8_t(40 * c) : uint8_t(x * 3 + y + c);
+      }
+    const std::string path = (dir / ("p" + std::to_string(w) + ".png")).string();
+    std::string error;
+    ASSERT_TRUE(writePng(path, w, h, bottomUp, error)) << error;
+    int rw = 0, rh = 0, channels = 0;
+    std::unique_ptr<uint8_t, void (*)(void*)> read(stbi_load(path.c_str(), &rw, &rh, &channels, 4),
+                                                   stbi_image_free);
+    ASSERT_TRUE(read) << w << "x" << h << ": " << stbi_failure_reason();
+    ASSERT_EQ(rw, w);
+    ASSERT_EQ(rh, h);
+    EXPECT_EQ(channels, 4);
+    const size_t row = size_t(w) * 4;
+    size_t wrong = 0;
+    for (int y = 0; y < h; ++y)
+      wrong += std::memcmp(read.get() + size_t(y) * row, &bottomUp[size_t(h - 1 - y) * row], row)
+                   ? 1
+                   : 0;
+    EXPECT_EQ(wrong, 0u) << "rows differ in " << w << "x" << h;
+  }
+  std::string error;
+  EXPECT_FALSE(writePng((dir / "none.png").string(), 0, 4, {}, error));
+  EXPECT_FALSE(error.empty());
 }
 
 // The phone path: every built-in shader builds and draws under OpenGL ES 3.0.
