@@ -185,9 +185,12 @@ TEST(StepAllocations, PartsBecomingBodiesStepWithoutTheHeap) {
     late->addComponent<Rigidbody>()->mass = 0.2f;
   });
   ps.steps(30);
-  // A component started in play, as a level starts many: the scene's start lists have their
-  // storage before the parts' bodies queue their starts.
-  ps.find("Ground")->addComponent<Tally>();
+  // A component started and an object switched on in play, as a level has many: the scene's
+  // own lists have their storage before the parts are switched on.
+  GameObject& ground = *ps.find("Ground");
+  ground.addComponent<Tally>();
+  ground.setActive(false);
+  ground.setActive(true);
   ps.steps(1);
   Transform& copy = ps.find("Copy")->transform();  // finding by name skips inactive objects
   GameObject* parts[] = {&copy.child(0)->gameObject(), &copy.child(1)->gameObject()};
