@@ -39,7 +39,15 @@ void ComponentList::compact() {
 // ---------------------------------------------------------------- Scene
 
 Scene::Scene(Engine& engine, int buildIndex, std::string name)
-    : engine_(engine), buildIndex_(buildIndex), name_(std::move(name)) {}
+    : engine_(engine), buildIndex_(buildIndex), name_(std::move(name)) {
+  // Deep enough for the usual hierarchies and handlers nesting walks, so the first walks during
+  // play find their lists ready.
+  childLists_.prime(16, 64);
+  treeLists_.prime(2, 256);
+  destroys_.reserve(256);
+  pendingStarts_.reserve(128);
+  startBatch_.reserve(128);
+}
 
 Scene::~Scene() {
   // Disable everything, then destroy everything, then let the systems go. Handlers may still
@@ -100,6 +108,9 @@ void Scene::build(const std::function<void(Scene&)>& builder) {
   building_ = true;
   builder(*this);
   building_ = false;
+  // Room for what joins the per-frame lists during play (copies, objects shown later).
+  objects_.reserve(objects_.size() * 2);
+  for (ComponentList* list : {&updates_, &fixedUpdates_, &lateUpdates_}) list->reserve(256);
   // Creation and activation for everything the builder made, in creation order.
   for (size_t i = 0; i < objects_.size(); ++i) {
     GameObject* go = objects_[i].get();

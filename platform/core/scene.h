@@ -38,6 +38,8 @@ class ComponentList {
     if (holes_) compact();
   }
   size_t size() const { return entries_.size() - holes_; }
+  // Room for `more` entries beyond those listed now.
+  void reserve(size_t more) { entries_.reserve(entries_.size() + more); }
 
  private:
   void compact();
@@ -52,6 +54,14 @@ class ComponentList {
 template <class T>
 class ScratchLists {
  public:
+  // Makes `count` spare lists of `capacity` each ahead of use.
+  void prime(size_t count, size_t capacity) {
+    for (; spare_.size() < count;) {
+      spare_.push_back(std::make_unique<std::vector<T>>());
+      spare_.back()->reserve(capacity);
+    }
+  }
+
   class Lease {
    public:
     explicit Lease(ScratchLists& from) : from_(from), list_(from.take()) {}
