@@ -8,6 +8,8 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "app/autoplayer.h"
 #include "course/obstacle_formation.h"
@@ -239,6 +241,47 @@ TEST_F(LevelScenario, OneEnergyGatePerPassWhereLanesMeet) {
     if (c.fired >= 0) EXPECT_EQ(fired, c.fired);
     else EXPECT_LE(fired, 1);
   }
+}
+
+// A pair run's copies stand a step behind one another in a lane; only the nearest, the first the
+// runner meets, shows the amount, so no label in a column peeks out above another. Every energy
+// gate has a label, and the copies behind still stand there (their frames show the run).
+TEST_F(LevelScenario, OneAmountLabelPerPairRun) {
+  int copies = 0;
+  for (int level = 0; level < 4; ++level) {
+    SCOPED_TRACE(level);
+    loadLevel();
+    struct Gate {
+      float x, z;
+      bool labelShown;
+      std::string name;
+    };
+    std::vector<Gate> gates;
+    for (Transform* t : ObstacleFormation::Instance->ObstacleContainer->children()) {
+      auto* gate = t->gameObject().getComponent<ObstacleManager>();
+      if (!gate ||
+          !(t->gameObject().compareTag("Obstacle 1") || t->gameObject().compareTag("Obstacle 2")))
+        continue;
+      ASSERT_TRUE(gate->Label) << t->gameObject().name;
+      gates.push_back({t->localPosition().x, t->localPosition().z, gate->Label->activeInHierarchy(),
+                       t->gameObject().name});
+    }
+    for (const Gate& g : gates) {
+      const Gate* ahead = nullptr;  // the nearest gate of the same lane in front of it
+      for (const Gate& o : gates)
+        if (std::fabs(o.x - g.x) < 0.01f && o.z < g.z - 0.01f && (!ahead || o.z > ahead->z))
+          ahead = &o;
+      const bool pairCopy = ahead && g.z - ahead->z < 1.f;
+      if (!pairCopy) {
+        EXPECT_TRUE(g.labelShown) << g.name << " at " << g.x << ", " << g.z;
+        continue;
+      }
+      ++copies;
+      EXPECT_EQ(ahead->name, g.name);
+      EXPECT_FALSE(g.labelShown) << g.name << " at " << g.x << ", " << g.z;
+    }
+  }
+  EXPECT_GT(copies, 0) << "no pair run in these levels";
 }
 
 // The loss flash lights the span of the bar that the loss took, not the part that is kept.
