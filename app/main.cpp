@@ -18,6 +18,7 @@
 #include "app/level_observer.h"
 #include "app/sandbox_script.h"
 #include "app/settings_command.h"
+#include "app/start_phases.h"
 #include "app/window_runner.h"
 #include "game/options.h"
 #include "platform/core/data_folder.h"
@@ -239,6 +240,7 @@ int run(int argc, char** argv) {
     return false;
   };
   engine.log().setEcho(verbose);
+  if (verbose) tr::start_phases::show();
   if (simInMemory) {
     std::cerr << "throwrun: "
               << (*sim                  ? "sim"
@@ -276,6 +278,7 @@ int run(int argc, char** argv) {
     galleryStart.paused = galleryStart.paused || effectsPaused;
   }
   tr::registerGameScenes(engine, galleryStart);
+  tr::start_phases::mark("settings opened, scenes registered");
   int scene = 0;
   if (*sandbox) scene = tr::sandboxSceneIndex();
   if (*effects) scene = tr::effectsSceneIndex();
@@ -299,6 +302,7 @@ int run(int argc, char** argv) {
     }
     tr::HeadlessResult result =
         tr::runHeadless(engine, frames.value_or(autoplay ? INT_MAX : 600), autoplay.get());
+    tr::start_phases::mark("frames run");
     const bool saved = savedAll();
     std::cout << tr::headlessSummary(engine, result, autoplay.get()) << std::endl;
     if (!saved) return finish(1);
@@ -352,16 +356,20 @@ int run(int argc, char** argv) {
     };
   }
   int code = tr::runWindow(engine, window);
+  tr::start_phases::mark("window closed");
   if (autoplay && !autoplay->error().empty())
     std::cerr << "throwrun: " << autoplay->error() << "\n";
   if (!savedAll() && code == 0) code = 1;
-  return finish(code);
+  code = finish(code);
+  tr::start_phases::mark("settings and trace flushed");
+  return code;
 #endif
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  tr::start_phases::begin();
   try {
     return run(argc, argv);
   } catch (const std::exception& e) {

@@ -14,6 +14,7 @@
 
 #include "app/app_icon.h"
 #include "app/frame_pacer.h"
+#include "app/start_phases.h"
 #include "game/stored_progress.h"
 #include "platform/audio/openal/openal_audio.h"
 #include "platform/core/camera.h"
@@ -215,6 +216,7 @@ struct WindowLoop {
                          : std::min(kMaxFrameSeconds, static_cast<float>((now - last) / ticks));
     last = now;
     engine.runFrame(dt);
+    if (frames == 0) start_phases::mark("first frame run");
     if (options.afterFrame) options.afterFrame(engine);
 #if defined(__EMSCRIPTEN__)
     if (browserBack) web::backActionDone(engine.input().backTaken());
@@ -229,8 +231,10 @@ struct WindowLoop {
     const int w = static_cast<int>(space.drawablePixels.x),
               h = static_cast<int>(space.drawablePixels.y);
     drawer->draw(engine, w, h);
+    if (frames == 1) start_phases::mark("first frame drawn");
     if (offscreen && frames >= std::max(1, options.frames)) {
       bool saved = drawer->saveScreenshot(options.screenshot, w, h);
+      start_phases::mark("screenshot saved");
       if (!saved)
         std::fprintf(stderr, "throwrun: could not save the screenshot %s\n",
                      options.screenshot.c_str());
@@ -239,6 +243,7 @@ struct WindowLoop {
       return false;
     }
     SDL_GL_SwapWindow(sdl.window);
+    if (frames == 1) start_phases::mark("first frame shown");
 #if defined(__EMSCRIPTEN__)
     if (frames == 1) web::firstFrameDrawn();
 #else
@@ -282,6 +287,7 @@ int runWindow(Engine& engine, const WindowOptions& options) {
     else std::fprintf(stderr, "%s: %s\n", kNoDisplay, SDL_GetError());
     return 1;
   }
+  start_phases::mark("SDL video up");
   // The browser keeps the loop between animation frames, so it lives on the heap.
   auto owned = std::make_unique<WindowLoop>(engine, options);
   WindowLoop& loop = *owned;
@@ -372,6 +378,7 @@ int runWindow(Engine& engine, const WindowOptions& options) {
     }
   }
 #endif
+  start_phases::mark("window and GL context open");
   if (!sdl.window) {
     std::fprintf(stderr, "throwrun: cannot open a window: %s\n", SDL_GetError());
     return 1;
@@ -396,6 +403,7 @@ int runWindow(Engine& engine, const WindowOptions& options) {
     std::fprintf(stderr, "throwrun: the OpenGL context is not current: %s\n", SDL_GetError());
     return 1;
   }
+  start_phases::mark("renderer made");
 
   // Offscreen runs are headless in all but the picture: no sound, no rumble.
   struct MotorGuard {  // the motor holds an SDL controller: let it go before SDL quits
@@ -421,6 +429,7 @@ int runWindow(Engine& engine, const WindowOptions& options) {
   }
 
   loop.measure();
+  start_phases::mark("sound and devices up");
   loop.last = SDL_GetPerformanceCounter();
   loop.ticks = static_cast<double>(SDL_GetPerformanceFrequency());
 

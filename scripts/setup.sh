@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
   libsdl2-dev libbullet-dev libopenal-dev libepoxy-dev libegl-dev libgles-dev libgl-dev
-  libglm-dev nlohmann-json3-dev libcli11-dev libstb-dev libfreetype-dev fonts-dejavu-core
+  libglm-dev nlohmann-json3-dev libcli11-dev libstb-dev zlib1g-dev libfreetype-dev fonts-dejavu-core
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   clang-format clang-tidy python3 appstream desktop-file-utils
 )

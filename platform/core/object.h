@@ -76,7 +76,7 @@ class CloneContext {
   CloneContext(const CloneContext&) = delete;
   CloneContext& operator=(const CloneContext&) = delete;
 
-  void map(ObjectId original, ObjectId copy) { remap_[original.index] = {original, copy}; }
+  void map(ObjectId original, ObjectId copy) { remap_.push_back({original, copy}); }
   void recordRef(ObjectId* slot) { refs_.push_back(slot); }
   // Points every recorded Ref that names an original at its copy.
   void resolve();
@@ -87,8 +87,12 @@ class CloneContext {
   struct Entry {
     ObjectId original, copy;
   };
-  std::unordered_map<uint32_t, Entry> remap_;
+  // Taken from the spare lists below when not nested, and given back with their capacity, so
+  // copying a hierarchy during play does not touch the heap once it has been done before.
+  std::vector<Entry> remap_;
   std::vector<ObjectId*> refs_;
+  static inline std::vector<Entry> spareRemap_;
+  static inline std::vector<ObjectId*> spareRefs_;
   CloneContext* previous_;
   static inline CloneContext* active_ = nullptr;
 };

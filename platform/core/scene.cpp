@@ -169,8 +169,9 @@ void Scene::activateTree(GameObject& go) {
     Component& c = *go.components_[k];
     if (c.enabled()) enableComponent(c);
   }
-  auto children = go.transform_->children_;  // handlers may re-parent
-  for (Transform* child : children)
+  ScratchLists<Transform*>::Lease children(childLists_);  // handlers may re-parent
+  children->assign(go.transform_->children_.begin(), go.transform_->children_.end());
+  for (Transform* child : *children)
     if (child->gameObject().activeSelf_) activateTree(child->gameObject());
 }
 
@@ -180,8 +181,9 @@ void Scene::deactivateTree(GameObject& go) {
     engine_.routines().stopAll(c);
     disableComponent(c);
   }
-  auto children = go.transform_->children_;
-  for (Transform* child : children)
+  ScratchLists<Transform*>::Lease children(childLists_);
+  children->assign(go.transform_->children_.begin(), go.transform_->children_.end());
+  for (Transform* child : *children)
     if (child->gameObject().activeSelf_) deactivateTree(child->gameObject());
 }
 
@@ -314,14 +316,14 @@ void Scene::destroyNow(GameObject& go) {
   if (go.destroyed_) return;
   if (go.activeInHierarchy()) deactivateTree(go);
   // Mark the whole tree first so handlers see it as going.
-  std::vector<GameObject*> tree;
+  ScratchLists<GameObject*>::Lease tree(treeLists_);
   auto collect = [&](auto& self, GameObject& g) -> void {
     g.destroyed_ = true;
-    tree.push_back(&g);
+    tree->push_back(&g);
     for (Transform* child : g.transform_->children_) self(self, child->gameObject());
   };
   collect(collect, go);
-  for (GameObject* g : tree) {
+  for (GameObject* g : *tree) {
     for (size_t k = 1; k < g->components_.size(); ++k) {
       Component& c = *g->components_[k];
       engine_.routines().stopAll(c);
@@ -336,8 +338,11 @@ void Scene::destroyNow(GameObject& go) {
 }
 
 void Scene::releaseTree(GameObject& go) {
-  auto children = go.transform_->children_;
-  for (Transform* child : children) releaseTree(child->gameObject());
+  {
+    ScratchLists<Transform*>::Lease children(childLists_);
+    children->assign(go.transform_->children_.begin(), go.transform_->children_.end());
+    for (Transform* child : *children) releaseTree(child->gameObject());
+  }
   go.transform_->children_.clear();
   go.transform_->parent_ = nullptr;
   for (size_t k = 1; k < go.components_.size(); ++k) leaveLists(*go.components_[k]);

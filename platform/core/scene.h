@@ -46,6 +46,39 @@ class ComponentList {
   size_t holes_ = 0;
 };
 
+// Lists lent out for the length of a tree walk and taken back with their capacity, one per walk
+// under way (walks nest: handlers run inside them), so walking trees during play does not touch
+// the heap.
+template <class T>
+class ScratchLists {
+ public:
+  class Lease {
+   public:
+    explicit Lease(ScratchLists& from) : from_(from), list_(from.take()) {}
+    ~Lease() {
+      list_->clear();
+      from_.spare_.push_back(std::move(list_));
+    }
+    Lease(const Lease&) = delete;
+    Lease& operator=(const Lease&) = delete;
+    std::vector<T>& operator*() const { return *list_; }
+    std::vector<T>* operator->() const { return list_.get(); }
+
+   private:
+    ScratchLists& from_;
+    std::unique_ptr<std::vector<T>> list_;
+  };
+
+ private:
+  std::unique_ptr<std::vector<T>> take() {
+    if (spare_.empty()) return std::make_unique<std::vector<T>>();
+    auto list = std::move(spare_.back());
+    spare_.pop_back();
+    return list;
+  }
+  std::vector<std::unique_ptr<std::vector<T>>> spare_;
+};
+
 class Scene {
  public:
   Scene(Engine& engine, int buildIndex, std::string name);
@@ -162,6 +195,8 @@ class Scene {
     double due;
   };
   std::vector<PendingDestroy> destroys_;
+  ScratchLists<Transform*> childLists_;
+  ScratchLists<GameObject*> treeLists_;
 };
 
 }  // namespace tr

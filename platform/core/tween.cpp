@@ -18,7 +18,7 @@ float applyEase(Ease ease, float t) {
   return t;
 }
 
-Tween& TweenSystem::to(const Object& target, float duration, std::function<void(float)> apply) {
+Tween& TweenSystem::to(const Object& target, float duration, InplaceFunction<void(float)> apply) {
   std::unique_ptr<Tween> tween;
   if (!spare_.empty()) {
     tween = std::move(spare_.back());
@@ -67,8 +67,13 @@ void TweenSystem::advance(const Time& time) {
 }
 
 void TweenSystem::clear() {
+  // The records stay for the next scene's tweens; what they hold goes now.
+  for (auto& tween : tweens_) {
+    tween->apply_ = nullptr;
+    tween->onComplete_ = nullptr;
+    spare_.push_back(std::move(tween));
+  }
   tweens_.clear();
-  spare_.clear();
 }
 
 }  // namespace tr

@@ -105,14 +105,5 @@ TEST(SteadyFrame, SavingAChangeEveryFrameAllocatesNothing) {
   std::filesystem::remove_all(dir);
 }
 
-TEST(SteadyFrame, TheCounterSeesAllocations) {
-  counting = true;
-  allocations = 0;
-  auto* v = new std::vector<int>(100);
-  counting = false;
-  delete v;
-  EXPECT_EQ(allocations, 2);
-}
-
 }  // namespace
 }  // namespace tr::test

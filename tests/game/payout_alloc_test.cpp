@@ -94,14 +94,5 @@ TEST_F(PayoutAlloc, TheHeapDoesNotGrowWithTheNumberOfCoins) {
   EXPECT_EQ(thousand, ten);
 }
 
-TEST_F(PayoutAlloc, TheCounterSeesAllocations) {
-  counting = true;
-  allocations = 0;
-  auto* v = new std::vector<int>(100);
-  counting = false;
-  delete v;
-  EXPECT_EQ(allocations, 2);
-}
-
 }  // namespace
 }  // namespace tr::test

@@ -1,13 +1,10 @@
 // Steps with steady contacts and triggers held must not touch the heap: the bridge and its contact
 // tracker keep their storage between steps. This binary counts allocations
-// (tests/support/counting_allocator), Bullet's allocator's too, so it stands alone.
+// (tests/support/counting_allocator), so it stands alone; Bullet's come from the physics layer's
+// block heap, which takes its blocks from the heap through operator new, so they count too.
 
-#include <LinearMath/btAlignedAllocator.h>
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
 #include <string>
 
 #include "tests/physics/physics_test_scene.h"
@@ -16,17 +13,6 @@
 namespace {
 using tr::test::heap::allocations;
 using tr::test::heap::counting;
-
-void* bulletAllocate(size_t size) { return tr::test::heap::allocate(size); }
-void* bulletAllocateAligned(size_t size, int align) {
-  return tr::test::heap::allocate(size, size_t(align));
-}
-// Bullet's own allocations counted too, from before it allocates anything.
-const bool bulletCounted = [] {
-  btAlignedAllocSetCustom(bulletAllocate, std::free);
-  btAlignedAllocSetCustomAligned(bulletAllocateAligned, std::free);
-  return true;
-}();
 }  // namespace
 
 namespace tr::test {

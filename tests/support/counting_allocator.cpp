@@ -1,7 +1,10 @@
 #include "tests/support/counting_allocator.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdlib>
 #include <new>
+#include <vector>
 
 namespace tr::test::heap {
 
@@ -16,6 +19,16 @@ void* allocate(std::size_t size, std::size_t align) {
                 : std::malloc(size);
   if (!p) throw std::bad_alloc();
   return p;
+}
+
+// Every binary that asserts "nothing allocated" first shows that its counter sees allocations.
+TEST(CountingAllocator, SeesAllocations) {
+  counting = true;
+  allocations = 0;
+  auto* v = new std::vector<int>(100);
+  counting = false;
+  delete v;
+  EXPECT_EQ(allocations, 2);
 }
 
 }  // namespace tr::test::heap
