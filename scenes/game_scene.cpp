@@ -415,7 +415,7 @@ void buildGameScene(Scene& s) {
   std::vector<ThrowableKit> kits = buildThrowableTemplates(s, gm);
   addThrowableBehaviours(s, gm, kits);
   addFinishArea(s, gm, GameSceneAnchors{ui, course.landing, kLandingLength});
-  addPausePanel(s);
+  addPausePanel(s, gm.LoadingPanel.get());
 }
 
 int registerGameScene(Engine& engine) {

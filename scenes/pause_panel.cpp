@@ -1,5 +1,6 @@
 #include "scenes/pause_panel.h"
 
+#include <algorithm>
 #include <string>
 
 #include "game/options.h"
@@ -19,6 +20,27 @@ namespace tr {
 void PausePanel::awake() {
   options::apply(engine());
   showSwitches();
+}
+
+void PausePanel::start() {
+  if (BtnPause)
+    for (Image* image : BtnPause->gameObject().getComponentsInChildren<Image>(true))
+      pauseLook_.emplace_back(image, image->color.a);
+  showPauseButton();
+}
+
+// After the frame's tweens, so the button follows the cover's fade of this frame.
+void PausePanel::lateUpdate() { showPauseButton(); }
+
+void PausePanel::showPauseButton() {
+  const Image* cover = Cover.get();
+  const float covered =
+      cover && cover->isActiveAndEnabled() ? std::clamp(cover->color.a, 0.f, 1.f) : 0.f;
+  for (auto& [image, alpha] : pauseLook_) {
+    if (!image) continue;
+    image->setEnabled(covered < 1);
+    image->color.a = alpha * (1 - covered);
+  }
 }
 
 // Back from another app or tab the game waits for the player instead of running on at once.
@@ -101,7 +123,7 @@ void bind(Button* b, const Ref<PausePanel>& panel, F f) {
 
 }  // namespace
 
-PausePanel& addPausePanel(Scene& s) {
+PausePanel& addPausePanel(Scene& s, Image* cover) {
   Texture& rounded =
       kit::texture(s, "UI Rounded", 64, 64, [](Texture& t) { paintRoundedRect(t, 20, vec4(1)); });
   Texture& pill =
@@ -123,6 +145,7 @@ PausePanel& addPausePanel(Scene& s) {
   for (float x : {-17.f, 17.f})
     uiImage(s, "Pause Bar", &pp.BtnPause->transform(), {x, 0}, {20, 56}, vec4(1), &rounded);
   bind(pp.BtnPause.get(), ref, [](PausePanel& p) { p.Open(); });
+  pp.Cover = cover;
 
   // The panel: a backdrop that takes every press, and the card.
   GameObject* panel = uiObject(s, "Pause Panel", ui, {540, 960}, {1080, 1920});

@@ -3,9 +3,11 @@
 // pause button on the top bar opens it, and so do the back action (Escape, a phone's or a
 // browser's back) and the app losing the foreground. While it is open the game is paused (see
 // Engine::setGamePaused). It offers resume, the sound, music and vibration switches, a reset of
-// the progress behind a confirmation, and quit.
+// the progress behind a confirmation, and quit. While the loading screen covers the game there is
+// nothing to pause, so the button is not shown there: it shows with the game as the cover fades.
 
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/core/component.h"
@@ -32,8 +34,14 @@ class PausePanel final : public Behaviour<PausePanel> {
   Ref<GameObject> Confirm;  // the reset confirmation, over the panel
   Ref<Button> BtnPause, BtnResume, BtnReset, BtnConfirmReset, BtnCancelReset, BtnQuit;
   std::vector<Switch> Switches;
+  // The loading screen: while it shows, the pause button is drawn only as far as the game shows
+  // through it (not at all while it is opaque, and then not pressable either). The back action
+  // still opens the panel there.
+  Ref<Image> Cover;
 
   void awake() override;
+  void start() override;
+  void lateUpdate() override;
   void onApplicationPause(bool paused) override;
 
   bool isOpen() const;
@@ -47,9 +55,13 @@ class PausePanel final : public Behaviour<PausePanel> {
 
  private:
   void showSwitches();
+  void showPauseButton();
+  // The pause button's images with the alpha the scene gave them.
+  std::vector<std::pair<Ref<Image>, float>> pauseLook_;
 };
 
-// Adds the panel, its canvas and the top bar's pause button to the game scene.
-PausePanel& addPausePanel(Scene& scene);
+// Adds the panel, its canvas and the top bar's pause button to the game scene; `cover` is the
+// loading screen, if the scene has one.
+PausePanel& addPausePanel(Scene& scene, Image* cover = nullptr);
 
 }  // namespace tr

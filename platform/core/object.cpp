@@ -1,5 +1,6 @@
 #include "platform/core/object.h"
 
+#include <algorithm>
 #include <typeinfo>
 
 namespace tr {
@@ -24,6 +25,8 @@ ObjectId ObjectRegistry::add(Object* object) {
   } else {
     index = static_cast<uint32_t>(s.size());
     s.push_back({});
+    // Room to free every slot, so destroying objects never grows the free list.
+    if (free.capacity() < s.capacity()) free.reserve(s.capacity());
   }
   s[index].object = object;
   return {index, s[index].generation};
@@ -39,14 +42,32 @@ void ObjectRegistry::remove(ObjectId id) {
 
 size_t ObjectRegistry::liveCount() { return slots().size() - 1 - freeList().size(); }
 
-CloneContext::CloneContext() : previous_(active_) { active_ = this; }
+CloneContext::CloneContext() : previous_(active_) {
+  active_ = this;
+  if (!previous_) {
+    remap_.swap(spareRemap_);
+    refs_.swap(spareRefs_);
+  }
+}
 
-CloneContext::~CloneContext() { active_ = previous_; }
+CloneContext::~CloneContext() {
+  active_ = previous_;
+  if (!previous_) {
+    remap_.clear();
+    refs_.clear();
+    remap_.swap(spareRemap_);
+    refs_.swap(spareRefs_);
+  }
+}
 
 void CloneContext::resolve() {
+  std::sort(remap_.begin(), remap_.end(),
+            [](const Entry& a, const Entry& b) { return a.original.index < b.original.index; });
   for (ObjectId* slot : refs_) {
-    auto it = remap_.find(slot->index);
-    if (it != remap_.end() && it->second.original == *slot) *slot = it->second.copy;
+    auto it =
+        std::lower_bound(remap_.begin(), remap_.end(), slot->index,
+                         [](const Entry& e, uint32_t index) { return e.original.index < index; });
+    if (it != remap_.end() && it->original == *slot) *slot = it->copy;
   }
   refs_.clear();
 }

@@ -62,6 +62,12 @@ class Object {
   std::string name;
 
  private:
+  friend class Scene;
+  // A copy kept for reuse gives its slot up (its Refs read empty, as for a freed object) and
+  // takes a new one when it is reused, as a new object would.
+  void retireId() { ObjectRegistry::remove(id_); }
+  void renewId() { id_ = ObjectRegistry::add(this); }
+
   ObjectId id_;
 };
 
@@ -76,7 +82,7 @@ class CloneContext {
   CloneContext(const CloneContext&) = delete;
   CloneContext& operator=(const CloneContext&) = delete;
 
-  void map(ObjectId original, ObjectId copy) { remap_[original.index] = {original, copy}; }
+  void map(ObjectId original, ObjectId copy) { remap_.push_back({original, copy}); }
   void recordRef(ObjectId* slot) { refs_.push_back(slot); }
   // Points every recorded Ref that names an original at its copy.
   void resolve();
@@ -87,8 +93,12 @@ class CloneContext {
   struct Entry {
     ObjectId original, copy;
   };
-  std::unordered_map<uint32_t, Entry> remap_;
+  // Taken from the spare lists below when not nested, and given back with their capacity, so
+  // copying a hierarchy during play does not touch the heap once it has been done before.
+  std::vector<Entry> remap_;
   std::vector<ObjectId*> refs_;
+  static inline std::vector<Entry> spareRemap_;
+  static inline std::vector<ObjectId*> spareRefs_;
   CloneContext* previous_;
   static inline CloneContext* active_ = nullptr;
 };
@@ -105,9 +115,19 @@ class Ref {
   template <class U>
   requires std::is_convertible_v<U*, T*> Ref(const Ref<U>& other) : Ref(other.get()) { record(); }
   Ref(const Ref& other) : id_(other.id_) { record(); }
-  Ref& operator=(const Ref& other) = default;
+  // Assignments are recorded like copies: a kept copy is reset by assigning its original's
+  // fields again.
+  Ref& operator=(const Ref& other) {
+    id_ = other.id_;
+    record();
+    return *this;
+  }
   Ref(Ref&& other) noexcept : id_(other.id_) { record(); }
-  Ref& operator=(Ref&& other) noexcept = default;
+  Ref& operator=(Ref&& other) noexcept {
+    id_ = other.id_;
+    record();
+    return *this;
+  }
 
   T* get() const { return static_cast<T*>(ObjectRegistry::find(id_)); }
   T* operator->() const {

@@ -1,6 +1,7 @@
 #include "platform/core/routine.h"
 
 #include <algorithm>
+#include <new>
 
 #include "platform/core/game_object.h"
 #include "platform/core/time.h"
@@ -10,7 +11,32 @@ namespace tr {
 namespace {
 // Clock sums of 1/60 s drift below exact tenths; a routine due within this margin is due.
 constexpr double kWaitSlack = 1e-6;
+// Routine frames by size class; freed frames wait here for the next routine of their class.
+// Single-threaded, like the whole engine.
+constexpr std::size_t kFrameGrain = 64, kFrameClasses = 64;  // pooled up to 4 KiB
+struct FreeFrame {
+  FreeFrame* next;
+};
+FreeFrame* freeFrames[kFrameClasses] = {};
+
+std::size_t frameClass(std::size_t size) { return (size + kFrameGrain - 1) / kFrameGrain; }
 }  // namespace
+
+void* Routine::promise_type::operator new(std::size_t size) {
+  const std::size_t c = frameClass(size);
+  if (c >= kFrameClasses) return ::operator new(size);
+  if (FreeFrame* f = freeFrames[c]) {
+    freeFrames[c] = f->next;
+    return f;
+  }
+  return ::operator new(c* kFrameGrain);
+}
+
+void Routine::promise_type::operator delete(void* frame, std::size_t size) noexcept {
+  const std::size_t c = frameClass(size);
+  if (c >= kFrameClasses) return ::operator delete(frame);
+  freeFrames[c] = new (frame) FreeFrame{freeFrames[c]};
+}
 
 void detail::WaitAwaiter::await_suspend(Routine::Handle h) const noexcept {
   auto& p = h.promise();

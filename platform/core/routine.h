@@ -8,6 +8,7 @@
 // the frame in which its wait is over. It is destroyed when it returns, when its host component is
 // destroyed, or when the host's object is deactivated.
 
+#include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <utility>
@@ -38,6 +39,10 @@ class Routine {
     std::suspend_always final_suspend() noexcept { return {}; }
     void return_void() {}
     void unhandled_exception() { std::terminate(); }
+    // Frames come from a free list kept by size, so a routine started during play costs the
+    // heap nothing once a frame of its size has been used before.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* frame, std::size_t size) noexcept;
   };
   using Handle = std::coroutine_handle<promise_type>;
 

@@ -18,7 +18,15 @@ float applyEase(Ease ease, float t) {
   return t;
 }
 
-Tween& TweenSystem::to(const Object& target, float duration, std::function<void(float)> apply) {
+TweenSystem::TweenSystem() {
+  // Records made ahead, so the first tweens of play find one spare.
+  constexpr size_t kReady = 64;
+  tweens_.reserve(2 * kReady);
+  spare_.reserve(2 * kReady);
+  for (size_t i = 0; i < kReady; ++i) spare_.push_back(std::make_unique<Tween>());
+}
+
+Tween& TweenSystem::to(const Object& target, float duration, InplaceFunction<void(float)> apply) {
   std::unique_ptr<Tween> tween;
   if (!spare_.empty()) {
     tween = std::move(spare_.back());
@@ -67,8 +75,13 @@ void TweenSystem::advance(const Time& time) {
 }
 
 void TweenSystem::clear() {
+  // The records stay for the next scene's tweens; what they hold goes now.
+  for (auto& tween : tweens_) {
+    tween->apply_ = nullptr;
+    tween->onComplete_ = nullptr;
+    spare_.push_back(std::move(tween));
+  }
   tweens_.clear();
-  spare_.clear();
 }
 
 }  // namespace tr

@@ -3,10 +3,10 @@
 // itself, and silently when its target is destroyed. Helpers for particular values (a position,
 // an image's alpha, a volume) sit beside the types they animate and are built on `to`.
 
-#include <functional>
 #include <memory>
 #include <vector>
 
+#include "platform/core/inplace_function.h"
 #include "platform/core/object.h"
 
 namespace tr {
@@ -32,7 +32,7 @@ class Tween {
     unscaled_ = unscaled;
     return *this;
   }
-  Tween& onComplete(std::function<void()> action) {
+  Tween& onComplete(InplaceFunction<void()> action) {
     onComplete_ = std::move(action);
     return *this;
   }
@@ -47,15 +47,18 @@ class Tween {
   Ease ease_ = Ease::OutQuad;
   bool unscaled_ = false;
   bool done_ = false;
-  std::function<void(float)> apply_;  // given the eased progress, 0 to 1 (may leave that range)
-  std::function<void()> onComplete_;
+  // Kept in place, so starting a tween during play costs the heap nothing once its record is
+  // spare.
+  InplaceFunction<void(float)> apply_;  // given the eased progress, 0 to 1 (may leave that range)
+  InplaceFunction<void()> onComplete_;
 };
 
 class TweenSystem {
  public:
+  TweenSystem();
   // `apply` is called with the eased progress each step while `target` lives; `target` is the
   // object whose death ends the tween.
-  Tween& to(const Object& target, float duration, std::function<void(float)> apply);
+  Tween& to(const Object& target, float duration, InplaceFunction<void(float)> apply);
   // One step of every running tween (the tween stage of the frame). Tweens started during the
   // step wait for the next.
   void advance(const Time& time);

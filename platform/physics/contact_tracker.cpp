@@ -13,6 +13,10 @@ namespace tr {
 
 namespace {
 
+constexpr size_t kPairRoom = 256;  // touching pairs in one step
+constexpr size_t kEventRoom = 32;  // reports in one step
+constexpr size_t kPointRoom = 32;  // contact points of one report
+
 uint64_t pairKey(uint32_t a, uint32_t b) {
   return a < b ? (uint64_t{a} << 32) | b : (uint64_t{b} << 32) | a;
 }
@@ -138,7 +142,18 @@ struct ContactTracker::Scratch {
 };
 
 ContactTracker::ContactTracker(PhysicsBridge& bridge)
-    : bridge_(bridge), scratch_(std::make_unique<Scratch>()) {}
+    : bridge_(bridge), scratch_(std::make_unique<Scratch>()) {
+  // Room for a busy step from the start, so a flight's first crowded steps do not grow them.
+  solid_.reserve(kPairRoom);
+  for (auto* keys : {&triggerNow_, &triggerPrev_, &solidNow_, &solidPrev_, &scratch_->keys})
+    keys->reserve(kPairRoom);
+  scratch_->triggers.reserve(kEventRoom);
+  scratch_->collisions.resize(kEventRoom);
+  for (CollisionEvent& e : scratch_->collisions) e.points.reserve(kPointRoom);
+  scratch_->forA.contacts.reserve(kPointRoom);
+  scratch_->forB.contacts.reserve(kPointRoom);
+  scratch_->components.reserve(kEventRoom);
+}
 ContactTracker::~ContactTracker() = default;
 
 void ContactTracker::collect(btDispatcher& dispatcher) {

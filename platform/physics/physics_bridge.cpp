@@ -5,6 +5,7 @@
 
 #include "platform/core/game_object.h"
 #include "platform/core/scene.h"
+#include "platform/physics/bullet_heap.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/contact_tracker.h"
 #include "platform/physics/hinge_joint.h"
@@ -15,6 +16,11 @@
 namespace tr {
 
 namespace {
+
+// Before Bullet allocates anything, as the program starts (bullet_heap.h).
+[[maybe_unused]] const bool bulletHeapReady = (installBulletHeap(), true);
+
+constexpr size_t kListRoom = 128;
 
 constexpr float kSlidingSpeed = 0.05f;  // m/s of tangential motion above which friction is dynamic
 
@@ -86,15 +92,36 @@ class DynamicsWorld final : public btDiscreteDynamicsWorld {
   }
 };
 
+// The solver's arrays of the step keep their size from step to step, but a new world's start
+// small and, in a flight's first crowded steps, grow past the block heap's largest block (tens of
+// kilobytes). A world starts with room for a busy step instead: about twice the most a played
+// level's steps have needed (128 contacts).
+class Solver final : public btSequentialImpulseConstraintSolver {
+ public:
+  Solver() {
+    constexpr int kBodies = 256, kContacts = 256, kJointRows = 64;
+    m_tmpSolverBodyPool.reserve(kBodies);
+    m_tmpSolverContactConstraintPool.reserve(kContacts);
+    m_tmpSolverContactFrictionConstraintPool.reserve(2 * kContacts);
+    m_tmpSolverNonContactConstraintPool.reserve(kJointRows);
+    m_orderTmpConstraintPool.reserve(kContacts);
+    m_orderFrictionConstraintPool.reserve(2 * kContacts);
+    m_orderNonContactConstraintPool.reserve(kJointRows);
+    m_tmpConstraintSizesPool.reserve(kJointRows);
+  }
+};
+
 }  // namespace
 
 // ---------------------------------------------------------------- world
 
 PhysicsBridge::PhysicsBridge(PhysicsWorld& world, Scene& scene) : owner_(world), scene_(scene) {
+  // The scene is loading: Bullet's blocks are taken now, not in the frames of play.
+  warmBulletHeap();
   config_ = std::make_unique<btDefaultCollisionConfiguration>();
   dispatcher_ = std::make_unique<btCollisionDispatcher>(config_.get());
   broadphase_ = std::make_unique<btDbvtBroadphase>();
-  solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
+  solver_ = std::make_unique<Solver>();
   filter_ = std::make_unique<PairFilter>();
   emptyShape_ = std::make_unique<btEmptyShape>();
   world_ = std::make_unique<DynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(),
@@ -105,6 +132,13 @@ PhysicsBridge::PhysicsBridge(PhysicsWorld& world, Scene& scene) : owner_(world),
   world_->getPairCache()->setOverlapFilterCallback(filter_.get());
   world_->setInternalTickCallback(&PhysicsBridge::preTickThunk, this, true);
   contacts_ = std::make_unique<ContactTracker>(*this);
+  // Lists that change in play start with room for a course's worth, so they seldom grow then.
+  bodies_.reserve(kListRoom);
+  fixed_.reserve(4 * kListRoom);
+  registered_.reserve(8 * kListRoom);
+  for (auto* list : {&dirtyColliders_, &colliderBatch_}) list->reserve(kListRoom);
+  for (auto* list : {&dirtyBodies_, &bodyBatch_}) list->reserve(kListRoom);
+  massParts_.reserve(kListRoom);
   // Process-wide; reads only what the colliders carry, so every world can share it.
   gContactAddedCallback = &combineMaterials;
 }
@@ -131,8 +165,9 @@ void PhysicsBridge::setGravity(vec3 g) {
 }
 
 Collider* PhysicsBridge::colliderBySerial(uint32_t serial) const {
-  auto it = registered_.find(serial);
-  return it == registered_.end() ? nullptr : it->second;
+  auto it = std::lower_bound(registered_.begin(), registered_.end(), serial,
+                             [](const auto& e, uint32_t s) { return e.first < s; });
+  return it != registered_.end() && it->first == serial ? it->second : nullptr;
 }
 
 Rigidbody* PhysicsBridge::nearestBody(const Transform& t) {

@@ -23,7 +23,6 @@
 #include <map>
 #include <memory>
 #include <tuple>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/core/math.h"
@@ -198,6 +197,8 @@ class PhysicsBridge {
   void destroyBody(Rigidbody& body);
   void setKinematic(Rigidbody& body, bool on);
   void markMassDirty(Rigidbody& body);
+  // A body's state: one kept ready by prepareShapes when there is one.
+  BodyState* newBodyState();
   static BodyState* state(const Rigidbody& body);
   // The body's state when it is in the world now, else null.
   static BodyState* live(const Rigidbody& body);
@@ -223,7 +224,9 @@ class PhysicsBridge {
   // Settles every pending change of structure.
   void flush();
   void step(float dt);
-  // Fills the hull cache for the mesh colliders on bodies under `root`, enabled or not.
+  // Fills the hull cache for the mesh colliders on bodies under `root`, enabled or not, gives
+  // every collider there its state, and keeps a body state ready for each object there that
+  // has colliders, so any of them can become a body of its own without the heap.
   void prepareShapes(GameObject& root);
   bool lineCast(vec3 from, vec3 to, int layerMask, bool hitTriggers, RaycastHit& hit);
 
@@ -264,11 +267,13 @@ class PhysicsBridge {
   std::unique_ptr<ContactTracker> contacts_;
   vec3 gravity_{0, -9.81f, 0};
 
-  std::vector<Rigidbody*> bodies_;                      // in the world, in the order they joined
-  std::vector<Collider*> fixed_;                        // standalone static colliders and triggers
-  std::unordered_map<uint32_t, Collider*> registered_;  // colliders by serial
-  std::vector<Ref<Collider>> dirtyColliders_;
-  std::vector<Ref<Rigidbody>> dirtyBodies_;
+  std::vector<Rigidbody*> bodies_;  // in the world, in the order they joined
+  std::vector<Collider*> fixed_;    // standalone static colliders and triggers
+  // Colliders by serial, in serial order (serials only grow): storage kept, unlike a map's nodes.
+  std::vector<std::pair<uint32_t, Collider*>> registered_;
+  std::vector<std::unique_ptr<BodyState>> spareBodies_;  // made while loading, for play
+  std::vector<Ref<Collider>> dirtyColliders_, colliderBatch_;
+  std::vector<Ref<Rigidbody>> dirtyBodies_, bodyBatch_;
   std::vector<WheelCollider*> wheels_;
   std::vector<HingeJoint*> joints_;
   std::vector<MassPart> massParts_;  // rebuildBody's, kept to reuse its storage

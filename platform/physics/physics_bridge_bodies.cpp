@@ -15,6 +15,13 @@ namespace {
 
 constexpr float kMinMass = 1e-4f;  // kg; a body never has zero mass while dynamic
 
+// Empties a compound into the state of a new one, keeping its storage: no children, its tree
+// empty (so children added next make the very tree a new compound would), its box unset.
+void clearCompound(btCompoundShape& compound) {
+  for (int i = compound.getNumChildShapes() - 1; i >= 0; --i) compound.removeChildShapeByIndex(i);
+  compound.recalculateLocalAabb();
+}
+
 }  // namespace
 
 void PhysicsBridge::configureMotion(BodyState& s, const Rigidbody& body) {
@@ -41,12 +48,21 @@ void PhysicsBridge::configureMotion(BodyState& s, const Rigidbody& body) {
   }
 }
 
+BodyState* PhysicsBridge::newBodyState() {
+  BodyState* s = nullptr;
+  if (spareBodies_.empty()) {
+    s = new BodyState;
+  } else {
+    s = spareBodies_.back().release();
+    spareBodies_.pop_back();
+  }
+  s->world = &owner_;
+  return s;
+}
+
 void PhysicsBridge::enableBody(Rigidbody& body) {
   BodyState*& sp = *body.state_;
-  if (!sp) {
-    sp = new BodyState;
-    sp->world = &owner_;
-  }
+  if (!sp) sp = newBodyState();
   BodyState& s = *sp;
   if (s.inWorld) return;
   if (!s.rb) {
@@ -84,7 +100,8 @@ void PhysicsBridge::enableBody(Rigidbody& body) {
 }
 
 void PhysicsBridge::claimSubtree(GameObject& go) {
-  for (Collider* c : go.getComponents<Collider>()) markDirty(*c, false);
+  for (const auto& comp : go.components())
+    if (auto* c = dynamic_cast<Collider*>(comp.get())) markDirty(*c, false);
   for (Transform* child : go.transform().children()) claimSubtree(child->gameObject());
 }
 
@@ -112,7 +129,7 @@ void PhysicsBridge::disableBody(Rigidbody& body) {
   s->parts.clear();
   s->triggers.clear();
   s->rb->setCollisionShape(emptyShape_.get());
-  s->compound = std::make_unique<btCompoundShape>();  // the child shapes stay with their colliders
+  clearCompound(*s->compound);  // the child shapes stay with their colliders
   s->massDirty = false;
   jointsDirty_ = true;
 }
@@ -173,15 +190,16 @@ void PhysicsBridge::rebuildBody(Rigidbody& body) {
   const btVector3& inertia = props.inertia;
   s.inertia = inertia;
 
-  auto compound = std::make_unique<btCompoundShape>(true, static_cast<int>(s.parts.size()));
+  // The compound is refilled in place, children in serial order, exactly as a new one is built:
+  // the order of its children and its tree decide the order contacts are found in.
+  btCompoundShape& compound = *s.compound;
+  clearCompound(compound);
   for (Collider* c : s.parts) {
     const ColliderState& cs = *state(*c);
-    compound->addChildShape(shift(-com) * toBt(cs.relPos, cs.relRot) * shift(cs.shape.offset),
-                            cs.shape.shape.get());
+    compound.addChildShape(shift(-com) * toBt(cs.relPos, cs.relRot) * shift(cs.shape.offset),
+                           cs.shape.shape.get());
   }
 
-  std::unique_ptr<btCompoundShape> old = std::move(s.compound);
-  s.compound = std::move(compound);
   btRigidBody& rb = *s.rb;
   rb.setCollisionShape(s.parts.empty() ? static_cast<btCollisionShape*>(emptyShape_.get())
                                        : s.compound.get());
@@ -203,7 +221,6 @@ void PhysicsBridge::rebuildBody(Rigidbody& body) {
   world_->updateSingleAabb(&rb);
   // Contacts and their algorithms were made for the old shape.
   world_->getPairCache()->cleanProxyFromPairs(rb.getBroadphaseHandle(), dispatcher_.get());
-  old.reset();
   ++s.frameSerial;
   jointsDirty_ = true;
 }

@@ -1,11 +1,17 @@
 #include "platform/physics/physics_bridge.h"
 
+#include <algorithm>
+
 #include "platform/core/game_object.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/physics_world.h"
 #include "platform/physics/rigidbody.h"
 
 namespace tr {
+
+namespace {
+constexpr size_t kSpareParts = 4;  // colliders a body made in play is ready to hold
+}  // namespace
 
 void PhysicsBridge::enableCollider(Collider& c) {
   ColliderState*& sp = *c.state_;
@@ -15,7 +21,7 @@ void PhysicsBridge::enableCollider(Collider& c) {
   }
   if (sp->serial) return;
   sp->serial = ++nextSerial_;
-  registered_[sp->serial] = &c;
+  registered_.emplace_back(sp->serial, &c);
   markDirty(c, true);
 }
 
@@ -23,7 +29,9 @@ void PhysicsBridge::disableCollider(Collider& c) {
   ColliderState* s = state(c);
   if (!s || !s->serial) return;
   detach(c);
-  registered_.erase(s->serial);
+  auto it = std::lower_bound(registered_.begin(), registered_.end(), s->serial,
+                             [](const auto& e, uint32_t serial) { return e.first < serial; });
+  if (it != registered_.end() && it->first == s->serial) registered_.erase(it);
   s->serial = 0;
   s->dirty = false;
 }
@@ -189,6 +197,7 @@ void PhysicsBridge::placeStandalone(Collider& c, ColliderState& s, Rigidbody* bo
 
 void PhysicsBridge::prepareShapes(GameObject& root) {
   std::vector<Transform*> open{&root.transform()};
+  size_t bodiesWanted = 0;
   while (!open.empty()) {
     Transform* t = open.back();
     open.pop_back();
@@ -196,13 +205,42 @@ void PhysicsBridge::prepareShapes(GameObject& root) {
     bool onBody = false;
     for (const Transform* p = t; p && !onBody; p = p->parent())
       onBody = p->gameObject().getComponent<Rigidbody>() != nullptr;
-    if (!onBody) continue;
-    for (const auto& comp : t->gameObject().components())
-      if (auto* mc = dynamic_cast<MeshCollider*>(comp.get())) {
+    bool hasCollider = false;
+    for (const auto& comp : t->gameObject().components()) {
+      auto* c = dynamic_cast<Collider*>(comp.get());
+      if (!c) continue;
+      hasCollider = true;
+      if (!*c->state_) {
+        *c->state_ = new ColliderState;
+        (*c->state_)->world = &owner_;
+      }
+      if (auto* mc = dynamic_cast<MeshCollider*>(c); mc && onBody) {
         ColliderShape scratch;
         scratch.hulls = &hulls_;
         static_cast<Collider&>(*mc).buildShape(scratch, absScale(mc->transform()), true);
       }
+    }
+    if (Rigidbody* own = t->gameObject().getComponent<Rigidbody>()) {
+      // Its state now, with room for all the colliders it may hold.
+      if (!*own->state_) *own->state_ = newBodyState();
+      size_t colliders = 0;
+      auto count = [&](auto& self, const GameObject& go) -> void {
+        for (const auto& comp : go.components())
+          colliders += dynamic_cast<const Collider*>(comp.get()) != nullptr;
+        for (const Transform* child : go.transform().children()) self(self, child->gameObject());
+      };
+      count(count, own->gameObject());
+      (*own->state_)->parts.reserve(colliders);
+      (*own->state_)->triggers.reserve(colliders);
+    } else if (hasCollider) {
+      ++bodiesWanted;
+    }
+  }
+  while (spareBodies_.size() < bodiesWanted) {
+    auto s = std::make_unique<BodyState>();
+    s->parts.reserve(kSpareParts);
+    s->triggers.reserve(kSpareParts);
+    spareBodies_.push_back(std::move(s));
   }
 }
 

@@ -11,19 +11,21 @@ namespace tr {
 
 void PhysicsBridge::flush() {
   // Placing a collider can dirty its body; rebuilding a body dirties nothing new.
+  // Resolving and rebuilding call no handlers, so nothing flushes inside a batch; the batch
+  // lists keep their storage from flush to flush.
   while (!dirtyColliders_.empty()) {
-    std::vector<Ref<Collider>> batch;
-    batch.swap(dirtyColliders_);
-    for (auto& ref : batch)
+    colliderBatch_.swap(dirtyColliders_);
+    for (auto& ref : colliderBatch_)
       if (Collider* c = ref.get())
         if (ColliderState* s = state(*c); s && s->dirty) resolve(*c);
+    colliderBatch_.clear();
   }
   if (!dirtyBodies_.empty()) {
-    std::vector<Ref<Rigidbody>> batch;
-    batch.swap(dirtyBodies_);
-    for (auto& ref : batch)
+    bodyBatch_.swap(dirtyBodies_);
+    for (auto& ref : bodyBatch_)
       if (Rigidbody* b = ref.get())
         if (BodyState* s = state(*b); s && s->massDirty) rebuildBody(*b);
+    bodyBatch_.clear();
   }
   if (jointsDirty_) {
     jointsDirty_ = false;

@@ -81,10 +81,8 @@ void Rigidbody::setUseGravity(bool on) {
 }
 
 void Rigidbody::setCenterOfMass(vec3 local) {
-  if (!*state_) {  // not in the world yet: kept for when it joins
-    *state_ = new BodyState;
-    (*state_)->world = &scene().system<PhysicsWorld>();
-  }
+  if (!*state_)  // not in the world yet: kept for when it joins
+    *state_ = scene().system<PhysicsWorld>().bridge().newBodyState();
   BodyState& s = **state_;
   s.comSet = true;
   s.comLocal = local;

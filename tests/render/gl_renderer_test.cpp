@@ -199,6 +199,47 @@ TEST_F(SceneDrawing, BothShadingPathsDrawTheSamePicture) {
   EXPECT_LT(double(off) / double(full.size()), 0.01);
 }
 
+// The lighter path ramps the fog per vertex on small meshes and per pixel on large ones; both
+// match the full path's per-pixel fog at every depth of the ramp, textured or not.
+TEST_F(SceneDrawing, BothShadingPathsFogAlikeAtEveryDistance) {
+  Camera* cam = nullptr;
+  const float depths[] = {20, 44, 60, 85, 110, 132, 150};
+  // Each box on its own line of sight, nearer ones lower.
+  auto at = [&](size_t i) { return vec3(0, depths[i] * (0.1f * float(i) - 0.3f), depths[i]); };
+  build([&](Scene& s) {
+    cam = &addCamera(s, {0, 0, 0}, {0, 0, 1}, {0.5f, 0.7f, 0.9f, 1});
+    GameObject* sun = s.createObject("Sun");
+    sun->transform().setRotation(fromEuler({20, 10, 0}));
+    sun->addComponent<DirectionalLight>();
+    Texture& plain = s.assets().create<Texture>("Plain", 4, 4);
+    paintStripes(plain, 1, {0.8f, 0.7f, 0.6f, 1}, {0.8f, 0.7f, 0.6f, 1}, false, 0);
+    Material& untextured = makeMaterial(s, "standard", {0.9f, 0.3f, 0.2f, 1});
+    Material& textured = makeMaterial(s, "standard", {0.5f, 0.9f, 0.4f, 1});
+    textured.setMainTexture(plain);
+    for (Material* m : {&untextured, &textured}) m->setFloat("_Glossiness", 0);
+    for (size_t i = 0; i < std::size(depths); ++i)
+      addMesh(s, "Box " + std::to_string(i), makeBoxMesh(s.assets(), "Box", vec3(3)), at(i),
+              i % 2 ? textured : untextured);
+    // A wall far wider than the ramp's steps, below them: fogged per pixel.
+    addMesh(s, "Wall", makeBoxMesh(s.assets(), "Wall", {400, 2, 1}), {0, -45, 100}, untextured);
+  });
+  engine.scene()->system<RenderSettings>().shadows = false;
+  std::vector<vec4> seen[2];
+  for (int light = 0; light < 2; ++light) {
+    renderer().setLightShading(light != 0);
+    render();
+    for (size_t i = 0; i < std::size(depths); ++i)
+      seen[light].push_back(pixel(vec2(cam->worldToScreenPoint(at(i) - vec3(0, 0, 1.5f)))));
+    for (float x : {-60.f, -20.f, 0.f, 40.f})
+      seen[light].push_back(pixel(vec2(cam->worldToScreenPoint({x, -45, 99.5f}))));
+  }
+  for (size_t i = 0; i < seen[0].size(); ++i)
+    for (int c = 0; c < 3; ++c) EXPECT_NEAR(seen[1][i][c], seen[0][i][c], 2.5f / 255) << i;
+  // The ramp really is in the picture: the nearest box in its own colour, the farthest in fog.
+  EXPECT_GT(seen[1][0].r, seen[1][0].b * 2);
+  EXPECT_NEAR(seen[1][std::size(depths) - 1].b, 0.9f, 0.02f);
+}
+
 TEST_F(SceneDrawing, FarObjectsFadeIntoTheFogColour) {
   Camera* cam = nullptr;
   build([&](Scene& s) {
@@ -328,6 +369,18 @@ TEST_F(GlesDrawing, MeshesParticlesImagesAndTextDraw) {
             makeMaterial(s, "standard", {0.9f, 0.1f, 0.1f, 1}));
     addMesh(s, "Flat", makeQuadMesh(s.assets(), "Quad"), {1.5f, 0.5f, 0},
             makeMaterial(s, "unlit", {0, 1, 0, 1}));
+    // Textured, large and two-sided: the variants of the lighter path.
+    Texture& grey = s.assets().create<Texture>("Grey", 4, 4);
+    paintStripes(grey, 2, vec4(0.7f), vec4(0.6f), false, 0);
+    Material& ground = makeMaterial(s, "standard", vec4(1));
+    ground.setMainTexture(grey);
+    addMesh(s, "Ground", makePlaneMesh(s.assets(), "Ground", {40, 40}), {0, -0.01f, 0}, ground);
+    Material& card = makeMaterial(s, "standard", {0.2f, 0.5f, 1, 1});
+    card.setMainTexture(grey);
+    card.setFloat("_Cull", 0);
+    addMesh(s, "Card", makeQuadMesh(s.assets(), "Card"), {-1.5f, 2, 1}, card)
+        .transform()
+        .setRotation(angleAxis(180, kUp));
     auto* ps = s.createObject("Glow")->addComponent<ParticleSystem>();
     ps->startSpeed = ps->gravity = 0;
     ps->startSize = ps->endSize = 0.8f;
@@ -343,7 +396,14 @@ TEST_F(GlesDrawing, MeshesParticlesImagesAndTextDraw) {
     label->addComponent<UIRect>()->size = {1000, 200};
     label->addComponent<Text>()->initialText("GLES");
   });
-  render();
+  for (bool light : {false, true}) {
+    renderer().setLightShading(light);
+    render();
+    EXPECT_GT(pixel(vec2(cam->worldToScreenPoint({0, 0, -3}))).g, 0.2f) << light;
+    const vec4 back = pixel(vec2(cam->worldToScreenPoint({-1.5f, 2, 1})));
+    EXPECT_GT(back.b, 0.2f) << light;
+    EXPECT_GT(back.b, back.r * 1.5f) << light;
+  }
   EXPECT_GT(pixel(vec2(cam->worldToScreenPoint({-1.5f, 0.5f, 0}))).r, 0.4f);
   EXPECT_GT(pixel(vec2(cam->worldToScreenPoint({1.5f, 0.5f, 0}))).g, 0.95f);
   EXPECT_GT(pixel(vec2(cam->worldToScreenPoint({0, 3, 0}))).r, 0.5f);

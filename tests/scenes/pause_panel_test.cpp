@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "game/game_manager.h"
@@ -14,6 +15,7 @@
 #include "platform/core/game_object.h"
 #include "platform/device/vibration_device.h"
 #include "platform/ui/button.h"
+#include "platform/ui/image.h"
 #include "platform/ui/text.h"
 #include "platform/ui/ui_rect.h"
 #include "scenes/game_scene.h"
@@ -167,6 +169,54 @@ TEST_F(PausePanelTest, ResetAsksFirstThenStartsOverKeepingTheSwitches) {
   EXPECT_FALSE(panel().isOpen());
   EXPECT_EQ(gm().TxtLevel->text(), "Level 1");
   EXPECT_EQ(gm().TxtCoin->text(), "100");
+}
+
+// Behind the loading screen there is nothing to pause: the button is not drawn and a press at its
+// place is the loading screen's; it shows as the cover fades, as the top bar does beneath it.
+TEST_F(PausePanelTest, NoPauseButtonOverTheLoadingScreen) {
+  auto drawnAlpha = [&] {
+    float most = 0;
+    for (Image* image : panel().BtnPause->gameObject().getComponentsInChildren<Image>(true))
+      if (image->isActiveAndEnabled()) most = std::max(most, image->color.a);
+    return most;
+  };
+  const float shown = drawnAlpha();
+  ASSERT_GT(shown, 0.9f);  // the bars, once the game is in view
+  vec2 lo, hi;
+  panel().BtnPause->getComponent<UIRect>()->screenRect(lo, hi);
+  const vec2 at = (lo + hi) * 0.5f;
+
+  engine.loadScene(0);  // the next level: the loading screen again
+  engine.runFrame(kFrame);
+  ASSERT_TRUE(gm().LoadingPanel->gameObject().activeSelf());
+  EXPECT_EQ(drawnAlpha(), 0);
+  tap(at);
+  EXPECT_FALSE(panel().isOpen());
+  EXPECT_FALSE(engine.gamePaused());
+
+  // The fade: never more of the button than of the game beneath the cover.
+  bool sawFade = false;
+  for (int i = 0; i < 600 && gm().LoadingPanel->gameObject().activeSelf(); ++i) {
+    engine.runFrame(kFrame);
+    const float cover = gm().LoadingPanel->isActiveAndEnabled() ? gm().LoadingPanel->color.a : 0;
+    EXPECT_LE(drawnAlpha(), shown * (1 - cover) + 1e-4f);
+    sawFade = sawFade || (cover > 0 && cover < 1 && drawnAlpha() > 0);
+  }
+  EXPECT_TRUE(sawFade);
+  EXPECT_FLOAT_EQ(drawnAlpha(), shown);
+  tap(at);
+  EXPECT_TRUE(panel().isOpen());
+}
+
+// The back action still opens the panel on the loading screen: a stray Escape never quits there.
+TEST_F(PausePanelTest, BackOnTheLoadingScreenOpensThePanel) {
+  engine.loadScene(0);
+  engine.runFrame(kFrame);
+  ASSERT_TRUE(gm().LoadingPanel->gameObject().activeSelf());
+  back();
+  EXPECT_TRUE(panel().isOpen());
+  EXPECT_TRUE(engine.input().backTaken());
+  EXPECT_FALSE(engine.quitRequested());
 }
 
 TEST_F(PausePanelTest, QuitAndLeavingTheForeground) {
