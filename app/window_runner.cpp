@@ -352,8 +352,6 @@ int runWindow(Engine& engine, const WindowOptions& options) {
     firstScene = std::async(std::launch::async, [&engine] { engine.beginFrame(kFirstFrame); });
   }
   auto note = [&notes](std::string line) { notes.push_back(std::move(line)); };
-#else
-  auto note = [&engine](const std::string& line) { engine.log().write(line); };
 #endif
 
 #if defined(__EMSCRIPTEN__)
