@@ -40,6 +40,11 @@ namespace tr {
 namespace {
 
 constexpr float kMaxFrameSeconds = 0.1f;
+#if defined(__EMSCRIPTEN__)
+constexpr auto kScreenshotLaunch = std::launch::deferred;  // no threads: written when waited for
+#else
+constexpr auto kScreenshotLaunch = std::launch::async;
+#endif
 constexpr float kFirstFrame = 1.f / 60.f;  // a frame's length at 60 Hz; offscreen, every frame's
 constexpr double kFramesPerSecond = 60;    // the run's step per frame is tuned for it
 constexpr glm::ivec2 kDefaultWindow{kWindowWidthKey.defaultValue, kWindowHeightKey.defaultValue};
@@ -119,6 +124,7 @@ struct WindowLoop {
   bool minimised = false;
   int frames = 0;
   int exitCode = 0;
+  std::future<bool> screenshot;  // the offscreen run's picture being written
   Uint64 last = 0;
   double ticks = 1;
 
@@ -236,12 +242,10 @@ struct WindowLoop {
     drawer->draw(engine, w, h);
     if (frames == 1) start_phases::mark("first frame drawn");
     if (offscreen && frames >= std::max(1, options.frames)) {
-      bool saved = drawer->saveScreenshot(options.screenshot, w, h);
-      start_phases::mark("screenshot saved");
-      if (!saved)
-        std::fprintf(stderr, "throwrun: could not save the screenshot %s\n",
-                     options.screenshot.c_str());
-      exitCode = saved ? 0 : 1;
+      // Read now, written while the window closes (runWindow waits for it).
+      screenshot =
+          std::async(kScreenshotLaunch, drawer->screenshotWriter(options.screenshot, w, h));
+      start_phases::mark("screenshot read");
       remember = false;
       return false;
     }
@@ -485,7 +489,19 @@ int runWindow(Engine& engine, const WindowOptions& options) {
   while (loop.step()) {
   }
   loop.finish();
-  return loop.exitCode;
+  int code = loop.exitCode;
+  std::future<bool> screenshot = std::move(loop.screenshot);
+  motorGuard.reset();
+  owned.reset();  // the window and its GL context close while the picture is written
+  if (screenshot.valid()) {
+    const bool saved = screenshot.get();
+    start_phases::mark("screenshot saved");
+    if (!saved)
+      std::fprintf(stderr, "throwrun: could not save the screenshot %s\n",
+                   options.screenshot.c_str());
+    if (!saved) code = 1;
+  }
+  return code;
 #endif
 }
 
