@@ -331,19 +331,22 @@ int runWindow(Engine& engine, const WindowOptions& options) {
     }
   };
   auto motorGuard = std::make_unique<MotorGuard>(MotorGuard{engine});
-  if (!offscreen) {
-    engine.installService(std::make_unique<OpenAlAudio>(engine));
+  const bool sound = !offscreen;
+  if (sound) {
 #if defined(__EMSCRIPTEN__)
+    engine.installService(std::make_unique<OpenAlAudio>(engine));
     engine.service<VibrationDevice>().setMotor(std::make_unique<WebVibrationMotor>());
 #else
-    engine.service<VibrationDevice>().setMotor(std::make_unique<SdlRumbleMotor>());
+    engine.service<VibrationDevice>().setMotor(std::make_unique<SdlRumbleMotor>());  // SDL's thread
+    OpenAlAudio::quietenSoundLibraries();  // the sound device opens on the worker below
 #endif
   }
 
 #if !defined(__EMSCRIPTEN__)
   // Bringing up the window and its GL context (loading and starting the GL driver) is most of
-  // a start, and building the first scene most of the rest: the scene is built on a worker
-  // meanwhile, as the first part of the first frame (Engine::beginFrame). The engine, and the
+  // a start, and opening the sound device and building the first scene most of the rest: they
+  // are done on a worker meanwhile, the scene as the first part of the first frame
+  // (Engine::beginFrame), after the sound it reaches as before. The engine, and the
   // process-wide object registry, are the worker's until it is done: what the window has to
   // say to the log waits for it, and the icon and the drawer (which hold engine objects) are
   // made after it. The drawable's size is known once the window is open (measure(), before
@@ -351,9 +354,12 @@ int runWindow(Engine& engine, const WindowOptions& options) {
   // the screen scales. The browser build has no threads: there the first frame builds it.
   std::vector<std::string> notes;
   std::future<void> firstScene;
-  if (engine.sceneLoadPending()) {
+  if (sound || engine.sceneLoadPending()) {
     engine.setScreenSize(vec2(size));
-    firstScene = std::async(std::launch::async, [&engine] { engine.beginFrame(kFirstFrame); });
+    firstScene = std::async(std::launch::async, [&engine, sound] {
+      if (sound) engine.installService(std::make_unique<OpenAlAudio>(engine));
+      if (engine.sceneLoadPending()) engine.beginFrame(kFirstFrame);
+    });
   }
   auto note = [&notes](std::string line) { notes.push_back(std::move(line)); };
 #endif
@@ -431,8 +437,8 @@ int runWindow(Engine& engine, const WindowOptions& options) {
   }
 #if !defined(__EMSCRIPTEN__)
   if (firstScene.valid()) {
-    firstScene.get();  // what the build threw, it throws here
-    start_phases::mark("first scene built");
+    firstScene.get();  // what the worker threw, it throws here
+    start_phases::mark("sound and first scene ready");
   }
   for (const std::string& line : notes) engine.log().write(line);
 #endif

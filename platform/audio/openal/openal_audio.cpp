@@ -36,15 +36,19 @@ const ALfloat* toAl(vec3 v) {
   return alVec;
 }
 
+#if !defined(__EMSCRIPTEN__)
+extern "C" void silentAlsaError(const char*, int, const char*, int, const char*, ...) {}
+#endif
+
+}  // namespace
+
 #if defined(__EMSCRIPTEN__)
 // In the browser OpenAL is Web Audio: no libraries below it to quieten.
-void quietenSoundLibraries() {}
+void OpenAlAudio::quietenSoundLibraries() {}
 #else
-extern "C" void silentAlsaError(const char*, int, const char*, int, const char*, ...) {}
-
 // Without a sound card the libraries under OpenAL print a dozen lines of their own; the player
 // needs one: sound is off. A level the user set (ALSOFT_LOGLEVEL) is kept.
-void quietenSoundLibraries() {
+void OpenAlAudio::quietenSoundLibraries() {
   setenv("ALSOFT_LOGLEVEL", "0", 0);
   using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
   // Loaded here so the handler is set in the same library OpenAL's ALSA back-end loads later.
@@ -53,8 +57,6 @@ void quietenSoundLibraries() {
       set(silentAlsaError);
 }
 #endif
-
-}  // namespace
 
 OpenAlAudio::OpenAlAudio(Engine& engine, Device device) : engine_(engine) {
   if (device == Device::Default) quietenSoundLibraries();

@@ -25,6 +25,10 @@ class OpenAlAudio final : public EngineService {
  public:
   enum class Device { Default, Loopback };
   explicit OpenAlAudio(Engine& engine, Device device = Device::Default);
+  // What opening the default device does first to keep the sound libraries quiet. It sets an
+  // environment variable, so a runner that opens the device on a worker (while other threads
+  // may read the environment) calls it on its own thread first; doing it again does no harm.
+  static void quietenSoundLibraries();
   ~OpenAlAudio() override;
   OpenAlAudio(const OpenAlAudio&) = delete;
   OpenAlAudio& operator=(const OpenAlAudio&) = delete;
