@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "course/obstacle_manager.h"
 #include "game/audio_manager.h"
 #include "game/game_manager.h"
 #include "game/stored_progress.h"
@@ -117,6 +118,10 @@ void ObstacleFormation::BuildRow(int r, int layout, const int (&objindex)[5], fl
     for (int k = 1; k < random().range(1, 6); ++k) {
       GameObject* copy = scene().instantiate(*placed, ObstacleContainer.get());
       copy->transform().setLocalPosition(vec3(x, 0, z + PairDistance * static_cast<float>(k)));
+      // The run's first gate, the nearest, names the amount for the column: the copies' labels,
+      // a step behind it, would only peek out above its own.
+      if (auto* gate = copy->getComponent<ObstacleManager>(); gate && gate->Label)
+        gate->Label->setActive(false);
     }
   }
 }
