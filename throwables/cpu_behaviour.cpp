@@ -19,6 +19,7 @@ void CPUBehaviour::awake() {
   log().write("Called");
   Hited.clear();
   Hited.reserve(32);  // the parts a flight's contacts list, made room for now rather than then
+  makeRoomForLooseParts();
   rb = getComponent<Rigidbody>();
   setSurface(physicsmaterial.get(), 1, 0.5f);
 }

@@ -32,6 +32,7 @@ void RetroTVBehaviour::awake() {
     spareHits_->emplace_back();
     spareHits_->back().contacts.reserve(kHeldContacts);
   }
+  makeRoomForLooseParts();
   rb = getComponent<Rigidbody>();
   setSurface(physicsmaterial.get(), 1, 0.5f);
 }

@@ -92,6 +92,9 @@ class Throwable : public Component {
   // Moves a part under the controller's neutral parent, keeping its place, makes its mesh
   // collider a trigger and gives it a body of its own.
   void setLoose(GameObject& part);
+  // Room, made at creation, for every part of this object to be set loose during play: a body
+  // each, and a place for it on the part.
+  void makeRoomForLooseParts();
   // One counted impact for the damage textures: the first shows entry 1, then every third one
   // shows the next entry until the array runs out.
   void advanceDamage(const std::vector<Ref<Texture>>& textures);
