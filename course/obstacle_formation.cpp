@@ -11,6 +11,7 @@
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
 #include "platform/core/transform_tweens.h"
+#include "platform/physics/physics_world.h"
 #include "platform/ui/ui_tweens.h"
 
 namespace tr {
@@ -75,6 +76,8 @@ Routine ObstacleFormation::CreateObstacles() {
     co_await WaitForSeconds{kRowSeconds};
     gm = GameManager::Instance.get();
   }
+  // The course is built: physics takes what the run and the throw will need now.
+  scene().system<PhysicsWorld>().prepareForPlay();
 
   if (gm && gm->LoadingContainer) tweenScale(*gm->LoadingContainer, 0, 0.3f).setEase(Ease::InBack);
   if (gm && gm->Logo) tweenScale(*gm->Logo, 0, 0.3f).setEase(Ease::InBack);

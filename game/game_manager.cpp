@@ -15,7 +15,14 @@
 
 namespace tr {
 
-namespace {}  // namespace
+namespace {
+// Copies of the per-event templates kept ready from the level's set-up: about the most that
+// live at once (sound emitters last 3 s, particle copies 3 s, pouch bursts 1 s). More are made
+// if a level needs them, and kept too.
+constexpr int kEmitterCopies = 24;
+constexpr int kParticleCopies = 8;
+constexpr int kBurstCopies = 12;
+}  // namespace
 
 int GameManager::addOneCapped(int value) {
   return value == std::numeric_limits<int>::max() ? value : value + 1;
@@ -82,6 +89,16 @@ void GameManager::InitData() {
 
   if (BuildCourse) startRoutine(BuildCourse());
   SetLandMaterial();
+  KeepEffectCopies();
+}
+
+void GameManager::KeepEffectCopies() {
+  Scene& s = scene();
+  if (AudioSourcePrefab) s.poolCopies(*AudioSourcePrefab, kEmitterCopies);
+  for (ParticleSystem* p : {SparkPraticle.get(), DustPraticle.get(), GlassPraticle.get(),
+                            WaterPraticle.get(), BlastPraticle.get()})
+    if (p) s.poolCopies(p->gameObject(), kParticleCopies);
+  if (CoinPouchParticle) s.poolCopies(CoinPouchParticle->gameObject(), kBurstCopies);
 }
 
 void GameManager::SetLandMaterial() {

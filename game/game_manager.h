@@ -129,6 +129,9 @@ class GameManager final : public Behaviour<GameManager> {
   // Level set-up and stored progress.
   void InitData();
   void SetLandMaterial();
+  // Has the scene keep copies of the sound emitter, particle and pouch-burst templates, made
+  // now, so the events of play reuse them instead of making new objects.
+  void KeepEffectCopies();
   int Level() const;
   void Level(int value);
   int ObjType() const;

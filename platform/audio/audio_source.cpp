@@ -52,7 +52,11 @@ void AudioSource::advance(float realSeconds) {
   }
 }
 
-AudioSourceRegistry::AudioSourceRegistry(Scene& scene) : scene_(scene) {}
+AudioSourceRegistry::AudioSourceRegistry(Scene& scene) : scene_(scene) {
+  // Sounds started during play, and sources enabled then, find room ready.
+  sources_.reserve(256);
+  startedThisFrame_.reserve(64);
+}
 
 void AudioSourceRegistry::add(AudioSource& s) {
   Ref<AudioSource> ref(s);

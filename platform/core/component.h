@@ -84,6 +84,11 @@ class Component : public Object {
   void destroy(Object& target, float delaySeconds = 0) const;
 
   virtual std::unique_ptr<Component> cloneComponent() const = 0;
+  // A component whose copy can be reset to a fresh copy of `original` (the same class) by
+  // assigning it; the scene keeps such copies for reuse (Scene::poolCopies). A class whose
+  // destructor does work of its own says `static constexpr bool kPooled = false;`.
+  virtual bool reusable() const { return false; }
+  virtual void assignFrom(const Component& /*original*/) {}
   virtual uint32_t entryMask() const = 0;
   virtual const char* typeName() const = 0;
 
@@ -135,6 +140,16 @@ class Behaviour : public Base {
   }
   uint32_t entryMask() const override { return entryMaskOf<Derived>(); }
   const char* typeName() const override { return typeid(Derived).name(); }
+  bool reusable() const override {
+    if constexpr (requires { Derived::kPooled; }) {
+      if (!Derived::kPooled) return false;
+    }
+    return std::is_copy_assignable_v<Derived>;
+  }
+  void assignFrom(const Component& original) override {
+    if constexpr (std::is_copy_assignable_v<Derived>)
+      static_cast<Derived&>(*this) = static_cast<const Derived&>(original);
+  }
 };
 
 // A member that is not carried into a copy: back-end handles (a physics body, a sound source) that
@@ -144,7 +159,13 @@ struct NotCopied {
   T value{};
   NotCopied() = default;
   NotCopied(const NotCopied&) : value{} {}
-  NotCopied& operator=(const NotCopied&) { return *this; }
+  // Assigning (a kept copy reset from its original) makes it what a copy starts with; a
+  // container keeps its capacity.
+  NotCopied& operator=(const NotCopied&) {
+    if constexpr (requires { value.clear(); }) value.clear();
+    else value = T{};
+    return *this;
+  }
   T& operator*() { return value; }
   const T& operator*() const { return value; }
   T* operator->() { return &value; }

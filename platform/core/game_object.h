@@ -82,6 +82,7 @@ class GameObject final : public Object {
   bool isTemplate_ = false;
   bool destroyed_ = false;  // destruction is under way
   size_t slot_ = 0;         // position in the scene's object list
+  ObjectId pooledFrom_;     // the template whose pool takes this copy back when destroyed
 };
 
 template <class T>

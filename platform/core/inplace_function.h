@@ -21,7 +21,7 @@ class InplaceFunction<R(Args...), Capacity> {
   template <class F>
   requires(!std::is_same_v<std::decay_t<F>, InplaceFunction> &&
            std::is_invocable_r_v<R, std::decay_t<F>&, Args...>)
-  InplaceFunction(F&& f) {  // NOLINT(google-explicit-constructor): stands in for a lambda
+      InplaceFunction(F&& f) {  // NOLINT(google-explicit-constructor): stands in for a lambda
     using T = std::decay_t<F>;
     static_assert(sizeof(T) <= Capacity, "callable too large to keep in place");
     static_assert(alignof(T) <= alignof(std::max_align_t), "callable over-aligned");
@@ -57,15 +57,14 @@ class InplaceFunction<R(Args...), Capacity> {
     void (*destroy)(void*);
   };
   template <class T>
-  static constexpr Ops kOps{
-      [](void* p, Args&&... args) -> R {
-        return (*static_cast<T*>(p))(std::forward<Args>(args)...);
-      },
-      [](void* to, void* from) {
-        new (to) T(std::move(*static_cast<T*>(from)));
-        static_cast<T*>(from)->~T();
-      },
-      [](void* p) { static_cast<T*>(p)->~T(); }};
+  static constexpr Ops kOps{[](void* p, Args&&... args) -> R {
+                              return (*static_cast<T*>(p))(std::forward<Args>(args)...);
+                            },
+                            [](void* to, void* from) {
+                              new (to) T(std::move(*static_cast<T*>(from)));
+                              static_cast<T*>(from)->~T();
+                            },
+                            [](void* p) { static_cast<T*>(p)->~T(); }};
 
   void take(InplaceFunction& other) noexcept {
     if (!other.ops_) return;

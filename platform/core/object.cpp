@@ -25,6 +25,8 @@ ObjectId ObjectRegistry::add(Object* object) {
   } else {
     index = static_cast<uint32_t>(s.size());
     s.push_back({});
+    // Room to free every slot, so destroying objects never grows the free list.
+    if (free.capacity() < s.capacity()) free.reserve(s.capacity());
   }
   s[index].object = object;
   return {index, s[index].generation};

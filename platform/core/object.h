@@ -62,6 +62,12 @@ class Object {
   std::string name;
 
  private:
+  friend class Scene;
+  // A copy kept for reuse gives its slot up (its Refs read empty, as for a freed object) and
+  // takes a new one when it is reused, as a new object would.
+  void retireId() { ObjectRegistry::remove(id_); }
+  void renewId() { id_ = ObjectRegistry::add(this); }
+
   ObjectId id_;
 };
 
@@ -109,9 +115,19 @@ class Ref {
   template <class U>
   requires std::is_convertible_v<U*, T*> Ref(const Ref<U>& other) : Ref(other.get()) { record(); }
   Ref(const Ref& other) : id_(other.id_) { record(); }
-  Ref& operator=(const Ref& other) = default;
+  // Assignments are recorded like copies: a kept copy is reset by assigning its original's
+  // fields again.
+  Ref& operator=(const Ref& other) {
+    id_ = other.id_;
+    record();
+    return *this;
+  }
   Ref(Ref&& other) noexcept : id_(other.id_) { record(); }
-  Ref& operator=(Ref&& other) noexcept = default;
+  Ref& operator=(Ref&& other) noexcept {
+    id_ = other.id_;
+    record();
+    return *this;
+  }
 
   T* get() const { return static_cast<T*>(ObjectRegistry::find(id_)); }
   T* operator->() const {

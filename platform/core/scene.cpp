@@ -39,7 +39,15 @@ void ComponentList::compact() {
 // ---------------------------------------------------------------- Scene
 
 Scene::Scene(Engine& engine, int buildIndex, std::string name)
-    : engine_(engine), buildIndex_(buildIndex), name_(std::move(name)) {}
+    : engine_(engine), buildIndex_(buildIndex), name_(std::move(name)) {
+  // Deep enough for the usual hierarchies and handlers nesting walks, so the first walks during
+  // play find their lists ready.
+  childLists_.prime(16, 64);
+  treeLists_.prime(2, 256);
+  destroys_.reserve(256);
+  pendingStarts_.reserve(128);
+  startBatch_.reserve(128);
+}
 
 Scene::~Scene() {
   // Disable everything, then destroy everything, then let the systems go. Handlers may still
@@ -67,15 +75,22 @@ Scene::~Scene() {
   objects_.clear();
   for (auto& go : templates_) go->transform().children_.clear(), go->transform().parent_ = nullptr;
   templates_.clear();
+  // Kept copies had their handlers run when they were destroyed: only their memory goes.
+  for (CopyPool& pool : pools_)
+    for (Tree& tree : pool.free)
+      for (auto& go : tree) go->transform().children_.clear(), go->transform().parent_ = nullptr;
+  pools_.clear();
   systemOrder_.clear();
   systems_.clear();
 }
 
-GameObject* Scene::newObject(std::string name, Transform* parent, bool isTemplate) {
+GameObject* Scene::newObject(std::string name, Transform* parent, bool isTemplate, Tree* into) {
   auto owned = std::make_unique<GameObject>(*this, std::move(name));
   GameObject* go = owned.get();
   go->isTemplate_ = isTemplate || (parent && parent->gameObject().isTemplate());
-  if (go->isTemplate_) {
+  if (into) {
+    into->push_back(std::move(owned));
+  } else if (go->isTemplate_) {
     templates_.push_back(std::move(owned));
   } else {
     go->slot_ = objects_.size();
@@ -100,6 +115,9 @@ void Scene::build(const std::function<void(Scene&)>& builder) {
   building_ = true;
   builder(*this);
   building_ = false;
+  // Room for what joins the per-frame lists during play (copies, objects shown later).
+  objects_.reserve(objects_.size() * 2);
+  for (ComponentList* list : {&updates_, &fixedUpdates_, &lateUpdates_}) list->reserve(256);
   // Creation and activation for everything the builder made, in creation order.
   for (size_t i = 0; i < objects_.size(); ++i) {
     GameObject* go = objects_[i].get();
@@ -220,8 +238,9 @@ void Scene::broadcastPause(bool paused) {
 
 // ---------------------------------------------------------------- instantiate
 
-GameObject* Scene::cloneTree(const GameObject& original, Transform* parent, CloneContext& ctx) {
-  GameObject* copy = newObject(original.name, parent, false);
+GameObject* Scene::cloneTree(const GameObject& original, Transform* parent, CloneContext& ctx,
+                             Tree* into) {
+  GameObject* copy = newObject(original.name, parent, false, into);
   copy->tag = original.tag;
   copy->layer = original.layer;
   copy->activeSelf_ = original.activeSelf_;
@@ -239,8 +258,170 @@ GameObject* Scene::cloneTree(const GameObject& original, Transform* parent, Clon
     c->lifecycle_.gameObject = copy;
     copy->components_.push_back(std::move(c));
   }
-  for (Transform* child : ot.children_) cloneTree(child->gameObject(), &ct, ctx);
+  for (Transform* child : ot.children_) cloneTree(child->gameObject(), &ct, ctx, into);
   return copy;
+}
+
+GameObject* Scene::copyOf(const GameObject& original, Transform* parent, CloneContext& ctx) {
+  CopyPool* pool = original.isTemplate_ ? poolOf(original.id()) : nullptr;
+  if (!pool) return cloneTree(original, parent, ctx);
+  GameObject* copy = revive(*pool, original, parent, ctx);
+  if (!copy) copy = cloneTree(original, parent, ctx);
+  copy->pooledFrom_ = original.id();
+  return copy;
+}
+
+// ---------------------------------------------------------------- kept copies
+
+Scene::CopyPool* Scene::poolOf(ObjectId prefab) {
+  for (CopyPool& pool : pools_)
+    if (pool.prefab == prefab) return &pool;
+  return nullptr;
+}
+
+bool Scene::reusableTree(const GameObject& prefab) {
+  for (size_t k = 1; k < prefab.components_.size(); ++k)
+    if (!prefab.components_[k]->reusable()) return false;
+  for (Transform* child : prefab.transform_->children_)
+    if (!reusableTree(child->gameObject())) return false;
+  return true;
+}
+
+bool Scene::sameShape(const GameObject& a, const GameObject& b) {
+  if (a.components_.size() != b.components_.size() ||
+      a.transform_->children_.size() != b.transform_->children_.size())
+    return false;
+  for (size_t k = 1; k < a.components_.size(); ++k)
+    if (typeid(*a.components_[k]) != typeid(*b.components_[k])) return false;
+  for (size_t i = 0; i < a.transform_->children_.size(); ++i)
+    if (!sameShape(a.transform_->children_[i]->gameObject(),
+                   b.transform_->children_[i]->gameObject()))
+      return false;
+  return true;
+}
+
+bool Scene::poolCopies(const GameObject& prefab, int count) {
+  if (!prefab.isTemplate_ || !reusableTree(prefab)) return false;
+  CopyPool* pool = poolOf(prefab.id());
+  if (!pool) {
+    pools_.push_back({prefab.id(), {}, {}});
+    pool = &pools_.back();
+  }
+  const size_t first = pool->free.size();
+  const size_t n = static_cast<size_t>(std::max(0, count));
+  pool->free.reserve(2 * (first + n));
+  pool->spare.reserve(2 * (first + n));
+  for (size_t i = 0; i < n; ++i) {
+    Tree& tree = pool->free.emplace_back();
+    CloneContext ctx;
+    cloneTree(prefab, nullptr, ctx, &tree);
+    ctx.resolve();
+  }
+  // Their slots go back in the reverse order they were taken, which leaves the registry's
+  // free list as it was: later objects get the same slots as without the kept copies.
+  for (size_t i = pool->free.size(); i-- > first;) {
+    Tree& tree = pool->free[i];
+    for (size_t j = tree.size(); j-- > 0;) {
+      GameObject& go = *tree[j];
+      go.destroyed_ = true;
+      for (size_t k = go.components_.size(); k-- > 0;) go.components_[k]->retireId();
+      go.retireId();
+    }
+  }
+  return true;
+}
+
+size_t Scene::pooledCopies(const GameObject& prefab) const {
+  for (const CopyPool& pool : pools_)
+    if (pool.prefab == prefab.id()) return pool.free.size();
+  return 0;
+}
+
+GameObject* Scene::revive(CopyPool& pool, const GameObject& original, Transform* parent,
+                          CloneContext& ctx) {
+  while (!pool.free.empty()) {
+    Tree tree = std::move(pool.free.back());
+    pool.free.pop_back();
+    if (tree.empty() || !sameShape(*tree.front(), original)) continue;  // freed here
+    GameObject& root = *tree.front();
+    // The objects join the scene in the order a fresh copy's would (pre-order).
+    for (auto& go : tree) {
+      go->slot_ = objects_.size();
+      objects_.push_back(std::move(go));
+    }
+    tree.clear();
+    pool.spare.push_back(std::move(tree));
+    reviveNode(root, original, parent, ctx);
+    return &root;
+  }
+  return nullptr;
+}
+
+void Scene::reviveNode(GameObject& go, const GameObject& original, Transform* parent,
+                       CloneContext& ctx) {
+  // Ids first, as a fresh copy takes them: the object, its transform, its components.
+  go.renewId();
+  for (auto& c : go.components_) c->renewId();
+  go.name = original.name;
+  go.tag = original.tag;
+  go.layer = original.layer;
+  go.activeSelf_ = original.activeSelf_;
+  go.isTemplate_ = false;
+  go.destroyed_ = false;
+  go.pooledFrom_ = {};
+  const Transform& ot = *original.transform_;
+  Transform& ct = *go.transform_;
+  ct.localPosition_ = ot.localPosition_;
+  ct.localRotation_ = ot.localRotation_;
+  ct.localScale_ = ot.localScale_;
+  ct.world_ = mat4(1);
+  ct.dirty_ = true;
+  ct.version_ = 1;
+  ct.parent_ = parent;
+  if (parent) parent->children_.push_back(&ct);
+  ctx.map(original.id(), go.id());
+  ctx.map(ot.id(), ct.id());
+  for (size_t k = 1; k < go.components_.size(); ++k) {
+    Component& c = *go.components_[k];
+    const Component& from = *original.components_[k];
+    c.assignFrom(from);
+    static_cast<Component::State&>(c.lifecycle_) = Component::State{};
+    c.lifecycle_.gameObject = &go;
+    ctx.map(from.id(), c.id());
+  }
+  // Children keep their links while kept; they are relinked in the same order.
+  std::vector<Transform*>& children = ct.children_;
+  const size_t n = children.size();
+  ScratchLists<Transform*>::Lease kept(childLists_);
+  kept->assign(children.begin(), children.end());
+  children.clear();
+  for (size_t i = 0; i < n; ++i)
+    reviveNode((*kept)[i]->gameObject(), ot.children_[i]->gameObject(), &ct, ctx);
+}
+
+void Scene::keepTree(CopyPool& pool, GameObject& root) {
+  Tree tree;
+  if (!pool.spare.empty()) {
+    tree = std::move(pool.spare.back());
+    pool.spare.pop_back();
+  }
+  // Pre-order, as the objects were made; out of the scene's lists.
+  auto collect = [&](auto& self, GameObject& g) -> void {
+    for (size_t k = 1; k < g.components_.size(); ++k) leaveLists(*g.components_[k]);
+    tree.push_back(std::move(objects_[g.slot_]));
+    ++holes_;
+    for (Transform* child : g.transform_->children_) self(self, child->gameObject());
+  };
+  collect(collect, root);
+  // Slots go back in the order freeing would give them back: children before their parent,
+  // an object's components last to first, then the object.
+  auto retire = [](auto& self, GameObject& g) -> void {
+    for (Transform* child : g.transform_->children_) self(self, child->gameObject());
+    for (size_t k = g.components_.size(); k-- > 0;) g.components_[k]->retireId();
+    g.retireId();
+  };
+  retire(retire, root);
+  pool.free.push_back(std::move(tree));
 }
 
 void Scene::afterInstantiate(GameObject& root) {
@@ -252,7 +433,7 @@ GameObject* Scene::instantiate(const GameObject& original, Transform* parent) {
   GameObject* copy;
   {
     CloneContext ctx;
-    copy = cloneTree(original, parent, ctx);
+    copy = copyOf(original, parent, ctx);
     ctx.resolve();
   }
   afterInstantiate(*copy);
@@ -264,7 +445,7 @@ GameObject* Scene::instantiate(const GameObject& original, vec3 position, quat r
   GameObject* copy;
   {
     CloneContext ctx;
-    copy = cloneTree(original, parent, ctx);
+    copy = copyOf(original, parent, ctx);
     ctx.resolve();
   }
   copy->transform_->setPositionAndRotation(position, rotation);
@@ -334,6 +515,14 @@ void Scene::destroyNow(GameObject& go) {
     }
   }
   go.transform_->detachFromParent();
+  if (go.pooledFrom_) {
+    auto* prefab = dynamic_cast<GameObject*>(ObjectRegistry::find(go.pooledFrom_));
+    CopyPool* pool = prefab ? poolOf(go.pooledFrom_) : nullptr;
+    if (pool && sameShape(go, *prefab)) {
+      keepTree(*pool, go);
+      return;
+    }
+  }
   releaseTree(go);
 }
 

@@ -38,6 +38,8 @@ class ComponentList {
     if (holes_) compact();
   }
   size_t size() const { return entries_.size() - holes_; }
+  // Room for `more` entries beyond those listed now.
+  void reserve(size_t more) { entries_.reserve(entries_.size() + more); }
 
  private:
   void compact();
@@ -52,6 +54,14 @@ class ComponentList {
 template <class T>
 class ScratchLists {
  public:
+  // Makes `count` spare lists of `capacity` each ahead of use.
+  void prime(size_t count, size_t capacity) {
+    for (; spare_.size() < count;) {
+      spare_.push_back(std::make_unique<std::vector<T>>());
+      spare_.back()->reserve(capacity);
+    }
+  }
+
   class Lease {
    public:
     explicit Lease(ScratchLists& from) : from_(from), list_(from.take()) {}
@@ -107,6 +117,17 @@ class Scene {
   // frame once `delaySeconds` of scaled time have passed.
   void destroy(Object& target, float delaySeconds = 0);
 
+  // Keeps copies of the template `prefab` for reuse: `count` made now (while the scene loads),
+  // and each copy of it destroyed later. instantiate(prefab) then takes a kept copy and resets
+  // it to exactly what a fresh copy would be: new ids taken in the same order, the fields
+  // assigned from the prefab again, the same lifecycle. Destroying a copy runs the same
+  // handlers as ever; only its memory is kept. A copy whose hierarchy or components changed
+  // since it was made is freed instead. False (nothing kept) when `prefab` is not a template
+  // or one of its components cannot be reset by assignment (Component::reusable).
+  bool poolCopies(const GameObject& prefab, int count);
+  // Kept copies of `prefab` free for reuse now.
+  size_t pooledCopies(const GameObject& prefab) const;
+
   // First active live object with that name, or with that tag.
   GameObject* find(std::string_view name) const;
   GameObject* findWithTag(std::string_view tag) const;
@@ -161,8 +182,28 @@ class Scene {
  private:
   friend class GameObject;
   friend class Component;
-  GameObject* newObject(std::string name, Transform* parent, bool isTemplate);
-  GameObject* cloneTree(const GameObject& original, Transform* parent, CloneContext& ctx);
+  using Tree = std::vector<std::unique_ptr<GameObject>>;  // a hierarchy's objects, pre-order
+  // `into` null: a live object (or template); else the new object is owned by `into`.
+  GameObject* newObject(std::string name, Transform* parent, bool isTemplate, Tree* into = nullptr);
+  GameObject* cloneTree(const GameObject& original, Transform* parent, CloneContext& ctx,
+                        Tree* into = nullptr);
+  GameObject* copyOf(const GameObject& original, Transform* parent, CloneContext& ctx);
+
+  // Copies kept for reuse, by template.
+  struct CopyPool {
+    ObjectId prefab;
+    std::vector<Tree> free;   // destroyed copies, their links inside kept
+    std::vector<Tree> spare;  // emptied lists, kept for their capacity
+  };
+  CopyPool* poolOf(ObjectId prefab);
+  static bool reusableTree(const GameObject& prefab);
+  static bool sameShape(const GameObject& a, const GameObject& b);
+  // A kept copy made live again as a copy of `original` under `parent`; null when none fits.
+  GameObject* revive(CopyPool& pool, const GameObject& original, Transform* parent,
+                     CloneContext& ctx);
+  void reviveNode(GameObject& go, const GameObject& original, Transform* parent, CloneContext& ctx);
+  // Takes a destroyed copy (handlers run, detached) out of the scene into its pool.
+  void keepTree(CopyPool& pool, GameObject& root);
   void afterInstantiate(GameObject& root);
 
   // Lifecycle transitions.
@@ -195,6 +236,7 @@ class Scene {
     double due;
   };
   std::vector<PendingDestroy> destroys_;
+  std::vector<CopyPool> pools_;
   ScratchLists<Transform*> childLists_;
   ScratchLists<GameObject*> treeLists_;
 };

@@ -18,6 +18,14 @@ float applyEase(Ease ease, float t) {
   return t;
 }
 
+TweenSystem::TweenSystem() {
+  // Records made ahead, so the first tweens of play find one spare.
+  constexpr size_t kReady = 64;
+  tweens_.reserve(2 * kReady);
+  spare_.reserve(2 * kReady);
+  for (size_t i = 0; i < kReady; ++i) spare_.push_back(std::make_unique<Tween>());
+}
+
 Tween& TweenSystem::to(const Object& target, float duration, InplaceFunction<void(float)> apply) {
   std::unique_ptr<Tween> tween;
   if (!spare_.empty()) {

@@ -55,6 +55,7 @@ class Tween {
 
 class TweenSystem {
  public:
+  TweenSystem();
   // `apply` is called with the eased progress each step while `target` lives; `target` is the
   // object whose death ends the tween.
   Tween& to(const Object& target, float duration, InplaceFunction<void(float)> apply);

@@ -28,11 +28,11 @@ constexpr size_t kAlign = 16;
 constexpr std::array<uint32_t, 19> kSizes = {32,   48,   64,   96,    128,  192,  256,
                                              384,  512,  768,  1024,  1536, 2048, 3072,
                                              4096, 6144, 8192, 12288, 16384};
-// How many of each size a warmed heap keeps free: about twice what the first throw of a played
-// level takes of each (measured over a run of levels), and more for the small sizes that pairs
-// and tree leaves use.
-constexpr std::array<uint16_t, kSizes.size()> kWarm = {
-    512, 512, 512, 256, 256, 128, 128, 64, 64, 32, 32, 16, 16, 8, 8, 4, 4, 2, 2};
+// How many of each size a warmed heap keeps free: about twice the most that one level's run and
+// throw took of each (measured over 30 autoplayed levels: 327 of the smallest, tens of the pair
+// and leaf sizes, a few of the large).
+constexpr std::array<uint16_t, kSizes.size()> kWarm = {768, 128, 64, 32, 64, 96, 32, 32, 16, 96,
+                                                       16,  16,  16, 16, 8,  8,  4,  4,  4};
 constexpr size_t kChunkBytes = 16384;  // blocks are taken from the heap this many bytes at a time
 
 struct FreeBlock {
@@ -102,12 +102,12 @@ class BlockHeap {
   }
 
   void addChunk(size_t c) {
-    const size_t size = kSizes[c];
-    const size_t count = std::max<size_t>(4, kChunkBytes / size);
-    auto* chunk = static_cast<char*>(::operator new(size* count, std::align_val_t(kAlign)));
+    const size_t blockSize = kSizes[c];
+    const size_t count = std::max<size_t>(4, kChunkBytes / blockSize);
+    auto* chunk = static_cast<char*>(::operator new(blockSize* count, std::align_val_t(kAlign)));
     ++chunks_;
     for (size_t i = count; i-- > 0;) {
-      auto* b = reinterpret_cast<FreeBlock*>(chunk + i * size);
+      auto* b = reinterpret_cast<FreeBlock*>(chunk + i * blockSize);
       b->next = free_[c];
       free_[c] = b;
     }

@@ -17,8 +17,9 @@ struct ColliderState;
 
 class Collider : public Component {
  public:
-  Ref<PhysicsMaterial> material;  // shared surface response; empty: the default material
-  bool trigger = false;           // read at creation; setTrigger at run time
+  static constexpr bool kPooled = false;  // the destructor leaves the physics world
+  Ref<PhysicsMaterial> material;          // shared surface response; empty: the default material
+  bool trigger = false;                   // read at creation; setTrigger at run time
 
   Collider() = default;
   Collider(const Collider&) = default;

@@ -13,11 +13,12 @@ struct JointState;
 
 class HingeJoint final : public Behaviour<HingeJoint> {
  public:
-  Ref<Rigidbody> connectedBody;  // empty: hinged to a fixed point in the world
-  vec3 anchor{0};                // in this object's local frame
-  vec3 axis{1, 0, 0};            // in this object's local frame
-  bool ball = false;             // turn about every axis (a ball joint), not only `axis`
-  bool enableCollision = false;  // whether the two bodies collide with each other
+  static constexpr bool kPooled = false;  // the destructor leaves the physics world
+  Ref<Rigidbody> connectedBody;           // empty: hinged to a fixed point in the world
+  vec3 anchor{0};                         // in this object's local frame
+  vec3 axis{1, 0, 0};                     // in this object's local frame
+  bool ball = false;                      // turn about every axis (a ball joint), not only `axis`
+  bool enableCollision = false;           // whether the two bodies collide with each other
   // A ball joint swings at most this many degrees away from `axis` (and twists as far about
   // it), so a towed body cannot fold into its tower; 0 leaves it free.
   float swingLimit = 0;

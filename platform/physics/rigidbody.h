@@ -12,9 +12,10 @@ struct BodyState;
 
 class Rigidbody final : public Behaviour<Rigidbody> {
  public:
-  float mass = 1;             // kg
-  float drag = 0;             // linear drag rate, 1/s (0 none, 1..2 heavy air)
-  float angularDrag = 0.05f;  // angular drag rate, 1/s
+  static constexpr bool kPooled = false;  // the destructor leaves the physics world
+  float mass = 1;                         // kg
+  float drag = 0;                         // linear drag rate, 1/s (0 none, 1..2 heavy air)
+  float angularDrag = 0.05f;              // angular drag rate, 1/s
   float airResistance =
       0;  // kg/m: a force of airResistance × speed² against the motion (cars ~0.4 to 3)
   float maxAngularVelocity = 7;  // rad/s: faster spins are cut to this before each step

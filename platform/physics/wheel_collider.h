@@ -13,11 +13,12 @@ class Rigidbody;
 
 class WheelCollider final : public Behaviour<WheelCollider> {
  public:
-  float mass = 20;                  // kg; the wheel spins as a solid disc of this mass
-  float radius = 0.35f;             // m
-  float suspensionDistance = 0.3f;  // m of travel below `center`
-  float spring = 90000;             // N/m; a 1.5 t car rests at about 64 % of 0.3 m travel
-  float damper = 6000;              // N·s/m
+  static constexpr bool kPooled = false;  // the destructor leaves the physics world
+  float mass = 20;                        // kg; the wheel spins as a solid disc of this mass
+  float radius = 0.35f;                   // m
+  float suspensionDistance = 0.3f;        // m of travel below `center`
+  float spring = 90000;                   // N/m; a 1.5 t car rests at about 64 % of 0.3 m travel
+  float damper = 6000;                    // N·s/m
   float targetPosition = 0.5f;  // where the spring rests along the travel: 0 extended, 1 compressed
   vec3 center{0};               // the wheel's centre at full compression, in the object's frame
   float forwardFriction = 1;    // grip along the tread, times the load

@@ -60,11 +60,24 @@ void Text::setText(std::string value) {
   if (trace.on()) trace.event("text").str("object", gameObject().name).str("text", text_).end();
 }
 
+namespace {
+void callBindings(std::vector<std::function<void()>>& bindings) {
+  // The bindings there at the start, in order. Each runs from a moved-out copy, so a binding
+  // that adds to the list cannot pull the callable from under itself, and the call copies
+  // neither the list nor a callable (no heap). A binding put in its slot meanwhile is kept.
+  const size_t n = bindings.size();
+  for (size_t i = 0; i < n && i < bindings.size(); ++i) {
+    std::function<void()> f = std::move(bindings[i]);
+    bindings[i] = nullptr;
+    if (f) f();
+    if (i < bindings.size() && !bindings[i]) bindings[i] = std::move(f);
+  }
+}
+}  // namespace
+
 void Button::click() {
   if (!interactable || !isActiveAndEnabled()) return;
-  auto bindings = onClick;  // a binding may change the list
-  for (auto& f : bindings)
-    if (f) f();
+  callBindings(onClick);
 }
 
 // ---------------------------------------------------------------- event routing
@@ -75,14 +88,18 @@ void UIEventSystem::add(Canvas& c) {
   canvases_.emplace_back(c);
 }
 
-std::vector<Canvas*> UIEventSystem::canvases() {
+const std::vector<Canvas*>& UIEventSystem::canvases() {
   std::erase_if(canvases_, [](const Ref<Canvas>& r) { return !r; });
-  std::vector<Canvas*> out;
-  for (auto& r : canvases_)
-    if (r->isActiveAndEnabled()) out.push_back(r.get());
-  std::stable_sort(out.begin(), out.end(),
-                   [](Canvas* a, Canvas* b) { return a->sortOrder < b->sortOrder; });
-  return out;
+  ordered_.clear();
+  for (auto& r : canvases_) {
+    if (!r->isActiveAndEnabled()) continue;
+    // An insertion sort: stable, and without stable_sort's temporary buffer (a few canvases).
+    Canvas* c = r.get();
+    auto at = std::upper_bound(ordered_.begin(), ordered_.end(), c,
+                               [](Canvas* a, Canvas* b) { return a->sortOrder < b->sortOrder; });
+    ordered_.insert(at, c);
+  }
+  return ordered_;
 }
 
 namespace {
@@ -143,18 +160,10 @@ void UIEventSystem::afterInput() {
     pressedButton_ = upTo<Button>(target);
     pressedPad_ = upTo<TouchPad>(target);
     if (Button* b = pressedButton_.get()) b->pressed_ = b->interactable;
-    if (TouchPad* pad = pressedPad_.get()) {
-      auto bindings = pad->onPress;
-      for (auto& f : bindings)
-        if (f) f();
-    }
+    if (TouchPad* pad = pressedPad_.get()) callBindings(pad->onPress);
   }
   if (in.pointerUp()) {
-    if (TouchPad* pad = pressedPad_.get()) {
-      auto bindings = pad->onRelease;
-      for (auto& f : bindings)
-        if (f) f();
-    }
+    if (TouchPad* pad = pressedPad_.get()) callBindings(pad->onRelease);
     if (Button* b = pressedButton_.get()) {
       bool wasPressed = b->pressed_;
       b->pressed_ = false;

@@ -17,18 +17,19 @@ class GameObject;
 
 class UIEventSystem final : public SceneSystem {
  public:
-  explicit UIEventSystem(Scene& scene) : scene_(scene) {}
+  explicit UIEventSystem(Scene& scene) : scene_(scene) { ordered_.reserve(16); }
   void add(Canvas& c);
   void afterInput() override;
 
-  // Canvases in draw order (lowest sortOrder first), live ones only.
-  std::vector<Canvas*> canvases();
+  // Canvases in draw order (lowest sortOrder first), live ones only; valid until the next call.
+  const std::vector<Canvas*>& canvases();
   // The topmost raycast target under a screen point, or null.
   GameObject* hit(vec2 screenPoint);
 
  private:
   Scene& scene_;
   std::vector<Ref<Canvas>> canvases_;
+  std::vector<Canvas*> ordered_;  // what canvases() returns, kept for its capacity
   Ref<Button> pressedButton_;
   Ref<TouchPad> pressedPad_;
 };

@@ -1,6 +1,8 @@
 // References that read as empty once their target is gone, and copies of templates and live
 // objects whose references into the copied hierarchy point into the copy.
 
+#include <tuple>
+
 #include "tests/core/scene_fixture.h"
 
 namespace tr::test {
@@ -182,6 +184,126 @@ TEST_F(Instantiate, ALiveObjectCopiesTheSameWay) {
   Holder* copiedKid = copy->transform().child(0)->gameObject().getComponent<Holder>();
   EXPECT_FALSE(copiedKid->enabled()) << "a disabled component is copied disabled";
   EXPECT_EQ(starts(copiedKid), 0u);
+}
+
+// Kept copies (Scene::poolCopies): a copy taken from the pool is what a fresh copy would be.
+class KeptCopies : public Instantiate {
+ protected:
+  GameObject* proto = nullptr;
+  void SetUp() override {
+    load([&](Scene& s) {
+      outside = s.createObject("outside");
+      proto = buildTree(s, true);
+      proto->tag = "Effect";
+      proto->layer = 3;
+    });
+  }
+  Scene& scene() { return *engine.scene(); }
+};
+
+TEST_F(KeptCopies, AReusedCopyIsResetToAFreshCopy) {
+  ASSERT_TRUE(scene().poolCopies(*proto, 1));
+  EXPECT_EQ(scene().pooledCopies(*proto), 1u);
+  const size_t live = ObjectRegistry::liveCount();
+  const size_t objects = scene().objectCount();
+
+  GameObject* first = scene().instantiate(*proto, vec3(0, 0, 5), quat(1, 0, 0, 0), nullptr);
+  EXPECT_EQ(scene().pooledCopies(*proto), 0u) << "the kept copy was taken";
+  engine.runFrame(kFrame);
+  expectPointsInto(*first, "the first use");
+  Holder* h = first->getComponent<Holder>();
+  EXPECT_EQ(starts(h), 1u);
+  // Everything a use may change.
+  first->name = "renamed";
+  first->tag = "Other";
+  first->layer = 7;
+  first->transform().setLocalScale(4);
+  first->transform().child(0)->setLocalPosition({9, 9, 9});
+  h->piece.count = 99;
+  h->list.clear();
+  h->outside.reset();
+  h->finder = nullptr;
+  h->peer->setEnabled(false);
+  const Ref<GameObject> oldObject(first);
+  const Ref<Holder> oldHolder(h);
+  scene().destroy(*first);
+  engine.runFrame(kFrame);
+  EXPECT_FALSE(oldObject) << "a kept copy reads as destroyed";
+  EXPECT_FALSE(oldHolder);
+  EXPECT_EQ(scene().pooledCopies(*proto), 1u);
+  EXPECT_EQ(ObjectRegistry::liveCount(), live) << "kept copies hold no slots";
+  EXPECT_EQ(scene().objectCount(), objects);
+
+  GameObject* second = scene().instantiate(*proto, &outside->transform());
+  EXPECT_EQ(second, first) << "the kept copy's memory is reused";
+  EXPECT_NE(second->id(), oldObject.id()) << "with a new id";
+  EXPECT_FALSE(oldObject);
+  engine.runFrame(kFrame);
+  expectPointsInto(*second, "the second use");
+  expectPointsInto(*proto, "the template");
+  EXPECT_EQ(second->name, "root");
+  EXPECT_EQ(second->tag, "Effect");
+  EXPECT_EQ(second->layer, 3);
+  EXPECT_EQ(second->transform().parent(), &outside->transform());
+  EXPECT_EQ(second->transform().localScale(), vec3(1));
+  EXPECT_EQ(second->transform().child(0)->localPosition(), vec3(0, 1, 0));
+  EXPECT_TRUE(h->peer->enabled());
+  EXPECT_EQ(starts(h), 2u) << "its lifecycle starts again";
+  EXPECT_EQ(scene().find("root"), second);
+}
+
+TEST_F(KeptCopies, LifecycleAndIdsMatchAFreshCopy) {
+  // The same template copied fresh and from the pool: the same calls in the same order, and
+  // the copy takes the slots a fresh one would (the slots given back last are taken first).
+  GameObject* recorded = scene().createTemplate("recorded");
+  Recorder* r = recorded->addComponent<Recorder>();
+  r->calls = &calls;
+  r->label = "r";
+  scene().createObject("part", &recorded->transform())->addComponent<Passive>();
+
+  auto cycle = [&] {
+    calls.clear();
+    GameObject* copy = scene().instantiate(*recorded, nullptr);
+    const ObjectId id = copy->id(), part = copy->transform().child(0)->gameObject().id();
+    engine.runFrames(2, kFrame);
+    scene().destroy(*copy);
+    engine.runFrame(kFrame);
+    return std::make_tuple(calls, id.index, part.index);
+  };
+  const auto fresh = cycle();
+  ASSERT_TRUE(scene().poolCopies(*recorded, 2));
+  const auto firstKept = cycle();
+  const auto secondKept = cycle();
+  EXPECT_EQ(std::get<0>(firstKept), std::get<0>(fresh));
+  EXPECT_EQ(std::get<0>(secondKept), std::get<0>(fresh));
+  EXPECT_EQ(std::get<1>(firstKept), std::get<1>(fresh));
+  EXPECT_EQ(std::get<2>(firstKept), std::get<2>(fresh));
+  EXPECT_EQ(std::get<1>(secondKept), std::get<1>(fresh));
+  EXPECT_EQ(std::get<2>(secondKept), std::get<2>(fresh));
+  EXPECT_EQ(scene().pooledCopies(*recorded), 2u);
+}
+
+class Unkept : public Behaviour<Unkept> {
+ public:
+  static constexpr bool kPooled = false;
+};
+
+TEST_F(KeptCopies, ChangedCopiesAndUnkeepableTemplatesAreFreed) {
+  ASSERT_TRUE(scene().poolCopies(*proto, 1));
+  GameObject* copy = scene().instantiate(*proto, nullptr);
+  copy->addComponent<Passive>();  // no longer the template's shape
+  scene().destroy(*copy);
+  engine.runFrame(kFrame);
+  EXPECT_EQ(scene().pooledCopies(*proto), 0u) << "a changed copy is freed, not kept";
+  GameObject* again = scene().instantiate(*proto, nullptr);
+  engine.runFrame(kFrame);
+  expectPointsInto(*again, "a fresh copy once the pool is empty");
+
+  GameObject* unkept = scene().createTemplate("unkept");
+  unkept->addComponent<Unkept>();
+  EXPECT_FALSE(scene().poolCopies(*unkept, 1));
+  EXPECT_FALSE(scene().poolCopies(*again, 1)) << "only templates";
+  EXPECT_EQ(scene().pooledCopies(*unkept), 0u);
 }
 
 }  // namespace
