@@ -22,6 +22,7 @@ namespace {
 constexpr int kEmitterCopies = 24;
 constexpr int kParticleCopies = 8;
 constexpr int kBurstCopies = 12;
+constexpr size_t kLooseParts = 64;
 }  // namespace
 
 int GameManager::addOneCapped(int value) {
@@ -94,6 +95,8 @@ void GameManager::InitData() {
 
 void GameManager::KeepEffectCopies() {
   Scene& s = scene();
+  // The thrown copy and the parts that come loose are moved under the neutral parent.
+  if (EmptyGameobject) EmptyGameobject->reserveChildren(kLooseParts);
   if (AudioSourcePrefab) s.poolCopies(*AudioSourcePrefab, kEmitterCopies);
   for (ParticleSystem* p : {SparkPraticle.get(), DustPraticle.get(), GlassPraticle.get(),
                             WaterPraticle.get(), BlastPraticle.get()})

@@ -18,6 +18,8 @@ constexpr float kPushUp = 15, kPushForward = 10;
 void CPUBehaviour::awake() {
   log().write("Called");
   Hited.clear();
+  Hited.reserve(32);  // the parts a flight's contacts list, made room for now rather than then
+  makeRoomForLooseParts();
   rb = getComponent<Rigidbody>();
   setSurface(physicsmaterial.get(), 1, 0.5f);
 }
@@ -34,7 +36,8 @@ void CPUBehaviour::onCollisionEnter(const Collision& collision) {
   else Hited.push_back(part);
   if (!isDone) {
     isDone = true;
-    startRoutine(HitImpact(collision));
+    holdImpact(collision);
+    startRoutine(HitImpact());
   }
 }
 
@@ -42,9 +45,9 @@ void CPUBehaviour::update() { detectRest(); }
 
 // ---------------------------------------------------------------- operations
 
-Routine CPUBehaviour::HitImpact(Collision collision) {
+Routine CPUBehaviour::HitImpact() {
   co_await WaitForSecondsRealtime{kImpactDelay};
-  impactStep(collision);
+  impactStep(heldImpact());
 }
 
 void CPUBehaviour::impactStep(const Collision& collision) {

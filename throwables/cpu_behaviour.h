@@ -27,7 +27,7 @@ class CPUBehaviour final : public Behaviour<CPUBehaviour, Throwable> {
   void onCollisionEnter(const Collision& collision) override;
   void update() override;
 
-  Routine HitImpact(Collision collision);
+  Routine HitImpact();  // the impact step for the held report, after a short wait
 
  private:
   void impactStep(const Collision& collision);

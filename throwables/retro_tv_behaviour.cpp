@@ -24,7 +24,15 @@ constexpr float kEmitterTail = 0.5f;  // the glass emitter outlives its clip by 
 void RetroTVBehaviour::awake() {
   log().write("Called");
   showIntact(DamagedTexture);
-  Hited.clear();
+  clearHits();
+  // Room for the contacts of a busy flight, made now rather than during it.
+  Hited.reserve(kKeptHits);
+  spareHits_->reserve(kKeptHits);
+  while (spareHits_->size() + Hited.size() < kKeptHits) {
+    spareHits_->emplace_back();
+    spareHits_->back().contacts.reserve(kHeldContacts);
+  }
+  makeRoomForLooseParts();
   rb = getComponent<Rigidbody>();
   setSurface(physicsmaterial.get(), 1, 0.5f);
 }
@@ -37,10 +45,11 @@ void RetroTVBehaviour::onCollisionEnter(const Collision& collision) {
   const GameObject* other = collision.gameObject.get();
   if (other && (other->name == AvoidCollision || other->name == "Glass Parts")) return;
   // Contacts during the wait join the list but start no step of their own.
-  Hited.push_back(collision);
+  listHit(collision);
   if (!isDone) {
     isDone = true;
-    startRoutine(HitImpact(collision));
+    holdImpact(collision);
+    startRoutine(HitImpact());
   }
 }
 
@@ -50,9 +59,29 @@ void RetroTVBehaviour::onDestroy() { showIntact(DamagedTexture); }
 
 // ---------------------------------------------------------------- operations
 
-Routine RetroTVBehaviour::HitImpact(Collision collision) {
+Routine RetroTVBehaviour::HitImpact() {
   co_await WaitForSecondsRealtime{kImpactDelay};
-  impactStep(collision);
+  impactStep(heldImpact());
+}
+
+void RetroTVBehaviour::listHit(const Collision& collision) {
+  if (spareHits_->empty()) {
+    Hited.push_back(collision);
+    return;
+  }
+  Hited.push_back(std::move(spareHits_->back()));
+  spareHits_->pop_back();
+  Hited.back() = collision;  // into the kept contact list
+}
+
+void RetroTVBehaviour::dropHit(size_t i) {
+  spareHits_->push_back(std::move(Hited[i]));
+  Hited.erase(Hited.begin() + static_cast<std::ptrdiff_t>(i));
+}
+
+void RetroTVBehaviour::clearHits() {
+  for (Collision& c : Hited) spareHits_->push_back(std::move(c));
+  Hited.clear();
 }
 
 void RetroTVBehaviour::impactStep(const Collision& collision) {
@@ -81,10 +110,10 @@ void RetroTVBehaviour::impactStep(const Collision& collision) {
         }
         const int i = random().range(0, static_cast<int>(Hited.size()));
         if (GameObject* part = contactPart(Hited[static_cast<size_t>(i)])) setLoose(*part);
-        Hited.erase(Hited.begin() + i);
+        dropHit(static_cast<size_t>(i));
       }
     }
-    Hited.clear();
+    clearHits();
     if (live) sparkAndDust(collision, speed);
   }
 

@@ -32,7 +32,7 @@ class RetroTVBehaviour final : public Behaviour<RetroTVBehaviour, Throwable> {
   void update() override;
   void onDestroy() override;
 
-  Routine HitImpact(Collision collision);
+  Routine HitImpact();  // the impact step for the held report, after a short wait
   void BreakGlass(const Collision& collision, int startval, int endval);
   Routine ActivateCrackedParts(Ref<GameObject> obj);
   void PlaySpecifiedClip(vec3 pos, const AudioClip& audioclip);
@@ -42,6 +42,13 @@ class RetroTVBehaviour final : public Behaviour<RetroTVBehaviour, Throwable> {
  private:
   void impactStep(const Collision& collision);
   void crackOrDrop(GameObject& part);
+  // Hited's entries taken from and given back to spareHits_, whose contact lists keep their
+  // room, so listing a contact does not take the heap.
+  void listHit(const Collision& collision);
+  void dropHit(size_t i);
+  void clearHits();
+  static constexpr size_t kKeptHits = 32;
+  NotCopied<std::vector<Collision>> spareHits_;
 };
 
 }  // namespace tr

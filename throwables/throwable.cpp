@@ -137,6 +137,17 @@ void Throwable::setLoose(GameObject& part) {
   if (!part.getComponent<Rigidbody>()) part.addComponent<Rigidbody>();
 }
 
+void Throwable::makeRoomForLooseParts() {
+  size_t parts = 0;
+  auto visit = [&](auto& self, GameObject& go) -> void {
+    ++parts;
+    go.reserveComponents(go.components().size() + 1);
+    for (Transform* child : go.transform().children()) self(self, child->gameObject());
+  };
+  visit(visit, gameObject());
+  Rigidbody::reserve(parts);
+}
+
 void Throwable::advanceDamage(const std::vector<Ref<Texture>>& textures) {
   Material* material = ObjMaterial.get();
   const int b = bouncecounter;

@@ -57,6 +57,12 @@ class Throwable : public Component {
 
  protected:
   bool isDone = false;  // an impact step is pending
+  // The report the pending impact step handles. Held here, with room for a report's contacts,
+  // rather than copied into the waiting routine, whose copy would take the heap each impact.
+  void holdImpact(const Collision& collision) { held_.value = collision; }
+  const Collision& heldImpact() const { return held_.value; }
+  // Contacts a held report has room for before it grows.
+  static constexpr size_t kHeldContacts = 16;
   vec3 ObjCurpos{0};
   int bouncecounter = 0;  // impacts counted for the damage textures
 
@@ -86,6 +92,9 @@ class Throwable : public Component {
   // Moves a part under the controller's neutral parent, keeping its place, makes its mesh
   // collider a trigger and gives it a body of its own.
   void setLoose(GameObject& part);
+  // Room, made at creation, for every part of this object to be set loose during play: a body
+  // each, and a place for it on the part.
+  void makeRoomForLooseParts();
   // One counted impact for the damage textures: the first shows entry 1, then every third one
   // shows the next entry until the array runs out.
   void advanceDamage(const std::vector<Ref<Texture>>& textures);
@@ -94,6 +103,20 @@ class Throwable : public Component {
  private:
   float thrownFrom_ = 0;   // world height of the object at its last activation (the throw)
   float liveSeconds_ = 0;  // scaled seconds rest detection has watched the flight
+  // Each copy makes its own room; a copy holds no report.
+  struct HeldCollision {
+    Collision value;
+    HeldCollision() { value.contacts.reserve(kHeldContacts); }
+    HeldCollision(const HeldCollision&) : HeldCollision() {}
+    HeldCollision& operator=(const HeldCollision&) {
+      std::vector<ContactPoint> room = std::move(value.contacts);
+      room.clear();
+      value = Collision{};
+      value.contacts = std::move(room);
+      return *this;
+    }
+  };
+  HeldCollision held_;
 };
 
 }  // namespace tr

@@ -32,14 +32,15 @@ class WeightyThrowable : public Behaviour<Derived, Throwable> {
   void onCollisionEnter(const Collision& collision) override {
     if (this->isDone) return;
     this->isDone = true;
-    this->startRoutine(HitImpact(collision));
+    this->holdImpact(collision);
+    this->startRoutine(HitImpact());
   }
   void update() override { this->detectRest(); }
   void onDestroy() override { this->showIntact(DamagedTexture); }
 
-  Routine HitImpact(Collision collision) {
+  Routine HitImpact() {
     co_await WaitForSecondsRealtime{Throwable::kImpactDelay};
-    impactStep(collision);
+    impactStep(this->heldImpact());
   }
 
  private:

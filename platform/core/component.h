@@ -135,8 +135,12 @@ template <class Derived, class Base = Component>
 class Behaviour : public Base {
  public:
   using Base::Base;
+  // A class with `void copied()` has it called on each new copy (to make room its copies
+  // need, while the copy is made rather than in play).
   std::unique_ptr<Component> cloneComponent() const override {
-    return std::make_unique<Derived>(static_cast<const Derived&>(*this));
+    auto copy = std::make_unique<Derived>(static_cast<const Derived&>(*this));
+    if constexpr (requires { copy->copied(); }) copy->copied();
+    return copy;
   }
   uint32_t entryMask() const override { return entryMaskOf<Derived>(); }
   const char* typeName() const override { return typeid(Derived).name(); }

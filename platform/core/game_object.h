@@ -65,6 +65,8 @@ class GameObject final : public Object {
   std::vector<T*> getComponentsInChildren(bool includeInactive = false) const;
 
   const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+  // Room for `count` components, for an object that is given one during play.
+  void reserveComponents(size_t count) { components_.reserve(count); }
 
  private:
   friend class Scene;

@@ -100,7 +100,12 @@ struct Time;
 
 class RoutineScheduler {
  public:
-  explicit RoutineScheduler(const Time& time) : time_(time) {}
+  explicit RoutineScheduler(const Time& time) : time_(time) {
+    // Routines started during play find room.
+    entries_.reserve(128);
+    running_.reserve(16);
+    doomed_.reserve(16);
+  }
   ~RoutineScheduler();
   RoutineScheduler(const RoutineScheduler&) = delete;
   RoutineScheduler& operator=(const RoutineScheduler&) = delete;

@@ -47,6 +47,8 @@ class Transform final : public Component {
   int childCount() const { return static_cast<int>(children_.size()); }
   Transform* child(int index) const { return children_[static_cast<size_t>(index)]; }
   const std::vector<Transform*>& children() const { return children_; }
+  // Room for `count` children, for a parent that takes objects during play.
+  void reserveChildren(size_t count) { children_.reserve(count); }
   bool isChildOf(const Transform& ancestor) const;
   Transform* root();
 

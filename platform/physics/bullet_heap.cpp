@@ -9,6 +9,25 @@
 #include <mutex>
 #include <new>
 
+// Under AddressSanitizer a block on a free list (all but its link to the next, which the leak
+// checker must see), and the unasked-for end of one handed out, are poisoned, so use after free
+// and overruns inside Bullet's blocks are still caught.
+#if defined(__SANITIZE_ADDRESS__)
+#define TR_BLOCKS_POISONED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TR_BLOCKS_POISONED 1
+#endif
+#endif
+#ifdef TR_BLOCKS_POISONED
+#include <sanitizer/asan_interface.h>
+#define TR_POISON(p, n) ASAN_POISON_MEMORY_REGION(p, n)
+#define TR_UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION(p, n)
+#else
+#define TR_POISON(p, n) static_cast<void>(0)
+#define TR_UNPOISON(p, n) static_cast<void>(0)
+#endif
+
 namespace tr {
 
 namespace {
@@ -39,6 +58,10 @@ struct FreeBlock {
   FreeBlock* next;
 };
 
+void poisonFree([[maybe_unused]] FreeBlock* b, [[maybe_unused]] size_t blockSize) {
+  TR_POISON(reinterpret_cast<char*>(b) + sizeof(FreeBlock), blockSize - sizeof(FreeBlock));
+}
+
 class BlockHeap {
  public:
   void* allocate(size_t size, size_t align) {
@@ -47,6 +70,7 @@ class BlockHeap {
     std::lock_guard lock(mutex_);
     if (!free_[c]) addChunk(c);
     FreeBlock* b = free_[c];
+    TR_UNPOISON(b, kSizes[c]);
     free_[c] = b->next;
     --freeCount_[c];
     ++used_;
@@ -54,8 +78,9 @@ class BlockHeap {
     h->magic = kMagic;
     h->size = kSizes[c];
     h->shift = 0;
-    void* p = h + 1;
+    auto* p = reinterpret_cast<char*>(h + 1);
     std::memset(p, 0, size);  // as Bullet's own allocator hands memory out
+    TR_POISON(p + size, kSizes[c] - sizeof(Header) - size);
     return p;
   }
 
@@ -70,9 +95,11 @@ class BlockHeap {
     }
     const size_t c = classOf(h->size);
     std::lock_guard lock(mutex_);
+    TR_UNPOISON(h, kSizes[c]);
     auto* b = reinterpret_cast<FreeBlock*>(h);
     b->next = free_[c];
     free_[c] = b;
+    poisonFree(b, kSizes[c]);
     ++freeCount_[c];
     --used_;
     return true;
@@ -110,6 +137,7 @@ class BlockHeap {
       auto* b = reinterpret_cast<FreeBlock*>(chunk + i * blockSize);
       b->next = free_[c];
       free_[c] = b;
+      poisonFree(b, blockSize);
     }
     freeCount_[c] += count;
   }

@@ -5,12 +5,14 @@
 // physics step; a transform changed by other code moves the body there before the next step.
 
 #include "platform/core/component.h"
+#include "platform/core/recycled.h"
 
 namespace tr {
 
 struct BodyState;
 
-class Rigidbody final : public Behaviour<Rigidbody> {
+// Recycled: parts that come loose during play are given bodies then (Rigidbody::reserve).
+class Rigidbody final : public Behaviour<Rigidbody>, public Recycled<Rigidbody> {
  public:
   static constexpr bool kPooled = false;  // the destructor leaves the physics world
   float mass = 1;                         // kg

@@ -13,13 +13,17 @@ void ParticleSystem::onEnable() {
     random_->setSeed(id().index * 2654435761u + 17u);
     seeded_ = true;
   }
-  // Room for two bursts and what the rate adds while the longest-lived particle lives, so a
-  // burst during play does not grow the list.
+  makeRoom();
+  if (playOnAwake) play();
+}
+
+void ParticleSystem::makeRoom() {
+  // Room for a few bursts and what the rate adds while the longest-lived particle lives, so
+  // bursts during play do not grow the list.
   const float longest = lifetime * (1 + std::fabs(lifetimeJitter));
   const float fromRate = std::max(0.f, ratePerSecond) * std::max(0.f, longest);
-  particles_->reserve(static_cast<size_t>(2 * std::max(0, burstCount)) +
+  particles_->reserve(static_cast<size_t>(4 * std::max(0, burstCount)) +
                       static_cast<size_t>(std::min(fromRate, 4096.f)) + 1);
-  if (playOnAwake) play();
 }
 
 void ParticleSystem::onDisable() {

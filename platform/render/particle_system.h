@@ -50,10 +50,13 @@ class ParticleSystem final : public Behaviour<ParticleSystem> {
 
   void onEnable() override;
   void onDisable() override;
+  // A new copy (an effect's copy kept for play) makes its particles' room now.
+  void copied() { makeRoom(); }
   void step(float dt);
 
  private:
   void emit(int count);
+  void makeRoom();
   NotCopied<std::vector<Particle>> particles_;
   NotCopied<Random> random_;
   bool playing_ = false;
@@ -63,7 +66,7 @@ class ParticleSystem final : public Behaviour<ParticleSystem> {
 
 class ParticleSystemRegistry final : public SceneSystem {
  public:
-  explicit ParticleSystemRegistry(Scene&) {}
+  explicit ParticleSystemRegistry(Scene&) { systems_.reserve(128); }  // copies made in play fit
   void add(ParticleSystem& p);
   void animate(const Time& time) override;
   const std::vector<Ref<ParticleSystem>>& systems() const { return systems_; }

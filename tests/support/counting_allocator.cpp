@@ -10,9 +10,13 @@ namespace tr::test::heap {
 
 std::atomic<bool> counting = false;
 std::atomic<long> allocations = 0;
+void (*observer)(std::size_t) = nullptr;
 
 void* allocate(std::size_t size, std::size_t align) {
-  if (counting) ++allocations;
+  if (counting) {
+    ++allocations;
+    if (observer) observer(size);
+  }
   if (size == 0) size = 1;
   void* p = align > alignof(std::max_align_t)
                 ? std::aligned_alloc(align, (size + align - 1) / align * align)

@@ -12,6 +12,10 @@ namespace tr::test::heap {
 extern std::atomic<bool> counting;
 extern std::atomic<long> allocations;
 
+// Called for each counted allocation, before it is made (on the allocating thread); a test may
+// set it to see where allocations come from. It must not allocate.
+extern void (*observer)(std::size_t size);
+
 // What the replaced functions call; a test can route another allocator (Bullet's) through it.
 void* allocate(std::size_t size, std::size_t align = 0);
 
