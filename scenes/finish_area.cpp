@@ -259,6 +259,8 @@ void addFinishPanel(Scene& s, GameManager& gm, Transform* ui) {
   }
 
   Ref<GameManager> manager(gm);
+  gm.MostCoinsPaid = kZones * GameManager::CoinsPerZone *
+                     *std::max_element(std::begin(kTrackerValues), std::end(kTrackerValues));
   gm.BtnGetReward = uiButton(s, "Get Reward", p, {0, -230}, {620, 150}, {0.2f, 0.75f, 0.35f, 1},
                              &rounded, "Get Reward");
   gm.BtnGetReward->onClick.push_back([manager] {
