@@ -7,10 +7,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <future>
 #include <memory>
 #include <string>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include "app/app_icon.h"
 #include "app/frame_pacer.h"
@@ -38,7 +40,8 @@ namespace tr {
 namespace {
 
 constexpr float kMaxFrameSeconds = 0.1f;
-constexpr double kFramesPerSecond = 60;  // the run's step per frame is tuned for it
+constexpr float kFirstFrame = 1.f / 60.f;  // a frame's length at 60 Hz; offscreen, every frame's
+constexpr double kFramesPerSecond = 60;    // the run's step per frame is tuned for it
 constexpr glm::ivec2 kDefaultWindow{kWindowWidthKey.defaultValue, kWindowHeightKey.defaultValue};
 
 constexpr const char* kNoDisplay =
@@ -212,7 +215,7 @@ struct WindowLoop {
 #endif
 
     Uint64 now = SDL_GetPerformanceCounter();
-    float dt = offscreen ? 1.f / 60.f
+    float dt = offscreen ? kFirstFrame
                          : std::min(kMaxFrameSeconds, static_cast<float>((now - last) / ticks));
     last = now;
     engine.runFrame(dt);
@@ -312,6 +315,44 @@ int runWindow(Engine& engine, const WindowOptions& options) {
       !offscreen &&
       options.fullscreen.value_or(engine.settings().getInt(kWindowFullscreenKey.name,
                                                            kWindowFullscreenKey.defaultValue) == 1);
+  const int asked =
+      engine.settings().getInt(kMultisamplingKey.name, kMultisamplingKey.defaultValue);
+
+  // Offscreen runs are headless in all but the picture: no sound, no rumble. Both are there
+  // before the first scene is built, as its sounds and vibration reach them.
+  struct MotorGuard {  // the motor holds an SDL controller: let it go before SDL quits
+    Engine& engine;
+    ~MotorGuard() {
+      if (auto* v = engine.findService<VibrationDevice>()) v->setMotor(nullptr);
+    }
+  };
+  auto motorGuard = std::make_unique<MotorGuard>(MotorGuard{engine});
+  if (!offscreen) {
+    engine.installService(std::make_unique<OpenAlAudio>(engine));
+#if defined(__EMSCRIPTEN__)
+    engine.service<VibrationDevice>().setMotor(std::make_unique<WebVibrationMotor>());
+#else
+    engine.service<VibrationDevice>().setMotor(std::make_unique<SdlRumbleMotor>());
+#endif
+  }
+
+#if !defined(__EMSCRIPTEN__)
+  // Bringing up the window and its GL context (loading and starting the GL driver) is most of
+  // a start, and building the first scene most of the rest: the scene is built on a worker
+  // meanwhile, as the first part of the first frame (Engine::beginFrame). The engine, and the
+  // process-wide object registry, are the worker's until it is done: what the window has to
+  // say to the log waits for it, and the icon and the drawer (which hold engine objects) are
+  // made after it. The drawable's size is known once the window is open (measure(), before
+  // the frame's input); until then the scene sees the window's size in points, the same unless
+  // the screen scales. The browser build has no threads: there the first frame builds it.
+  std::vector<std::string> notes;
+  std::future<void> firstScene;
+  if (engine.sceneLoadPending()) {
+    engine.setScreenSize(vec2(size));
+    firstScene = std::async(std::launch::async, [&engine] { engine.beginFrame(kFirstFrame); });
+  }
+  auto note = [&notes](std::string line) { notes.push_back(std::move(line)); };
+#endif
 
 #if defined(__EMSCRIPTEN__)
   // WebGL 2 is GLES 3.0; the page sizes the canvas, so the window is not resizable.
@@ -344,8 +385,6 @@ int runWindow(Engine& engine, const WindowOptions& options) {
     sdl.window = nullptr;
     return false;
   };
-  const int asked =
-      engine.settings().getInt(kMultisamplingKey.name, kMultisamplingKey.defaultValue);
 #if defined(__EMSCRIPTEN__)
   // The page has one canvas, and WebGL takes its antialiasing when the context is made (and
   // hides the renderer's name): one context, smoothed unless the setting says otherwise. A
@@ -359,11 +398,10 @@ int runWindow(Engine& engine, const WindowOptions& options) {
     int samples = std::clamp(asked < 0 ? (software ? 0 : 4) : asked, 0, 16);
     if (samples < 2) samples = 0;
     if (software)  // the renderer takes its lighter shading path by itself
-      engine.log().write("Software rasteriser (" + rendererName + "): lighter shading" +
-                         (samples == 0
-                              ? ", no multisampling (set \"" + std::string(kMultisamplingKey.name) +
-                                    "\" to 4 to smooth edges)"
-                              : ""));
+      note("Software rasteriser (" + rendererName + "): lighter shading" +
+           (samples == 0 ? ", no multisampling (set \"" + std::string(kMultisamplingKey.name) +
+                               "\" to 4 to smooth edges)"
+                         : ""));
     if (samples > 0) {
       SdlSession plain;  // set aside; closed once the smooth window is open, else kept
       plain.quitSdl = false;
@@ -373,7 +411,7 @@ int runWindow(Engine& engine, const WindowOptions& options) {
         std::swap(plain.window, sdl.window);
         std::swap(plain.context, sdl.context);
         SDL_GL_MakeCurrent(sdl.window, sdl.context);
-        engine.log().write("No " + std::to_string(samples) + "x multisampling here; plain pixels");
+        note("No " + std::to_string(samples) + "x multisampling here; plain pixels");
       }
     }
   }
@@ -387,6 +425,13 @@ int runWindow(Engine& engine, const WindowOptions& options) {
     std::fprintf(stderr, "throwrun: cannot make an OpenGL 3.3 core context: %s\n", SDL_GetError());
     return 1;
   }
+#if !defined(__EMSCRIPTEN__)
+  if (firstScene.valid()) {
+    firstScene.get();  // what the build threw, it throws here
+    start_phases::mark("first scene built");
+  }
+  for (const std::string& line : notes) engine.log().write(line);
+#endif
 #if defined(__EMSCRIPTEN__)
   const bool vsync = true;  // the browser's animation frames
 #else
@@ -405,23 +450,6 @@ int runWindow(Engine& engine, const WindowOptions& options) {
   }
   start_phases::mark("renderer made");
 
-  // Offscreen runs are headless in all but the picture: no sound, no rumble.
-  struct MotorGuard {  // the motor holds an SDL controller: let it go before SDL quits
-    Engine& engine;
-    ~MotorGuard() {
-      if (auto* v = engine.findService<VibrationDevice>()) v->setMotor(nullptr);
-    }
-  };
-  auto motorGuard = std::make_unique<MotorGuard>(MotorGuard{engine});
-  if (!offscreen) {
-    engine.installService(std::make_unique<OpenAlAudio>(engine));
-#if defined(__EMSCRIPTEN__)
-    engine.service<VibrationDevice>().setMotor(std::make_unique<WebVibrationMotor>());
-#else
-    engine.service<VibrationDevice>().setMotor(std::make_unique<SdlRumbleMotor>());
-#endif
-  }
-
   // A size given for this run is the windowed size from now on, even when it starts fullscreen.
   if (remember && options.size) {
     engine.settings().setInt(kWindowWidthKey.name, options.size->x);
@@ -429,7 +457,6 @@ int runWindow(Engine& engine, const WindowOptions& options) {
   }
 
   loop.measure();
-  start_phases::mark("sound and devices up");
   loop.last = SDL_GetPerformanceCounter();
   loop.ticks = static_cast<double>(SDL_GetPerformanceFrequency());
 

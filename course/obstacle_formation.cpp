@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "course/obstacle_manager.h"
 #include "game/audio_manager.h"
 #include "game/game_manager.h"
 #include "game/stored_progress.h"
@@ -10,6 +11,7 @@
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
 #include "platform/core/transform_tweens.h"
+#include "platform/physics/physics_world.h"
 #include "platform/ui/ui_tweens.h"
 
 namespace tr {
@@ -74,6 +76,8 @@ Routine ObstacleFormation::CreateObstacles() {
     co_await WaitForSeconds{kRowSeconds};
     gm = GameManager::Instance.get();
   }
+  // The course is built: physics takes what the run and the throw will need now.
+  scene().system<PhysicsWorld>().prepareForPlay();
 
   if (gm && gm->LoadingContainer) tweenScale(*gm->LoadingContainer, 0, 0.3f).setEase(Ease::InBack);
   if (gm && gm->Logo) tweenScale(*gm->Logo, 0, 0.3f).setEase(Ease::InBack);
@@ -114,6 +118,10 @@ void ObstacleFormation::BuildRow(int r, int layout, const int (&objindex)[5], fl
     for (int k = 1; k < random().range(1, 6); ++k) {
       GameObject* copy = scene().instantiate(*placed, ObstacleContainer.get());
       copy->transform().setLocalPosition(vec3(x, 0, z + PairDistance * static_cast<float>(k)));
+      // The run's first gate, the nearest, names the amount for the column: the copies' labels,
+      // a step behind it, would only peek out above its own.
+      if (auto* gate = copy->getComponent<ObstacleManager>(); gate && gate->Label)
+        gate->Label->setActive(false);
     }
   }
 }

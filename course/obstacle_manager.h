@@ -14,6 +14,7 @@ class AnimationPlayer;
 class ObstacleManager final : public Behaviour<ObstacleManager> {
  public:
   Ref<AnimationPlayer> ThisAnimation;  // idle animation, may be empty
+  Ref<GameObject> Label;               // the amount drawn over the gate, may be empty
   float effectvalue = 0;               // added to the energy by kind 1 and 2 gates (signed)
   bool IsTrigered = false;             // spent: every further contact is ignored
 

@@ -24,6 +24,7 @@
 #include "platform/ui/image.h"
 #include "platform/ui/text.h"
 #include "platform/ui/ui_rect.h"
+#include "scenes/finish_heading.h"
 #include "scenes/game_scene.h"
 #include "scenes/game_scene_parts.h"
 #include "scenes/scene_kit.h"
@@ -200,14 +201,21 @@ void addFinishPanel(Scene& s, GameManager& gm, Transform* ui) {
   panel->addComponent<Image>()->color = {0.03f, 0.05f, 0.12f, 0.72f};
   Transform* p = &panel->transform();
   uiImage(s, "Finish Card", p, {0, 100}, {900, 1180}, {0.12f, 0.18f, 0.35f, 0.96f}, &rounded);
-  uiText(s, "Finish Title", p, {0, 600}, {860, 130}, 84, "Level Complete!");
+  // The heading: the top bar's level label comes to rest above "Complete!" (FinishHeading).
+  GameObject* seat = uiObject(s, "Finish Level Seat", p, {0, 624}, {500, 110});
+  uiText(s, "Finish Title", p, {0, 536}, {860, 110}, 84, "Complete!");
+  if (gm.TxtLevel) {
+    auto* heading = panel->addComponent<FinishHeading>();
+    heading->Label = gm.TxtLevel;
+    heading->Seat = seat->transform();
+  }
 
   for (int n = 1; n <= kZones; ++n)
     gm.Emojis.push_back(&kit::texture(s, "Emoji " + std::to_string(n), 128, 128, [n](Texture& t) {
       // Happier faces for further zones.
       paintFace(t, n - 1);
     }));
-  gm.EmojiIMage = uiImage(s, "Emoji", p, {0, 380}, {280, 280}, vec4(1));
+  gm.EmojiIMage = uiImage(s, "Emoji", p, {0, 356}, {240, 240}, vec4(1));
 
   // The coin and the amount side by side, the pair about centred for up to three digits.
   Image* rewardCoin = uiImage(s, "Reward Coin", p, {-125, 170}, {110, 110}, vec4(1), &coin);

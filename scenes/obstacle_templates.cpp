@@ -105,7 +105,8 @@ GameObject* energyGate(Scene& s, int level, bool up) {
   Material& amountLook = kit::material(s, name + " Amount", vec4(1), &amount, "unlit");
   amountLook.renderQueue = 3000;
   Mesh& board = kit::mesh(s, "Gate Amount Board", [](MeshBuilder& b) { b.quad({0.66f, 0.33f}); });
-  kit::drawn(s, "Amount", &go->transform(), board, amountLook, {0, 1.4f, -0.04f});
+  go->getComponent<ObstacleManager>()->Label =
+      kit::drawn(s, "Amount", &go->transform(), board, amountLook, {0, 1.4f, -0.04f});
   // The bigger bonuses bob to catch the eye.
   if (up && level >= 2)
     idle(s, *go, name + " Idle", "Sign", Prop::LocalPosition,

@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
-# Installs what the web build and its tests need beyond scripts/setup.sh: Emscripten, Chromium and
-# the pinned node packages (npm ci from web/package-lock.json). Then builds or reuses the
+# Installs what the web build and its tests need beyond scripts/setup.sh: Emscripten, Chromium,
+# fontTools and the pinned node packages (npm ci from web/package-lock.json). Then builds or reuses the
 # WebAssembly Bullet, SDL2 and FreeType (web/build-libs.sh). Does nothing that is already done.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
 
-packages=(emscripten chromium nodejs dpkg-dev)
+# python3-fonttools cuts the page's fonts down (web/subset-fonts.py).
+packages=(emscripten chromium nodejs dpkg-dev python3-fonttools)
 missing=()
 for p in "${packages[@]}"; do
   # node may come from elsewhere than Debian (as on these machines); then it is there already.

@@ -7,12 +7,29 @@ if(NOT THROWRUN_WINDOW)
 else()
   set(site ${CMAKE_BINARY_DIR}/site)
   set(font /usr/share/fonts/truetype/dejavu)
+  # The desktop's fonts cut down to the characters of web/font-unicodes.txt (each drawn exactly
+  # as by the full font, which the script checks): they were 40 % of the download.
+  find_program(THROWRUN_FONT_PYTHON python3 PATHS /usr/bin NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH)
+  if(NOT THROWRUN_FONT_PYTHON)
+    message(FATAL_ERROR "The page's fonts need /usr/bin/python3 with fontTools (web/setup.sh)")
+  endif()
+  set(fonts ${CMAKE_BINARY_DIR}/fonts)
+  set(page_fonts ${fonts}/DejaVuSans.ttf ${fonts}/DejaVuSans-Bold.ttf)
+  add_custom_command(OUTPUT ${page_fonts}
+    COMMAND ${THROWRUN_FONT_PYTHON} ${CMAKE_CURRENT_LIST_DIR}/subset-fonts.py
+            ${CMAKE_CURRENT_LIST_DIR}/font-unicodes.txt ${fonts}
+            ${font}/DejaVuSans.ttf ${font}/DejaVuSans-Bold.ttf
+    DEPENDS ${CMAKE_CURRENT_LIST_DIR}/subset-fonts.py ${CMAKE_CURRENT_LIST_DIR}/font-unicodes.txt
+            ${font}/DejaVuSans.ttf ${font}/DejaVuSans-Bold.ttf
+    COMMENT "Cutting the page's fonts down to the game's characters" VERBATIM)
+  add_custom_target(throwrun_page_fonts DEPENDS ${page_fonts})
+  add_dependencies(throwrun throwrun_page_fonts)
   set_target_properties(throwrun PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${site}
-                        LINK_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/pre.js)
-  # The renderer's fonts at the path it opens on the desktop; progress in IndexedDB (pre.js).
+                        LINK_DEPENDS "${CMAKE_CURRENT_LIST_DIR}/pre.js;${page_fonts}")
+  # The fonts at the path the renderer opens on the desktop; progress in IndexedDB (pre.js).
   target_link_options(throwrun PRIVATE -sENVIRONMENT=web -lidbfs.js
     "SHELL:--pre-js ${CMAKE_CURRENT_LIST_DIR}/pre.js"
-    "SHELL:--preload-file ${font}/DejaVuSans.ttf@${font}/DejaVuSans.ttf"
-    "SHELL:--preload-file ${font}/DejaVuSans-Bold.ttf@${font}/DejaVuSans-Bold.ttf")
+    "SHELL:--preload-file ${fonts}/DejaVuSans.ttf@${font}/DejaVuSans.ttf"
+    "SHELL:--preload-file ${fonts}/DejaVuSans-Bold.ttf@${font}/DejaVuSans-Bold.ttf")
   configure_file(${CMAKE_CURRENT_LIST_DIR}/index.html ${site}/index.html COPYONLY)
 endif()

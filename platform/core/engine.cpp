@@ -64,7 +64,9 @@ void Engine::forEachHook(F&& f) {
     for (size_t i = 0; i < scene_->systems().size(); ++i) f(*scene_->systems()[i]);
 }
 
-void Engine::runFrame(float realSeconds) {
+void Engine::beginFrame(float realSeconds) {
+  if (frameBegun_) return;
+  frameBegun_ = true;
   realSeconds = std::max(0.f, realSeconds);
   ++time_.frameCount;
   if (gamePaused_) realSeconds = 0;  // the game's clocks stand still
@@ -75,6 +77,11 @@ void Engine::runFrame(float realSeconds) {
 
   // 1. scene load
   if (pendingLoad_ >= 0) performLoad();
+}
+
+void Engine::runFrame(float realSeconds) {
+  beginFrame(realSeconds);
+  frameBegun_ = false;
   if (!scene_) return;
   Scene& scene = *scene_;
 

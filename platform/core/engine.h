@@ -59,6 +59,11 @@ class Engine {
 
   // One frame of `realSeconds` of real time.
   void runFrame(float realSeconds);
+  // The next frame's first part now: its clocks and a pending scene load. Its runFrame then runs
+  // the rest (the seconds given here hold; runFrame's are not used), so the frame is the same
+  // as one run whole. A runner builds the first scene this way on a worker while it opens the
+  // window; nothing else may touch the engine until it returns.
+  void beginFrame(float realSeconds);
   // Headless frames at a fixed 1/60 s.
   void runFrames(int count, float realSeconds = 1.f / 60.f);
 
@@ -159,6 +164,7 @@ class Engine {
   bool paused_ = false;
   bool gamePaused_ = false;
   bool quitRequested_ = false;
+  bool frameBegun_ = false;
 };
 
 }  // namespace tr

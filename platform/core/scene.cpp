@@ -294,8 +294,10 @@ bool Scene::sameShape(const GameObject& a, const GameObject& b) {
   if (a.components_.size() != b.components_.size() ||
       a.transform_->children_.size() != b.transform_->children_.size())
     return false;
-  for (size_t k = 1; k < a.components_.size(); ++k)
-    if (typeid(*a.components_[k]) != typeid(*b.components_[k])) return false;
+  for (size_t k = 1; k < a.components_.size(); ++k) {
+    const Component &ca = *a.components_[k], &cb = *b.components_[k];
+    if (typeid(ca) != typeid(cb)) return false;
+  }
   for (size_t i = 0; i < a.transform_->children_.size(); ++i)
     if (!sameShape(a.transform_->children_[i]->gameObject(),
                    b.transform_->children_[i]->gameObject()))

@@ -9,6 +9,25 @@
 #include <mutex>
 #include <new>
 
+// Under AddressSanitizer a block on a free list (all but its link to the next, which the leak
+// checker must see), and the unasked-for end of one handed out, are poisoned, so use after free
+// and overruns inside Bullet's blocks are still caught.
+#if defined(__SANITIZE_ADDRESS__)
+#define TR_BLOCKS_POISONED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TR_BLOCKS_POISONED 1
+#endif
+#endif
+#ifdef TR_BLOCKS_POISONED
+#include <sanitizer/asan_interface.h>
+#define TR_POISON(p, n) ASAN_POISON_MEMORY_REGION(p, n)
+#define TR_UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION(p, n)
+#else
+#define TR_POISON(p, n) static_cast<void>(0)
+#define TR_UNPOISON(p, n) static_cast<void>(0)
+#endif
+
 namespace tr {
 
 namespace {
@@ -28,16 +47,20 @@ constexpr size_t kAlign = 16;
 constexpr std::array<uint32_t, 19> kSizes = {32,   48,   64,   96,    128,  192,  256,
                                              384,  512,  768,  1024,  1536, 2048, 3072,
                                              4096, 6144, 8192, 12288, 16384};
-// How many of each size a warmed heap keeps free: about twice what the first throw of a played
-// level takes of each (measured over a run of levels), and more for the small sizes that pairs
-// and tree leaves use.
-constexpr std::array<uint16_t, kSizes.size()> kWarm = {
-    512, 512, 512, 256, 256, 128, 128, 64, 64, 32, 32, 16, 16, 8, 8, 4, 4, 2, 2};
+// How many of each size a warmed heap keeps free: about twice the most that one level's run and
+// throw took of each (measured over 30 autoplayed levels: 327 of the smallest, tens of the pair
+// and leaf sizes, a few of the large).
+constexpr std::array<uint16_t, kSizes.size()> kWarm = {768, 128, 64, 32, 64, 96, 32, 32, 16, 96,
+                                                       16,  16,  16, 16, 8,  8,  4,  4,  4};
 constexpr size_t kChunkBytes = 16384;  // blocks are taken from the heap this many bytes at a time
 
 struct FreeBlock {
   FreeBlock* next;
 };
+
+void poisonFree([[maybe_unused]] FreeBlock* b, [[maybe_unused]] size_t blockSize) {
+  TR_POISON(reinterpret_cast<char*>(b) + sizeof(FreeBlock), blockSize - sizeof(FreeBlock));
+}
 
 class BlockHeap {
  public:
@@ -47,6 +70,7 @@ class BlockHeap {
     std::lock_guard lock(mutex_);
     if (!free_[c]) addChunk(c);
     FreeBlock* b = free_[c];
+    TR_UNPOISON(b, kSizes[c]);
     free_[c] = b->next;
     --freeCount_[c];
     ++used_;
@@ -54,8 +78,9 @@ class BlockHeap {
     h->magic = kMagic;
     h->size = kSizes[c];
     h->shift = 0;
-    void* p = h + 1;
+    auto* p = reinterpret_cast<char*>(h + 1);
     std::memset(p, 0, size);  // as Bullet's own allocator hands memory out
+    TR_POISON(p + size, kSizes[c] - sizeof(Header) - size);
     return p;
   }
 
@@ -70,9 +95,11 @@ class BlockHeap {
     }
     const size_t c = classOf(h->size);
     std::lock_guard lock(mutex_);
+    TR_UNPOISON(h, kSizes[c]);
     auto* b = reinterpret_cast<FreeBlock*>(h);
     b->next = free_[c];
     free_[c] = b;
+    poisonFree(b, kSizes[c]);
     ++freeCount_[c];
     --used_;
     return true;
@@ -102,14 +129,15 @@ class BlockHeap {
   }
 
   void addChunk(size_t c) {
-    const size_t size = kSizes[c];
-    const size_t count = std::max<size_t>(4, kChunkBytes / size);
-    auto* chunk = static_cast<char*>(::operator new(size* count, std::align_val_t(kAlign)));
+    const size_t blockSize = kSizes[c];
+    const size_t count = std::max<size_t>(4, kChunkBytes / blockSize);
+    auto* chunk = static_cast<char*>(::operator new(blockSize* count, std::align_val_t(kAlign)));
     ++chunks_;
     for (size_t i = count; i-- > 0;) {
-      auto* b = reinterpret_cast<FreeBlock*>(chunk + i * size);
+      auto* b = reinterpret_cast<FreeBlock*>(chunk + i * blockSize);
       b->next = free_[c];
       free_[c] = b;
+      poisonFree(b, blockSize);
     }
     freeCount_[c] += count;
   }

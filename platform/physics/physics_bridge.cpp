@@ -92,6 +92,25 @@ class DynamicsWorld final : public btDiscreteDynamicsWorld {
   }
 };
 
+// The solver's arrays of the step keep their size from step to step, but a new world's start
+// small and, in a flight's first crowded steps, grow past the block heap's largest block (tens of
+// kilobytes). A world starts with room for a busy step instead: about twice the most a played
+// level's steps have needed (128 contacts).
+class Solver final : public btSequentialImpulseConstraintSolver {
+ public:
+  Solver() {
+    constexpr int kBodies = 256, kContacts = 256, kJointRows = 64;
+    m_tmpSolverBodyPool.reserve(kBodies);
+    m_tmpSolverContactConstraintPool.reserve(kContacts);
+    m_tmpSolverContactFrictionConstraintPool.reserve(2 * kContacts);
+    m_tmpSolverNonContactConstraintPool.reserve(kJointRows);
+    m_orderTmpConstraintPool.reserve(kContacts);
+    m_orderFrictionConstraintPool.reserve(2 * kContacts);
+    m_orderNonContactConstraintPool.reserve(kJointRows);
+    m_tmpConstraintSizesPool.reserve(kJointRows);
+  }
+};
+
 }  // namespace
 
 // ---------------------------------------------------------------- world
@@ -102,7 +121,7 @@ PhysicsBridge::PhysicsBridge(PhysicsWorld& world, Scene& scene) : owner_(world),
   config_ = std::make_unique<btDefaultCollisionConfiguration>();
   dispatcher_ = std::make_unique<btCollisionDispatcher>(config_.get());
   broadphase_ = std::make_unique<btDbvtBroadphase>();
-  solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
+  solver_ = std::make_unique<Solver>();
   filter_ = std::make_unique<PairFilter>();
   emptyShape_ = std::make_unique<btEmptyShape>();
   world_ = std::make_unique<DynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(),

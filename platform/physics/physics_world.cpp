@@ -1,5 +1,6 @@
 #include "platform/physics/physics_world.h"
 
+#include "platform/physics/bullet_heap.h"
 #include "platform/physics/physics_bridge.h"
 
 namespace tr {
@@ -18,6 +19,7 @@ bool PhysicsWorld::lineCast(vec3 from, vec3 to, int layerMask, RaycastHit& hit, 
 
 void PhysicsWorld::fixedStep(float dt) { bridge_->step(dt); }
 void PhysicsWorld::prepareShapes(GameObject& root) { bridge_->prepareShapes(root); }
+void PhysicsWorld::prepareForPlay() { warmBulletHeap(); }
 
 uint64_t PhysicsWorld::stepCount() const { return bridge_->stepCount(); }
 int PhysicsWorld::bodyCount() const { return bridge_->bodyCount(); }

@@ -58,6 +58,11 @@ class PhysicsWorld final : public SceneSystem {
   // Works out now the convex hulls that the mesh colliders on bodies under `root` will need, for
   // an object kept inactive until a moment that must not stall (a thrown copy's release).
   void prepareShapes(GameObject& root);
+  // Takes now the memory the frames of play will need: call once a scene has finished loading
+  // (its course built), before the frames that must not touch the heap. Bullet's blocks are
+  // topped up to what a level's run and throw take; the world was warmed when it was made, but
+  // building a course uses blocks up.
+  void prepareForPlay();
 
   Scene& scene() const { return scene_; }
   uint64_t stepCount() const;

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -146,6 +147,32 @@ size_t occurrences(const std::string& text, const std::string& word) {
 
 // What goes wrong with the data folder reaches the player once, in every mode, and a run that
 // could not save what it played fails.
+// A window run builds its first scene on a worker while the window opens: it still plays the
+// frames sim plays (the same trace but for what the window says to the log), and draws the
+// same picture run after run.
+TEST_F(Cli, AWindowRunPlaysWhatSimPlaysAndTheSamePictureEachTime) {
+  ASSERT_EQ(run("sim --frames 30 --seed 9 --trace '" + (dir / "sim.jsonl").string() + "'"), 0)
+      << read("err.txt");
+  std::vector<std::string> played;
+  for (const char* name : {"a", "b"}) {
+    const std::string args = " --seed 9 --screenshot '" + (dir / name).string() + ".png'";
+    ASSERT_EQ(
+        run("play --frames 30 --trace '" + (dir / name).string() + ".jsonl'" + args, kNoLeakCheck),
+        0)
+        << read("err.txt");
+    std::string trace;
+    std::istringstream in(read(std::string(name) + ".jsonl"));
+    for (std::string line; std::getline(in, line);)
+      if (line.find("\"text\":\"Software rasteriser") == std::string::npos &&
+          line.find("multisampling here") == std::string::npos)
+        trace += line + "\n";
+    EXPECT_EQ(trace, read("sim.jsonl")) << name;
+    played.push_back(read(std::string(name) + ".png"));
+  }
+  EXPECT_GT(played[0].size(), 1000u);
+  EXPECT_TRUE(played[0] == played[1]) << "the pictures differ";
+}
+
 TEST_F(Cli, DataFolderTroubleIsToldOnceAndFailsTheRunThatCannotSave) {
   const fs::path data = dir / "data";
   const std::string dataArg = " --data-dir '" + data.string() + "'";

@@ -1,6 +1,8 @@
 // Entry points through the real frame loop: their order within a frame, and what happens to
 // components whose objects are created, activated, deactivated or destroyed mid-frame.
 
+#include <future>
+
 #include "platform/core/transform_tweens.h"
 #include "tests/core/scene_fixture.h"
 
@@ -299,6 +301,35 @@ TEST_F(Lifecycle, ObjectsMadeWhileTheSceneUnloadsAreTornDownWithIt) {
   EXPECT_EQ(count("piece:awake"), 120);
   EXPECT_EQ(count("piece:onDisable"), count("piece:onEnable"));
   EXPECT_EQ(count("piece:onDestroy"), 120);
+}
+
+// A runner may build the first scene on a worker as the first part of the first frame: the
+// frame then is the one it would have been, clocks and all, and the seconds given when it
+// began hold.
+TEST_F(Lifecycle, AFrameBegunEarlyIsTheFrameRunWhole) {
+  std::vector<std::string> seen;
+  auto at = [&](Recorder& r, const char* what) {
+    const Time& t = r.engine().time();
+    seen.push_back(std::string(what) + " frame " + std::to_string(t.frameCount) + " dt " +
+                   std::to_string(t.deltaTime));
+  };
+  const int index = engine.addScene("test", [&](Scene& s) {
+    Recorder* r = recorder(*s.createObject("a"), "a");
+    r->onAwake = [&](Recorder& me) { at(me, "awake"); };
+    r->onStart = [&](Recorder& me) { at(me, "start"); };
+    r->onUpdate = [&](Recorder& me) { at(me, "update"); };
+  });
+  engine.loadScene(index);
+  std::async(std::launch::async, [&] { engine.beginFrame(kFrame); }).get();
+  EXPECT_FALSE(engine.sceneLoadPending());
+  EXPECT_EQ(take(), (Calls{"a:awake", "a:onEnable"})) << "built, not yet started";
+  engine.runFrame(0.5f);  // the frame's seconds were given when it began
+  engine.runFrame(kFrame);
+  const std::string dt = std::to_string(kFrame);
+  EXPECT_EQ(seen, (std::vector<std::string>{"awake frame 1 dt " + dt, "start frame 1 dt " + dt,
+                                            "update frame 1 dt " + dt, "update frame 2 dt " + dt}));
+  EXPECT_EQ(take(), (Calls{"a:start", "a:update", "a:lateUpdate", "a:update", "a:lateUpdate"}));
+  EXPECT_EQ(engine.time().frameCount, 2u);
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "app/autoplayer.h"
 #include "course/obstacle_formation.h"
@@ -239,6 +241,85 @@ TEST_F(LevelScenario, OneEnergyGatePerPassWhereLanesMeet) {
     if (c.fired >= 0) EXPECT_EQ(fired, c.fired);
     else EXPECT_LE(fired, 1);
   }
+}
+
+// Once the level is over the progress names the next one: the top bar's level label leaves the
+// bar for the finish card, where it heads "Complete!" with the level just played; the next level
+// shows its own number in the bar.
+TEST_F(LevelScenario, TheFinishedLevelHeadsTheFinishCardNotTheTopBar) {
+  auto rect = [](const GameObject& go) {
+    vec2 lo, hi;
+    go.getComponent<UIRect>()->screenRect(lo, hi);
+    return std::pair{lo, hi};
+  };
+  auto inside = [](std::pair<vec2, vec2> a, std::pair<vec2, vec2> b) {
+    return a.first.x >= b.first.x && a.first.y >= b.first.y && a.second.x <= b.second.x &&
+           a.second.y <= b.second.y;
+  };
+  auto overlaps = [](std::pair<vec2, vec2> a, std::pair<vec2, vec2> b) {
+    return a.first.x < b.second.x && b.first.x < a.second.x && a.first.y < b.second.y &&
+           b.first.y < a.second.y;
+  };
+  int panelFrames = 0;
+  bool checked = false;
+  play(FinishChoice::Reward, -1, [&](GameManager& gm) {
+    const GameObject& label = gm.TxtLevel->gameObject();
+    if (!gm.FinishPanel->activeSelf()) {
+      EXPECT_TRUE(overlaps(rect(label), rect(gm.UIBG->gameObject())));
+      return;
+    }
+    if (++panelFrames != 60) return;  // a second after the panel showed: the slide is over
+    checked = true;
+    EXPECT_EQ(gm.TxtLevel->text(), "Level 1");
+    EXPECT_EQ(gm.Level(), 2);  // stored already: leaving now starts the next level
+    EXPECT_FALSE(overlaps(rect(label), rect(gm.UIBG->gameObject())));
+    EXPECT_TRUE(inside(rect(label), rect(*engine.scene()->find("Finish Card"))));
+  });
+  EXPECT_TRUE(checked);
+  GameManager& next = gm();
+  EXPECT_EQ(next.TxtLevel->text(), "Level 2");
+  EXPECT_TRUE(inside(rect(next.TxtLevel->gameObject()), rect(next.UIBG->gameObject())));
+}
+
+// A pair run's copies stand a step behind one another in a lane; only the nearest, the first the
+// runner meets, shows the amount, so no label in a column peeks out above another. Every energy
+// gate has a label, and the copies behind still stand there (their frames show the run).
+TEST_F(LevelScenario, OneAmountLabelPerPairRun) {
+  int copies = 0;
+  for (int level = 0; level < 4; ++level) {
+    SCOPED_TRACE(level);
+    loadLevel();
+    struct Gate {
+      float x, z;
+      bool labelShown;
+      std::string name;
+    };
+    std::vector<Gate> gates;
+    for (Transform* t : ObstacleFormation::Instance->ObstacleContainer->children()) {
+      auto* gate = t->gameObject().getComponent<ObstacleManager>();
+      if (!gate ||
+          !(t->gameObject().compareTag("Obstacle 1") || t->gameObject().compareTag("Obstacle 2")))
+        continue;
+      ASSERT_TRUE(gate->Label) << t->gameObject().name;
+      gates.push_back({t->localPosition().x, t->localPosition().z, gate->Label->activeInHierarchy(),
+                       t->gameObject().name});
+    }
+    for (const Gate& g : gates) {
+      const Gate* ahead = nullptr;  // the nearest gate of the same lane in front of it
+      for (const Gate& o : gates)
+        if (std::fabs(o.x - g.x) < 0.01f && o.z < g.z - 0.01f && (!ahead || o.z > ahead->z))
+          ahead = &o;
+      const bool pairCopy = ahead && g.z - ahead->z < 1.f;
+      if (!pairCopy) {
+        EXPECT_TRUE(g.labelShown) << g.name << " at " << g.x << ", " << g.z;
+        continue;
+      }
+      ++copies;
+      EXPECT_EQ(ahead->name, g.name);
+      EXPECT_FALSE(g.labelShown) << g.name << " at " << g.x << ", " << g.z;
+    }
+  }
+  EXPECT_GT(copies, 0) << "no pair run in these levels";
 }
 
 // The loss flash lights the span of the bar that the loss took, not the part that is kept.
