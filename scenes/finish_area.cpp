@@ -208,6 +208,7 @@ void addFinishPanel(Scene& s, GameManager& gm, Transform* ui) {
     auto* heading = panel->addComponent<FinishHeading>();
     heading->Label = gm.TxtLevel;
     heading->Seat = seat->transform();
+    seat->transform().reserveChildren(1);  // room for the label now, not when the panel shows
   }
 
   for (int n = 1; n <= kZones; ++n)
