@@ -25,6 +25,7 @@ class AssetCache;
 class Camera;
 class Image;
 class RenderSettings;
+struct ShaderSource;
 class Text;
 class UIRect;
 
@@ -107,6 +108,7 @@ struct GlRenderer::Impl {
   bool es = false;
   std::string prefix;
   std::map<std::string, Program> programs;
+  std::string programKey_, programDefines_;  // program()'s lookup key and defines, kept
   std::set<std::string> warned;
   std::unordered_map<uint64_t, GpuMesh> meshes;
   std::unordered_map<uint64_t, GpuTexture> textures;
@@ -144,6 +146,9 @@ struct GlRenderer::Impl {
   // faces span metres, lit per pixel where the light path would show it.
   Program* program(Kind kind, const Material* material, const Program** built = nullptr,
                    bool large = false);
+  // Compiles (or loads) the program of `key` and keeps it; program() on a miss.
+  Program* buildProgram(Kind kind, const ShaderSource* effect, std::string key, std::string defines,
+                        const Program** built);
   std::string programBinaryKey(const std::string& vs, const std::string& fs);
   GLuint loadProgramBinary(const std::string& key);
   void storeProgramBinary(const std::string& key, GLuint program);

@@ -187,9 +187,14 @@ Program* GlRenderer::Impl::program(Kind kind, const Material* material, const Pr
       else warnOnce("no UI shader \"" + name + "\"; drawn as \"ui\"");
     }
   }
-  std::string key = std::to_string(int(kind));
-  std::string defines;
-  if (effect) key += "|" + effect->name + "#" + std::to_string(effect->version);
+  // Built into kept strings: this runs for every mesh every frame, and only a program not made
+  // yet needs copies of them.
+  std::string& key = programKey_;
+  std::string& defines = programDefines_;
+  key = std::to_string(int(kind));
+  defines.clear();
+  if (effect)
+    key.append("|").append(effect->name).append("#").append(std::to_string(effect->version));
   if (material && kind != Kind::Text && kind != Kind::Particle && kind != Kind::Shadow) {
     for (const std::string& k : material->keywords()) {
       if (effect && !effect->keywords.empty() &&
@@ -200,8 +205,8 @@ Program* GlRenderer::Impl::program(Kind kind, const Material* material, const Pr
                           return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
                         });
       if (!identifier) continue;  // a keyword no shader can test
-      key += "|" + k;
-      defines += "#define " + k + " 1\n";
+      key.append("|").append(k);
+      defines.append("#define ").append(k).append(" 1\n");
     }
   }
   if (kind == Kind::Standard && lightShading) {
@@ -236,6 +241,12 @@ Program* GlRenderer::Impl::program(Kind kind, const Material* material, const Pr
     // A shader that failed to build draws as its kind's default.
     return kind == Kind::Effect ? program(Kind::Ui, nullptr) : nullptr;
   }
+  // Copies: compiling may build another program (the fallback), which reuses the kept strings.
+  return buildProgram(kind, effect, std::string(key), std::string(defines), built);
+}
+
+Program* GlRenderer::Impl::buildProgram(Kind kind, const ShaderSource* effect, std::string key,
+                                        std::string defines, const Program** built) {
   std::string vs, fs;
   const std::string head = prefix + defines;
   switch (kind) {
