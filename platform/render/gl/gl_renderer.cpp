@@ -150,11 +150,13 @@ void GlRenderer::Impl::gatherMeshes(Scene& scene, const FrameView& view) {
     if (!mat) mat = &fallbackMaterial;
     items.push_back({m, mat, nullptr, model, visible ? glm::length(centre - view.camPos) : -1.f,
                      renderer->castShadows, scale, radius});
+    items.back().order = static_cast<uint32_t>(items.size() - 1);
   }
   for (Item& it : items)
     it.program = program(Kind::Standard, it.material, nullptr, it.radius > kLargeMesh);
   std::erase_if(items, [](const Item& it) { return it.program == nullptr; });
-  std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
+  // std::sort with the gathering order last is stable_sort without its temporary buffer.
+  std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
     const bool ta = a.material->renderQueue >= kOpaqueQueueLimit;
     const bool tb = b.material->renderQueue >= kOpaqueQueueLimit;
     if (ta != tb) return tb;
@@ -166,7 +168,8 @@ void GlRenderer::Impl::gatherMeshes(Scene& scene, const FrameView& view) {
     if (a.distance != b.distance) return a.distance < b.distance;
     if (a.program != b.program) return a.program < b.program;
     if (a.material != b.material) return a.material->id().index < b.material->id().index;
-    return a.mesh->id().index < b.mesh->id().index;
+    if (a.mesh != b.mesh) return a.mesh->id().index < b.mesh->id().index;
+    return a.order < b.order;
   });
 }
 
@@ -348,15 +351,15 @@ void GlRenderer::Impl::drawParticles(Scene& scene, const Camera& cam, const mat4
   const vec3 right = cam.transform().right(), up = cam.transform().up();
   Program* p = program(Kind::Particle, nullptr);
   if (!p) return;
-  // Blended ones first, additive glow on top.
-  std::vector<ParticleSystem*> order;
-  for (const auto& r : registry->systems())
-    if (ParticleSystem* ps = r.get(); ps && ps->isActiveAndEnabled() && !ps->particles().empty())
-      order.push_back(ps);
+  // Blended ones first, additive glow on top, each in the registry's order.
+  std::vector<ParticleSystem*>& order = particleOrder;
+  order.clear();
+  for (bool additive : {false, true})
+    for (const auto& r : registry->systems())
+      if (ParticleSystem* ps = r.get();
+          ps && ps->isActiveAndEnabled() && !ps->particles().empty() && ps->additive == additive)
+        order.push_back(ps);
   if (order.empty()) return;
-  std::stable_sort(order.begin(), order.end(), [](ParticleSystem* a, ParticleSystem* b) {
-    return !a->additive && b->additive;
-  });
   glUseProgram(p->id);
   glUniformMatrix4fv(p->loc("uViewProj"), 1, GL_FALSE, &viewProj[0][0]);
   glUniform1i(p->loc("_MainTex"), 0);
@@ -373,9 +376,12 @@ void GlRenderer::Impl::drawParticles(Scene& scene, const Camera& cam, const mat4
     for (const auto& part : ps->particles()) sortedParticles.push_back(&part);
     if (!ps->additive) {
       const vec3 eye = cam.transform().position(), ahead = cam.transform().forward();
-      std::stable_sort(sortedParticles.begin(), sortedParticles.end(), [&](auto* a, auto* b) {
-        return glm::dot(vec3(toWorld * vec4(a->position, 1)) - eye, ahead) >
-               glm::dot(vec3(toWorld * vec4(b->position, 1)) - eye, ahead);
+      // Equal depths keep the list's order (the pointers rise with it): stable, no buffer.
+      std::sort(sortedParticles.begin(), sortedParticles.end(), [&](auto* a, auto* b) {
+        const float da = glm::dot(vec3(toWorld * vec4(a->position, 1)) - eye, ahead);
+        const float db = glm::dot(vec3(toWorld * vec4(b->position, 1)) - eye, ahead);
+        if (da != db) return da > db;
+        return a < b;
       });
     }
     for (const ParticleSystem::Particle* pp : sortedParticles) {

@@ -83,8 +83,9 @@ struct GlRenderer::Impl {
     mat4 model;
     float distance;  // from the camera; negative: out of view, drawn into the shadow map only
     bool castShadows;
-    float scale;   // the largest axis scale, for bounding spheres
-    float radius;  // of the bounding sphere in the world
+    float scale;         // the largest axis scale, for bounding spheres
+    float radius;        // of the bounding sphere in the world
+    uint32_t order = 0;  // gathered as; the sort's last tiebreak, which keeps it stable
   };
   // What the scene's draws share in one frame.
   struct FrameView {
@@ -127,6 +128,7 @@ struct GlRenderer::Impl {
   vec3 receiversLo{0}, receiversHi{0};  // box around the meshes in view, for shadow culling
   std::vector<float> particleData;
   std::vector<const ParticleSystem::Particle*> sortedParticles;
+  std::vector<ParticleSystem*> particleOrder;  // the frame's systems in drawing order, kept
   std::vector<UiVertex> uiVerts;
   std::vector<UiBatch> uiBatches;
   Stats stats;
