@@ -167,6 +167,12 @@ float FontAtlas::kerning(bool bold, int pixels, char32_t left, char32_t right) {
 
 std::u32string decodeUtf8(std::string_view s) {
   std::u32string out;
+  decodeUtf8(s, out);
+  return out;
+}
+
+void decodeUtf8(std::string_view s, std::u32string& out) {
+  out.clear();
   out.reserve(s.size());
   for (size_t i = 0; i < s.size();) {
     const auto c = static_cast<unsigned char>(s[i]);
@@ -198,7 +204,6 @@ std::u32string decodeUtf8(std::string_view s) {
     out.push_back(cp);
     i += size_t(extra) + 1;
   }
-  return out;
 }
 
 }  // namespace tr

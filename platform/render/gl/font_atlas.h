@@ -70,5 +70,7 @@ class FontAtlas {
 
 // Decodes UTF-8; malformed bytes become U+FFFD.
 std::u32string decodeUtf8(std::string_view text);
+// The same into `out` (replaced), which keeps its room.
+void decodeUtf8(std::string_view text, std::u32string& out);
 
 }  // namespace tr

@@ -129,6 +129,9 @@ struct GlRenderer::Impl {
   std::vector<float> particleData;
   std::vector<const ParticleSystem::Particle*> sortedParticles;
   std::vector<ParticleSystem*> particleOrder;  // the frame's systems in drawing order, kept
+  // emitText's layout, kept between labels and frames.
+  std::u32string textAll_, textParagraph_, textLine_, textWord_, textCandidate_;
+  std::vector<std::u32string> textLines_;
   std::vector<UiVertex> uiVerts;
   std::vector<UiBatch> uiBatches;
   Stats stats;

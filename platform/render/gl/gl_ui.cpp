@@ -173,7 +173,9 @@ void GlRenderer::Impl::emitText(const Text& text, const UIRect& rect) {
                            : 0;
 
   // Lines: breaks at '\n', and word wrap when a line is wider than the rect.
-  const std::u32string all = decodeUtf8(text.text());
+  // Laid out in kept strings and lines (every label, every frame).
+  std::u32string& all = textAll_;
+  decodeUtf8(text.text(), all);
   auto advanceOf = [&](char32_t c) {
     const FontAtlas::Glyph* g = font.glyph(bold, px, c);
     if (!g) g = font.glyph(bold, px, U'\uFFFD');
@@ -188,25 +190,36 @@ void GlRenderer::Impl::emitText(const Text& text, const UIRect& rect) {
     return wsum;
   };
   const float maxWidth = hi.x - lo.x;
-  std::vector<std::u32string> lines;
-  std::u32string paragraph;
+  std::vector<std::u32string>& lines = textLines_;  // the first lineCount are this text's
+  size_t lineCount = 0;
+  auto addLine = [&](const std::u32string& l) {
+    if (lineCount == lines.size()) lines.emplace_back();
+    lines[lineCount++].assign(l);
+  };
+  std::u32string& paragraph = textParagraph_;
+  paragraph.clear();
   auto flushParagraph = [&] {
-    std::u32string line;
+    std::u32string& line = textLine_;
+    std::u32string& word = textWord_;
+    std::u32string& candidate = textCandidate_;
+    line.clear();
     size_t i = 0;
     while (i <= paragraph.size()) {
       size_t j = paragraph.find(U' ', i);
       if (j == std::u32string::npos) j = paragraph.size();
-      std::u32string word = paragraph.substr(i, j - i);
-      std::u32string candidate = line.empty() ? word : line + U' ' + word;
+      word.assign(paragraph, i, j - i);
+      candidate.assign(line);
+      if (!line.empty()) candidate.push_back(U' ');
+      candidate.append(word);
       if (!line.empty() && widthOf(candidate) > maxWidth) {
-        lines.push_back(line);
-        line = word;
+        addLine(line);
+        line.assign(word);
       } else {
-        line = candidate;
+        line.swap(candidate);
       }
       i = j + 1;
     }
-    lines.push_back(line);
+    addLine(line);
     paragraph.clear();
   };
   for (char32_t c : all) {
@@ -217,10 +230,11 @@ void GlRenderer::Impl::emitText(const Text& text, const UIRect& rect) {
 
   const float lineHeight = metrics.lineHeight * pxScale;
   const float ascent = metrics.ascender * pxScale, descent = metrics.descender * pxScale;
-  const float blockHeight = lineHeight * float(lines.size() - 1) + (ascent - descent);
+  const float blockHeight = lineHeight * float(lineCount - 1) + (ascent - descent);
   float baseline = std::round((lo.y + hi.y) * 0.5f + blockHeight * 0.5f - ascent);
   const size_t first = uiVerts.size();
-  for (const std::u32string& line : lines) {
+  for (size_t n = 0; n < lineCount; ++n) {
+    const std::u32string& line = lines[n];
     const float lw = widthOf(line);
     float x = text.alignment == Text::Align::Left    ? lo.x
               : text.alignment == Text::Align::Right ? hi.x - lw
