@@ -40,6 +40,11 @@ namespace tr {
 namespace {
 
 constexpr float kMaxFrameSeconds = 0.1f;
+#if defined(__EMSCRIPTEN__)
+constexpr auto kScreenshotLaunch = std::launch::deferred;  // no threads: written when waited for
+#else
+constexpr auto kScreenshotLaunch = std::launch::async;
+#endif
 constexpr float kFirstFrame = 1.f / 60.f;  // a frame's length at 60 Hz; offscreen, every frame's
 constexpr double kFramesPerSecond = 60;    // the run's step per frame is tuned for it
 constexpr glm::ivec2 kDefaultWindow{kWindowWidthKey.defaultValue, kWindowHeightKey.defaultValue};
@@ -119,6 +124,7 @@ struct WindowLoop {
   bool minimised = false;
   int frames = 0;
   int exitCode = 0;
+  std::future<bool> screenshot;  // the offscreen run's picture being written
   Uint64 last = 0;
   double ticks = 1;
 
@@ -236,12 +242,10 @@ struct WindowLoop {
     drawer->draw(engine, w, h);
     if (frames == 1) start_phases::mark("first frame drawn");
     if (offscreen && frames >= std::max(1, options.frames)) {
-      bool saved = drawer->saveScreenshot(options.screenshot, w, h);
-      start_phases::mark("screenshot saved");
-      if (!saved)
-        std::fprintf(stderr, "throwrun: could not save the screenshot %s\n",
-                     options.screenshot.c_str());
-      exitCode = saved ? 0 : 1;
+      // Read now, written while the window closes (runWindow waits for it).
+      screenshot =
+          std::async(kScreenshotLaunch, drawer->screenshotWriter(options.screenshot, w, h));
+      start_phases::mark("screenshot read");
       remember = false;
       return false;
     }
@@ -327,19 +331,22 @@ int runWindow(Engine& engine, const WindowOptions& options) {
     }
   };
   auto motorGuard = std::make_unique<MotorGuard>(MotorGuard{engine});
-  if (!offscreen) {
-    engine.installService(std::make_unique<OpenAlAudio>(engine));
+  const bool sound = !offscreen;
+  if (sound) {
 #if defined(__EMSCRIPTEN__)
+    engine.installService(std::make_unique<OpenAlAudio>(engine));
     engine.service<VibrationDevice>().setMotor(std::make_unique<WebVibrationMotor>());
 #else
-    engine.service<VibrationDevice>().setMotor(std::make_unique<SdlRumbleMotor>());
+    engine.service<VibrationDevice>().setMotor(std::make_unique<SdlRumbleMotor>());  // SDL's thread
+    OpenAlAudio::quietenSoundLibraries();  // the sound device opens on the worker below
 #endif
   }
 
 #if !defined(__EMSCRIPTEN__)
   // Bringing up the window and its GL context (loading and starting the GL driver) is most of
-  // a start, and building the first scene most of the rest: the scene is built on a worker
-  // meanwhile, as the first part of the first frame (Engine::beginFrame). The engine, and the
+  // a start, and opening the sound device and building the first scene most of the rest: they
+  // are done on a worker meanwhile, the scene as the first part of the first frame
+  // (Engine::beginFrame), after the sound it reaches as before. The engine, and the
   // process-wide object registry, are the worker's until it is done: what the window has to
   // say to the log waits for it, and the icon and the drawer (which hold engine objects) are
   // made after it. The drawable's size is known once the window is open (measure(), before
@@ -347,9 +354,12 @@ int runWindow(Engine& engine, const WindowOptions& options) {
   // the screen scales. The browser build has no threads: there the first frame builds it.
   std::vector<std::string> notes;
   std::future<void> firstScene;
-  if (engine.sceneLoadPending()) {
+  if (sound || engine.sceneLoadPending()) {
     engine.setScreenSize(vec2(size));
-    firstScene = std::async(std::launch::async, [&engine] { engine.beginFrame(kFirstFrame); });
+    firstScene = std::async(std::launch::async, [&engine, sound] {
+      if (sound) engine.installService(std::make_unique<OpenAlAudio>(engine));
+      if (engine.sceneLoadPending()) engine.beginFrame(kFirstFrame);
+    });
   }
   auto note = [&notes](std::string line) { notes.push_back(std::move(line)); };
 #endif
@@ -427,8 +437,8 @@ int runWindow(Engine& engine, const WindowOptions& options) {
   }
 #if !defined(__EMSCRIPTEN__)
   if (firstScene.valid()) {
-    firstScene.get();  // what the build threw, it throws here
-    start_phases::mark("first scene built");
+    firstScene.get();  // what the worker threw, it throws here
+    start_phases::mark("sound and first scene ready");
   }
   for (const std::string& line : notes) engine.log().write(line);
 #endif
@@ -485,7 +495,19 @@ int runWindow(Engine& engine, const WindowOptions& options) {
   while (loop.step()) {
   }
   loop.finish();
-  return loop.exitCode;
+  int code = loop.exitCode;
+  std::future<bool> screenshot = std::move(loop.screenshot);
+  motorGuard.reset();
+  owned.reset();  // the window and its GL context close while the picture is written
+  if (screenshot.valid()) {
+    const bool saved = screenshot.get();
+    start_phases::mark("screenshot saved");
+    if (!saved)
+      std::fprintf(stderr, "throwrun: could not save the screenshot %s\n",
+                   options.screenshot.c_str());
+    if (!saved) code = 1;
+  }
+  return code;
 #endif
 }
 

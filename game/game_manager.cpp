@@ -8,6 +8,7 @@
 
 #include "game/camera_follow.h"
 #include "game/stored_progress.h"
+#include "platform/audio/audio_source.h"
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
 #include "platform/device/publisher_sdk.h"
@@ -102,6 +103,16 @@ void GameManager::KeepEffectCopies() {
                             WaterPraticle.get(), BlastPraticle.get()})
     if (p) s.poolCopies(p->gameObject(), kParticleCopies);
   if (CoinPouchParticle) s.poolCopies(CoinPouchParticle->gameObject(), kBurstCopies);
+  // Bursts are made under the pouch, coins under the coin icon.
+  if (CoinPauch) CoinPauch->reserveChildren(CoinPauch->childCount() + 2 * kBurstCopies);
+  // The payout takes its coins at the press (readyCoinPool): copies kept for the most it pays.
+  if (CoinPrefab && MostCoinsPaid > 0) {
+    s.poolCopies(*CoinPrefab, MostCoinsPaid);
+    coinPool_.reserve(static_cast<size_t>(MostCoinsPaid));
+    if (CoinIcon)
+      CoinIcon->reserveChildren(CoinIcon->childCount() + static_cast<size_t>(MostCoinsPaid));
+    s.system<AudioSourceRegistry>().reserve(static_cast<size_t>(MostCoinsPaid));
+  }
 }
 
 void GameManager::SetLandMaterial() {

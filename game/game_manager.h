@@ -92,6 +92,10 @@ class GameManager final : public Behaviour<GameManager> {
   Ref<ParticleSystem> CoinPouchParticle;  // template
 
   // Reward-------------------
+  static constexpr int CoinsPerZone = 10;  // the reward is the zone number times this
+  // Coins the largest payout credits (the last zone at the tracker's top multiplier): the
+  // payout's coins are made for this many while the level loads. 0: made at the press.
+  int MostCoinsPaid = 0;
   int Rewardvalue = 0;
   int Xx = 0;
   int RewardXx = 0;

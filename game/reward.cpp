@@ -26,9 +26,8 @@ namespace {
 constexpr float kZoneSink = 5, kZoneSinkSeconds = 3;  // unscaled, linear
 constexpr float kLabelPopSeconds = 0.5f, kLabelPopScale = 3;
 constexpr float kLabelResetSeconds = 0.001f;
-constexpr float kRestToPanel = 1;     // real seconds from rest to the finish panel
-constexpr float kPanelToDecline = 2;  // real seconds until the no-thanks button shows
-constexpr int kCoinsPerZone = 10;
+constexpr float kRestToPanel = 1;       // real seconds from rest to the finish panel
+constexpr float kPanelToDecline = 2;    // real seconds until the no-thanks button shows
 constexpr int kVisibleCoinGroups = 10;  // about this many coins fly for a large total
 constexpr float kCoinInterval = 0.05f;  // real seconds between flying coins
 constexpr float kMusicFadeSeconds = 2;  // scaled
@@ -95,7 +94,7 @@ Routine GameManager::OnFinishLevel() {
     if (hasEmoji) EmojiIMage->sprite = Emojis[static_cast<size_t>(Xx - 1)];
     EmojiIMage->gameObject().setActive(hasEmoji);
   }
-  Rewardvalue = Xx * kCoinsPerZone;
+  Rewardvalue = Xx * CoinsPerZone;
   if (TxtReward) TxtReward->setText(std::to_string(Rewardvalue));
   if (FinishPanel) FinishPanel->setActive(true);
   if (TxtXx) TxtXx->gameObject().setActive(false);

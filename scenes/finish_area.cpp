@@ -208,6 +208,7 @@ void addFinishPanel(Scene& s, GameManager& gm, Transform* ui) {
     auto* heading = panel->addComponent<FinishHeading>();
     heading->Label = gm.TxtLevel;
     heading->Seat = seat->transform();
+    seat->transform().reserveChildren(1);  // room for the label now, not when the panel shows
   }
 
   for (int n = 1; n <= kZones; ++n)
@@ -267,6 +268,8 @@ void addFinishPanel(Scene& s, GameManager& gm, Transform* ui) {
   }
 
   Ref<GameManager> manager(gm);
+  gm.MostCoinsPaid = kZones * GameManager::CoinsPerZone *
+                     *std::max_element(std::begin(kTrackerValues), std::end(kTrackerValues));
   gm.BtnGetReward = uiButton(s, "Get Reward", p, {0, -230}, {620, 150}, {0.2f, 0.75f, 0.35f, 1},
                              &rounded, "Get Reward");
   gm.BtnGetReward->onClick.push_back([manager] {

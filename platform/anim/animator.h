@@ -71,7 +71,11 @@ class AnimationPlayer final : public Behaviour<AnimationPlayer> {
 
 class AnimationSystem final : public SceneSystem {
  public:
-  explicit AnimationSystem(Scene&) {}
+  explicit AnimationSystem(Scene&) {
+    // Copies made in play (effects with an animation) find room.
+    animators_.reserve(64);
+    players_.reserve(128);
+  }
   void add(Animator& a);
   void add(AnimationPlayer& p);
   void animate(const Time& time) override;

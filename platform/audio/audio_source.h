@@ -74,6 +74,8 @@ class AudioSourceRegistry final : public SceneSystem {
   explicit AudioSourceRegistry(Scene& scene);
   void add(AudioSource& s);
   void started(AudioSource& s);
+  // Room for `more` sources beyond those listed now (copies that will be enabled in play).
+  void reserve(size_t more) { sources_.reserve(sources_.size() + more); }
   void animate(const Time& time) override;
   void endOfFrame() override;
   // Live sources, in the order they were first enabled.

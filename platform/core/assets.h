@@ -38,6 +38,12 @@ class Assets {
     make(t);
     return t;
   }
+  // Each asset of type T, in the order made.
+  template <class T, class F>
+  void forEach(F&& f) const {
+    for (auto& a : items_)
+      if (auto* t = dynamic_cast<T*>(a.get())) f(*t);
+  }
   void destroy(const Object& asset);
   void clear() { items_.clear(); }
   size_t size() const { return items_.size(); }

@@ -21,7 +21,9 @@ class InplaceFunction<R(Args...), Capacity> {
   template <class F>
   requires(!std::is_same_v<std::decay_t<F>, InplaceFunction> &&
            std::is_invocable_r_v<R, std::decay_t<F>&, Args...>)
-      InplaceFunction(F&& f) {  // NOLINT(google-explicit-constructor): stands in for a lambda
+      // Implicit, as it stands in for a lambda; the constraint keeps it off copies and moves.
+      // NOLINTNEXTLINE(google-explicit-constructor,bugprone-forwarding-reference-overload)
+      InplaceFunction(F&& f) {
     using T = std::decay_t<F>;
     static_assert(sizeof(T) <= Capacity, "callable too large to keep in place");
     static_assert(alignof(T) <= alignof(std::max_align_t), "callable over-aligned");

@@ -206,6 +206,9 @@ void Scene::deactivateTree(GameObject& go) {
 }
 
 void Scene::runStarts() {
+  // The two lists trade buffers: both get the room either was given.
+  if (startBatch_.capacity() < pendingStarts_.capacity())
+    startBatch_.reserve(pendingStarts_.capacity());
   // Objects made by a start are started in the same frame.
   for (int round = 0; round < 64 && !pendingStarts_.empty(); ++round) {
     // Swapped, not moved, so neither list gives its buffer up: components enabled again and
@@ -319,6 +322,7 @@ bool Scene::poolCopies(const GameObject& prefab, int count) {
     cloneTree(prefab, nullptr, ctx, &tree);
     ctx.resolve();
   }
+  reserveForKeptCopies();
   // Their slots go back in the reverse order they were taken, which leaves the registry's
   // free list as it was: later objects get the same slots as without the kept copies.
   for (size_t i = pool->free.size(); i-- > first;) {
@@ -331,6 +335,30 @@ bool Scene::poolCopies(const GameObject& prefab, int count) {
     }
   }
   return true;
+}
+
+void Scene::reserveForKeptCopies() {
+  // Room in the scene's lists for every kept copy live at once.
+  size_t objects = 0, components = 0, updates = 0, fixed = 0, late = 0;
+  for (const CopyPool& pool : pools_)
+    for (const Tree& tree : pool.free)
+      for (const auto& go : tree) {
+        ++objects;
+        for (size_t k = 1; k < go->components_.size(); ++k) {
+          ++components;
+          const uint32_t mask = go->components_[k]->entryMask();
+          updates += (mask & kEntryUpdate) != 0;
+          fixed += (mask & kEntryFixedUpdate) != 0;
+          late += (mask & kEntryLateUpdate) != 0;
+        }
+      }
+  // Destroyed objects leave holes until a quarter of the list is holes: room for those too.
+  objects_.reserve((objects_.size() + objects) * 3 / 2);
+  // (The batch being started may be under way now: runStarts gives it the same room later.)
+  pendingStarts_.reserve(pendingStarts_.size() + components);
+  updates_.reserve(updates);
+  fixedUpdates_.reserve(fixed);
+  lateUpdates_.reserve(late);
 }
 
 size_t Scene::pooledCopies(const GameObject& prefab) const {

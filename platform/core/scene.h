@@ -197,6 +197,7 @@ class Scene {
   };
   CopyPool* poolOf(ObjectId prefab);
   static bool reusableTree(const GameObject& prefab);
+  void reserveForKeptCopies();
   static bool sameShape(const GameObject& a, const GameObject& b);
   // A kept copy made live again as a copy of `original` under `parent`; null when none fits.
   GameObject* revive(CopyPool& pool, const GameObject& original, Transform* parent,

@@ -1,8 +1,9 @@
 // Whole levels of the game scene, played by the autoplayer, must not touch the heap from the
-// run's first press until the finish panel shows: the run, the throw and the flight, with every
-// gate, impact, sound, particle and loose part they bring. The four throwable kinds take turns,
-// so eight levels play each kind twice; the first round fills what the process keeps once made
-// (routine frames, tween records, the physics layer's blocks), the second is held to zero.
+// run's first press to the reload: the run, the throw and the flight, with every gate, impact,
+// sound, particle and loose part they bring, the finish panel and the coin payout. The four
+// throwable kinds take turns, so eight levels play each kind twice; the first round fills what
+// the process keeps once made (routine frames, tween records, the physics layer's blocks,
+// recycled bodies, the settings' keys), the second is held to zero.
 // This binary counts allocations (tests/support/counting_allocator), Bullet's too (its blocks
 // come through operator new), so it stands alone.
 
@@ -29,7 +30,7 @@ namespace tr::test {
 namespace {
 
 enum Phase { kLoading, kRun, kThrow, kFlight, kPanel, kPayout, kPhases };
-constexpr const char* kPhaseNames[kPhases] = {"loading", "run",         "throw",
+constexpr const char* kPhaseNames[kPhases] = {"loading", "run",          "throw",
                                               "flight",  "finish panel", "payout"};
 constexpr int kLevels = 8, kKinds = 4;
 
@@ -82,13 +83,13 @@ class PhaseWatch {
   bool pressed_ = false;
 };
 
-bool underTest(Phase p) { return p == kRun || p == kThrow || p == kFlight; }
+bool underTest(Phase p) { return p != kLoading; }
 
 struct LevelAllocations : ::testing::Test {
   TempDir tmp{"tr_level_alloc"};
 };
 
-TEST_F(LevelAllocations, RunThrowAndFlightTouchNoHeapOnceEachKindHasPlayed) {
+TEST_F(LevelAllocations, PlayTouchesNoHeapOnceEachKindHasPlayed) {
   std::array<LevelCount, kLevels> levels;
   {
     Engine engine;
@@ -138,11 +139,10 @@ TEST_F(LevelAllocations, RunThrowAndFlightTouchNoHeapOnceEachKindHasPlayed) {
                   p + 1 < kPhases ? "," : "\n");
     if (l < kKinds) continue;
     kinds.insert(c.kind);
-    for (int p = kRun; p <= kFlight; ++p) {
+    for (int p = kRun; p < kPhases; ++p) {
       EXPECT_GT(c.frames[p], 0) << "level " << l + 1 << " has a " << kPhaseNames[p];
-      EXPECT_EQ(c.allocations[p], 0)
-          << "heap allocations in the " << kPhaseNames[p] << " of level " << l + 1 << " (kind "
-          << c.kind << ")";
+      EXPECT_EQ(c.allocations[p], 0) << "heap allocations in the " << kPhaseNames[p] << " of level "
+                                     << l + 1 << " (kind " << c.kind << ")";
     }
   }
   EXPECT_EQ(kinds.size(), size_t(kKinds)) << "every kind played in the round under test";

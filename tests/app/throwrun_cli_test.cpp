@@ -171,6 +171,13 @@ TEST_F(Cli, AWindowRunPlaysWhatSimPlaysAndTheSamePictureEachTime) {
   }
   EXPECT_GT(played[0].size(), 1000u);
   EXPECT_TRUE(played[0] == played[1]) << "the pictures differ";
+  // The picture is written while the window closes; a file that cannot be written still fails
+  // the run, and says so.
+  EXPECT_EQ(
+      run("play --frames 1 --screenshot '" + (dir / "none" / "x.png").string() + "'", kNoLeakCheck),
+      1);
+  EXPECT_NE(read("err.txt").find("could not save the screenshot"), std::string::npos)
+      << read("err.txt");
 }
 
 TEST_F(Cli, DataFolderTroubleIsToldOnceAndFailsTheRunThatCannotSave) {

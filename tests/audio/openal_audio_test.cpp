@@ -116,5 +116,28 @@ TEST_F(Loopback, StoppedAndFinishedSourcesFallSilent) {
   EXPECT_LT(peak, 1e-4);
 }
 
+// Sound emitters come and go during play: a voice whose source is destroyed leaves its AL source
+// for the next, which sounds as a fresh one would, at its own settings, with nothing left over.
+TEST_F(Loopback, ANewSourcePlaysOnTheVoiceAGoneSourceLeft) {
+  const Measure first = playAndMeasure(0.2f);
+  ASSERT_GT(first.rmsLeft, 0.01);
+  EXPECT_EQ(audio->keptSources(), 0u);
+  engine.scene()->destroy(source->gameObject());
+  engine.runFrames(2, 1 / 60.f);
+  EXPECT_EQ(audio->keptSources(), 1u);
+  float peak = 0;
+  for (float v : audio->rendered()) peak = std::max(peak, std::abs(v));
+  EXPECT_EQ(peak, 0.f) << "the gone source's sound stops";
+
+  AudioSource* next = engine.scene()->createObject("Next")->addComponent<AudioSource>();
+  next->clip = engine.assets().find<AudioClip>("A440");
+  next->volume = 0.5f;
+  source = next;
+  const Measure second = playAndMeasure(0.2f);
+  EXPECT_EQ(audio->keptSources(), 0u) << "the kept AL source was taken";
+  EXPECT_NEAR(second.rmsLeft, first.rmsLeft * 0.5, first.rmsLeft * 0.05);
+  EXPECT_NEAR(second.hz, 440, 10);
+}
+
 }  // namespace
 }  // namespace tr::test

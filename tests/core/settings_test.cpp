@@ -418,7 +418,9 @@ TEST_F(SettingsFixture, TheWriterAlwaysMovesToTheNewestSnapshot) {
   int torn = 0, backwards = 0, reads = 0;
   std::thread reader([&] {
     int last = -1;
-    while (!done) {
+    // One more read once the writer is done: under load this thread may first run only then.
+    for (bool lastPass = false; !lastPass;) {
+      lastPass = done;
       ReadFile f = readSmallFile(dir / "settings.dat", kMaxSettingsFileBytes);
       if (f.status == ReadFile::Missing) continue;
       SettingsValues values;

@@ -36,15 +36,19 @@ const ALfloat* toAl(vec3 v) {
   return alVec;
 }
 
+#if !defined(__EMSCRIPTEN__)
+extern "C" void silentAlsaError(const char*, int, const char*, int, const char*, ...) {}
+#endif
+
+}  // namespace
+
 #if defined(__EMSCRIPTEN__)
 // In the browser OpenAL is Web Audio: no libraries below it to quieten.
-void quietenSoundLibraries() {}
+void OpenAlAudio::quietenSoundLibraries() {}
 #else
-extern "C" void silentAlsaError(const char*, int, const char*, int, const char*, ...) {}
-
 // Without a sound card the libraries under OpenAL print a dozen lines of their own; the player
 // needs one: sound is off. A level the user set (ALSOFT_LOGLEVEL) is kept.
-void quietenSoundLibraries() {
+void OpenAlAudio::quietenSoundLibraries() {
   setenv("ALSOFT_LOGLEVEL", "0", 0);
   using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
   // Loaded here so the handler is set in the same library OpenAL's ALSA back-end loads later.
@@ -53,8 +57,6 @@ void quietenSoundLibraries() {
       set(silentAlsaError);
 }
 #endif
-
-}  // namespace
 
 OpenAlAudio::OpenAlAudio(Engine& engine, Device device) : engine_(engine) {
   if (device == Device::Default) quietenSoundLibraries();
@@ -102,6 +104,8 @@ OpenAlAudio::OpenAlAudio(Engine& engine, Device device) : engine_(engine) {
 OpenAlAudio::~OpenAlAudio() {
   if (!context_) return;
   releaseVoices();
+  for (unsigned source : spareSources_) alDeleteSources(1, &source);
+  spareSources_.clear();
   for (auto& [key, buffer] : buffers_) alDeleteBuffers(1, &buffer);
   buffers_.clear();
   alcMakeContextCurrent(nullptr);
@@ -115,7 +119,8 @@ unsigned OpenAlAudio::bufferFor(const AudioClip& clip) {
   ALuint buffer = 0;
   alGenBuffers(1, &buffer);
   // Mono, so positioned sources pan.
-  std::vector<int16_t> pcm(clip.samples.size());
+  std::vector<int16_t>& pcm = pcm_;
+  pcm.resize(clip.samples.size());
   for (size_t i = 0; i < pcm.size(); ++i)
     pcm[i] = static_cast<int16_t>(std::lround(std::clamp(clip.samples[i], -1.f, 1.f) * 32767.f));
   alBufferData(buffer, AL_FORMAT_MONO16, pcm.data(), static_cast<ALsizei>(pcm.size() * 2),
@@ -125,11 +130,23 @@ unsigned OpenAlAudio::bufferFor(const AudioClip& clip) {
 }
 
 void OpenAlAudio::releaseVoices() {
-  for (auto& [key, v] : voices_) {
+  // Silent and empty, kept for the next scene's voices.
+  for (Voice& v : voices_) {
     alSourceStop(v.source);
-    alDeleteSources(1, &v.source);
+    alSourcei(v.source, AL_BUFFER, 0);
+    spareSources_.push_back(v.source);
   }
   voices_.clear();
+}
+
+void OpenAlAudio::sceneLoaded() {
+  if (!context_ || !engine_.scene()) return;
+  engine_.scene()->assets().forEach<AudioClip>([this](const AudioClip& clip) {
+    if (!clip.samples.empty()) bufferFor(clip);
+  });
+  buffers_.reserve(buffers_.size() * 2);
+  voices_.reserve(256);
+  spareSources_.reserve(256);
 }
 
 void OpenAlAudio::setDevicePaused(bool paused) {
@@ -148,7 +165,7 @@ void OpenAlAudio::endOfFrame() {
   if (!context_) return;
   if (engine_.gamePaused() != voicesPaused_) {
     voicesPaused_ = engine_.gamePaused();
-    for (auto& [key, v] : voices_)
+    for (Voice& v : voices_)
       if (v.playing) voicesPaused_ ? alSourcePause(v.source) : alSourcePlay(v.source);
   }
   if (voicesPaused_) return;
@@ -168,31 +185,37 @@ void OpenAlAudio::endOfFrame() {
   }
   quat toListener = glm::inverse(listenerRot);
 
-  // Voices whose source has gone.
-  for (auto it = voices_.begin(); it != voices_.end();) {
-    if (!ObjectRegistry::find(idOf(it->first))) {
-      alSourceStop(it->second.source);
-      alDeleteSources(1, &it->second.source);
-      it = voices_.erase(it);
-    } else {
-      ++it;
-    }
-  }
+  // Voices whose source has gone; their AL sources wait, silent and empty, for new voices.
+  std::erase_if(voices_, [this](const Voice& v) {
+    if (ObjectRegistry::find(idOf(v.key))) return false;
+    alSourceStop(v.source);
+    alSourcei(v.source, AL_BUFFER, 0);
+    spareSources_.push_back(v.source);
+    return true;
+  });
 
   if (registry) {
     for (const Ref<AudioSource>& ref : registry->sources()) {
       AudioSource* s = ref.get();
       if (!s) continue;
       uint64_t key = keyOf(s->id());
-      auto it = voices_.find(key);
+      auto it = std::find_if(voices_.begin(), voices_.end(),
+                             [key](const Voice& v) { return v.key == key; });
       if (it == voices_.end()) {
         if (!s->isPlaying()) continue;  // never played: no voice yet
         Voice v;
-        alGenSources(1, &v.source);
-        alSourcei(v.source, AL_SOURCE_RELATIVE, AL_TRUE);
-        it = voices_.emplace(key, v).first;
+        v.key = key;
+        if (!spareSources_.empty()) {
+          v.source = spareSources_.back();
+          spareSources_.pop_back();
+        } else {
+          alGenSources(1, &v.source);
+          alSourcei(v.source, AL_SOURCE_RELATIVE, AL_TRUE);
+        }
+        voices_.push_back(v);
+        it = voices_.end() - 1;
       }
-      Voice& v = it->second;
+      Voice& v = *it;
       alSourcef(v.source, AL_GAIN, s->effectiveVolume());
       alSourcef(v.source, AL_PITCH, std::max(0.01f, s->pitch));
       alSourcei(v.source, AL_LOOPING, s->loop ? AL_TRUE : AL_FALSE);
@@ -219,7 +242,7 @@ void OpenAlAudio::endOfFrame() {
       continue;
     }
     bool used = false;
-    for (auto& [k, v] : voices_) {
+    for (Voice& v : voices_) {
       ALint b = 0;
       alGetSourcei(v.source, AL_BUFFER, &b);
       if (static_cast<unsigned>(b) == it->second) {

@@ -25,6 +25,10 @@ class OpenAlAudio final : public EngineService {
  public:
   enum class Device { Default, Loopback };
   explicit OpenAlAudio(Engine& engine, Device device = Device::Default);
+  // What opening the default device does first to keep the sound libraries quiet. It sets an
+  // environment variable, so a runner that opens the device on a worker (while other threads
+  // may read the environment) calls it on its own thread first; doing it again does no harm.
+  static void quietenSoundLibraries();
   ~OpenAlAudio() override;
   OpenAlAudio(const OpenAlAudio&) = delete;
   OpenAlAudio& operator=(const OpenAlAudio&) = delete;
@@ -40,12 +44,17 @@ class OpenAlAudio final : public EngineService {
   // Silences the device while the app is paused (no frames run then, so the model's clocks stand
   // still too) and resumes where it left off.
   void setDevicePaused(bool paused);
+  // AL sources kept for new voices (their sources gone).
+  size_t keptSources() const { return spareSources_.size(); }
 
   void endOfFrame() override;
   void beforeSceneUnload() override;
+  // The scene's clips are made into buffers now, not at their first play.
+  void sceneLoaded() override;
 
  private:
   struct Voice {
+    uint64_t key = 0;  // the audio source's
     unsigned source = 0;
     uint32_t playCount = 0;
     bool playing = false;
@@ -63,7 +72,11 @@ class OpenAlAudio final : public EngineService {
   std::vector<float> rendered_;
   // Keyed by the object's slot and generation, so a reused slot never finds a stale entry.
   std::unordered_map<uint64_t, unsigned> buffers_;  // clip → AL buffer
-  std::unordered_map<uint64_t, Voice> voices_;      // audio source → AL source
+  // Audio source → AL source. A list, and sources of voices gone are kept for new voices, so a
+  // sound started during play (a fresh emitter) takes no new entry or AL source.
+  std::vector<Voice> voices_;
+  std::vector<unsigned> spareSources_;
+  std::vector<int16_t> pcm_;  // a clip's samples on their way into a buffer
 };
 
 }  // namespace tr

@@ -16,11 +16,14 @@ class GlDrawer final : public FrameDrawer {
   void draw(Engine& engine, int widthPx, int heightPx) override {
     renderer_.draw(engine, widthPx, heightPx);
   }
-  bool saveScreenshot(const std::string& path, int widthPx, int heightPx) override {
-    std::string error;
-    if (writePng(path, widthPx, heightPx, readFramebuffer(widthPx, heightPx), error)) return true;
-    std::fprintf(stderr, "throwrun: screenshot: %s\n", error.c_str());
-    return false;
+  std::function<bool()> screenshotWriter(const std::string& path, int widthPx,
+                                         int heightPx) override {
+    return [path, widthPx, heightPx, pixels = readFramebuffer(widthPx, heightPx)] {
+      std::string error;
+      if (writePng(path, widthPx, heightPx, pixels, error)) return true;
+      std::fprintf(stderr, "throwrun: screenshot: %s\n", error.c_str());
+      return false;
+    };
   }
 
  private:
