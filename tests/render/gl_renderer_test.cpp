@@ -199,6 +199,41 @@ TEST_F(SceneDrawing, BothShadingPathsDrawTheSamePicture) {
   EXPECT_LT(double(off) / double(full.size()), 0.01);
 }
 
+// On the lighter path a mesh wholly outside the shadow map is drawn by the variant that never
+// reads the map, before the others: the same picture as drawing it like the rest, for meshes
+// out of the map, across its edge (where shadows fade out) and well inside it.
+TEST_F(SceneDrawing, MeshesOutsideTheShadowMapLookTheSameWithoutIt) {
+  build([&](Scene& s) {
+    addCamera(s, {0, 4, -6}, {0, 0.5f, 6}, {0.5f, 0.7f, 0.9f, 1});
+    GameObject* sun = s.createObject("Sun");
+    sun->transform().setRotation(fromEuler({60, -20, 0}));
+    sun->addComponent<DirectionalLight>();
+    addMesh(s, "Ground", makePlaneMesh(s.assets(), "Ground", {40, 120}), {0, 0, 40},
+            makeMaterial(s, "standard", vec4(0.8f, 0.8f, 0.8f, 1)));
+    Material& prop = makeMaterial(s, "standard", {0.9f, 0.5f, 0.2f, 1});
+    Material& beam = makeMaterial(s, "standard", {0.3f, 0.5f, 0.9f, 1});
+    // Blocks every 1.5 m from near the camera to far out of the map, each with a beam above it
+    // whose shadow falls across the next block.
+    for (int i = 0; i < 24; ++i) {
+      const float z = -2 + 1.5f * float(i), x = i % 2 ? 1.2f : -1.2f;
+      addMesh(s, "Block " + std::to_string(i), makeBoxMesh(s.assets(), "Block", vec3(0.8f)),
+              {x, 0.4f, z}, prop);
+      addMesh(s, "Beam " + std::to_string(i), makeBoxMesh(s.assets(), "Beam", {2, 0.1f, 0.3f}),
+              {x, 1.6f, z}, beam);
+    }
+  });
+  RenderSettings& rs = engine.scene()->system<RenderSettings>();
+  rs.fog = false;
+  rs.shadowDistance = 16;  // the map reaches about 16 m ahead: half the blocks are beyond it
+  renderer().setLightShading(true);
+  renderer().setUnshadowedVariant(false);
+  render();
+  const std::vector<uint8_t> alike = pixels();
+  renderer().setUnshadowedVariant(true);
+  render();
+  EXPECT_EQ(alike, pixels());
+}
+
 // The lighter path ramps the fog per vertex on small meshes and per pixel on large ones; both
 // match the full path's per-pixel fog at every depth of the ramp, textured or not.
 TEST_F(SceneDrawing, BothShadingPathsFogAlikeAtEveryDistance) {

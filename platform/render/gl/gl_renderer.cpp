@@ -149,7 +149,7 @@ void GlRenderer::Impl::gatherMeshes(Scene& scene, const FrameView& view) {
     Material* mat = renderer->material.get();
     if (!mat) mat = &fallbackMaterial;
     items.push_back({m, mat, nullptr, model, visible ? glm::length(centre - view.camPos) : -1.f,
-                     renderer->castShadows, scale, radius});
+                     renderer->castShadows, scale, radius, true});
     items.back().order = static_cast<uint32_t>(items.size() - 1);
   }
   for (Item& it : items)
@@ -224,6 +224,8 @@ void GlRenderer::Impl::drawShadowMap(const RenderSettings& settings, const Camer
   const mat4 bias = glm::translate(mat4(1), vec3(0.5f)) * glm::scale(mat4(1), vec3(0.5f));
   view.shadowMatrix = bias * lightViewProj;
 
+  if (lightShading && splitShadowed) unshadowedFirst(lightViewProj, radius);
+
   glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
   glViewport(0, 0, shadowSize, shadowSize);
   glClear(GL_DEPTH_BUFFER_BIT);
@@ -272,6 +274,35 @@ void GlRenderer::Impl::drawShadowMap(const RenderSettings& settings, const Camer
     ++stats.drawCalls;
   }
   glDisable(GL_POLYGON_OFFSET_FILL);
+}
+
+// Outside the shadow map's square its edge fade is whole and the light full, so the light path
+// draws a mesh wholly out there with the variant that never reads the map: the same picture.
+// Those go first within their render queue: a software rasteriser holds back the first draw
+// that reads the map until the map is drawn, and these are set up in the meantime.
+void GlRenderer::Impl::unshadowedFirst(const mat4& lightViewProj, float halfWidth) {
+  const auto opaqueEnd = std::partition_point(items.begin(), items.end(), [](const Item& it) {
+    return it.material->renderQueue < kOpaqueQueueLimit;
+  });
+  for (Item& it : items) {
+    const Bounds& b = it.mesh->bounds();
+    if (it.distance < 0 || b.extents == vec3(0)) continue;
+    const vec4 c = lightViewProj * (it.model * vec4(b.center, 1));
+    const float r = it.radius / halfWidth;
+    if (std::fabs(c.x) - r < 1 && std::fabs(c.y) - r < 1) continue;
+    if (Program* p = program(Kind::Standard, it.material, nullptr, it.radius > kLargeMesh, false)) {
+      it.program = p;
+      it.inMap = false;
+    }
+  }
+  // Stable without stable_sort's buffer: the order they stand in now is the last tiebreak.
+  for (size_t i = 0; i < items.size(); ++i) items[i].order = static_cast<uint32_t>(i);
+  std::sort(items.begin(), opaqueEnd, [](const Item& a, const Item& b) {
+    if (a.material->renderQueue != b.material->renderQueue)
+      return a.material->renderQueue < b.material->renderQueue;
+    if (a.inMap != b.inMap) return !a.inMap && b.inMap;
+    return a.order < b.order;
+  });
 }
 
 void GlRenderer::Impl::drawMeshes(const FrameView& view) {
@@ -421,6 +452,7 @@ const GlRenderer::Stats& GlRenderer::stats() const { return impl_->stats; }
 void GlRenderer::setMeasureFinish(bool on) { impl_->measureFinish = on; }
 void GlRenderer::setLightShading(bool on) { impl_->lightShading = on; }
 bool GlRenderer::lightShading() const { return impl_->lightShading; }
+void GlRenderer::setUnshadowedVariant(bool on) { impl_->splitShadowed = on; }
 std::string GlRenderer::uiProgramLog(const Material& material) {
   const Program* built = nullptr;
   impl_->program(Kind::Ui, &material, &built);

@@ -40,6 +40,9 @@ class GlRenderer {
   // rasterisers; tests and benchmarks compare both.
   void setLightShading(bool on);
   bool lightShading() const;
+  // On the lighter path, meshes wholly outside the shadow map drawn first by the variant that
+  // never reads the map (the default, the same picture) or like the others: tests compare them.
+  void setUnshadowedVariant(bool on);
   // Builds the program a UI image drawn with `material` uses (its shader and enabled keywords),
   // as a draw would; the compiler's or linker's log when it does not build, else empty.
   std::string uiProgramLog(const Material& material);

@@ -85,6 +85,7 @@ struct GlRenderer::Impl {
     bool castShadows;
     float scale;         // the largest axis scale, for bounding spheres
     float radius;        // of the bounding sphere in the world
+    bool inMap;          // within the shadow map's reach (set with the map)
     uint32_t order = 0;  // gathered as; the sort's last tiebreak, which keeps it stable
   };
   // What the scene's draws share in one frame.
@@ -141,6 +142,7 @@ struct GlRenderer::Impl {
   bool lightShading = false;    // per-vertex lighting and one shadow tap (software rasterisers)
   bool frameShadows = true;     // this frame draws a shadow map: picks the lighter path's variant
   bool frameFog = true;         // and this frame fogs the distance
+  bool splitShadowed = true;    // light path: meshes out of the shadow map skip reading it
   uint64_t frames = 0;
 
   Impl();
@@ -148,9 +150,10 @@ struct GlRenderer::Impl {
   void warnOnce(const std::string& message);
   // `built`, when given, is set to the program of exactly this kind and material, also when it
   // failed to build (the program returned is then the kind's fallback). `large`: a mesh whose
-  // faces span metres, lit per pixel where the light path would show it.
+  // faces span metres, lit per pixel where the light path would show it; not `shadowed`: one
+  // wholly outside the shadow map, which the light path draws without reading the map.
   Program* program(Kind kind, const Material* material, const Program** built = nullptr,
-                   bool large = false);
+                   bool large = false, bool shadowed = true);
   // Compiles (or loads) the program of `key` and keeps it; program() on a miss.
   Program* buildProgram(Kind kind, const ShaderSource* effect, std::string key, std::string defines,
                         const Program** built);
@@ -166,6 +169,7 @@ struct GlRenderer::Impl {
   void gatherMeshes(Scene& scene, const FrameView& view);
   void lightAndLook(Scene& scene, const RenderSettings& settings, vec4 clear, FrameView& view);
   void drawShadowMap(const RenderSettings& settings, const Camera& cam, FrameView& view);
+  void unshadowedFirst(const mat4& lightViewProj, float halfWidth);
   void drawMeshes(const FrameView& view);
   void drawParticles(Scene& scene, const Camera& cam, const mat4& viewProj);
   void buildUi(Engine& engine, Scene& scene);

@@ -173,7 +173,7 @@ void GlRenderer::Impl::warnOnce(const std::string& message) {
 
 // The program for a kind of draw and a material's shader and keywords, compiled on first use.
 Program* GlRenderer::Impl::program(Kind kind, const Material* material, const Program** built,
-                                   bool large) {
+                                   bool large, bool shadowed) {
   const ShaderSource* effect = nullptr;
   if (material && (kind == Kind::Standard || kind == Kind::Ui)) {
     const std::string& name = material->shader;
@@ -225,7 +225,7 @@ Program* GlRenderer::Impl::program(Kind kind, const Material* material, const Pr
       key += "|~nofog";
       defines += "#define NO_FOG 1\n";
     }
-    if (!frameShadows) {  // no shadow map this frame: not even a branch on a uniform
+    if (!frameShadows || !shadowed) {  // no shadow map here: not even a branch on a uniform
       key += "|~noshadow";
       defines += "#define NO_SHADOWS 1\n";
     }
