@@ -1,6 +1,6 @@
 // The coin payout takes its coins from a pool, so its frames touch the heap the same for 10 coins
-// as for 1000: what is left is per flying coin (its flight's tween, the pouch burst), and a
-// payout has ten to fifteen of those whatever its size.
+// as for 1000; with the flights' tweens kept in place and the pouch bursts kept copies, that is
+// nothing at all once the pool has its coins.
 // This binary counts allocations (tests/support/counting_allocator), so it stands alone.
 
 #include <gtest/gtest.h>
@@ -92,6 +92,7 @@ TEST_F(PayoutAlloc, TheHeapDoesNotGrowWithTheNumberOfCoins) {
       first, ten, hundred, thousand);
   EXPECT_EQ(hundred, ten);
   EXPECT_EQ(thousand, ten);
+  EXPECT_EQ(ten, 0) << "flying coins, their tweens and the pouch bursts";
 }
 
 }  // namespace
