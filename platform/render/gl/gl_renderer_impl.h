@@ -155,8 +155,8 @@ struct GlRenderer::Impl {
   Program* program(Kind kind, const Material* material, const Program** built = nullptr,
                    bool large = false, bool shadowed = true);
   // Compiles (or loads) the program of `key` and keeps it; program() on a miss.
-  Program* buildProgram(Kind kind, const ShaderSource* effect, std::string key, std::string defines,
-                        const Program** built);
+  Program* buildProgram(Kind kind, const ShaderSource* effect, std::string key,
+                        const std::string& defines, const Program** built);
   std::string programBinaryKey(const std::string& vs, const std::string& fs);
   GLuint loadProgramBinary(const std::string& key);
   void storeProgramBinary(const std::string& key, GLuint program);

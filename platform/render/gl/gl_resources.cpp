@@ -246,7 +246,7 @@ Program* GlRenderer::Impl::program(Kind kind, const Material* material, const Pr
 }
 
 Program* GlRenderer::Impl::buildProgram(Kind kind, const ShaderSource* effect, std::string key,
-                                        std::string defines, const Program** built) {
+                                        const std::string& defines, const Program** built) {
   std::string vs, fs;
   const std::string head = prefix + defines;
   switch (kind) {
