@@ -18,11 +18,11 @@ void ParticleSystem::onEnable() {
 }
 
 void ParticleSystem::makeRoom() {
-  // Room for a few bursts and what the rate adds while the longest-lived particle lives, so
-  // bursts during play do not grow the list.
+  // Room for eight bursts (gates in quick succession) and what the rate adds while the
+  // longest-lived particle lives, so bursts during play do not grow the list.
   const float longest = lifetime * (1 + std::fabs(lifetimeJitter));
   const float fromRate = std::max(0.f, ratePerSecond) * std::max(0.f, longest);
-  particles_->reserve(static_cast<size_t>(4 * std::max(0, burstCount)) +
+  particles_->reserve(static_cast<size_t>(8 * std::max(0, burstCount)) +
                       static_cast<size_t>(std::min(fromRate, 4096.f)) + 1);
 }
 
