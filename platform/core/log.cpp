@@ -10,8 +10,17 @@ namespace tr {
 void Log::write(std::string_view line) {
   if (echo_) std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data());
   if (trace_.on()) trace_.event("log").str("text", line).end();
-  recent_.emplace_back(line);
-  if (recent_.size() > kKeep) recent_.pop_front();
+  recent_.push(line);
+}
+
+void Log::Recent::push(std::string_view line) {
+  if (lines_.empty()) lines_.resize(kKeep);
+  if (count_ < kKeep) {
+    lines_[(first_ + count_++) % kKeep].assign(line);
+    return;
+  }
+  lines_[first_].assign(line);  // the oldest line's room
+  first_ = (first_ + 1) % kKeep;
 }
 
 void Log::warn(std::string_view line) {
