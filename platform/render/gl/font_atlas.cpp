@@ -26,10 +26,16 @@ uint64_t glyphKey(bool bold, int pixels, char32_t cp) {
   return (uint64_t(bold) << 63) | (uint64_t(uint32_t(pixels)) << 32) | uint64_t(cp);
 }
 int clampPixels(int px) { return std::clamp(px, FontAtlas::kMinPixels, FontAtlas::kMaxPixels); }
+size_t hashOf(uint64_t k) {  // splitmix64's finaliser: sizes and codepoints spread over the bits
+  k = (k ^ (k >> 30)) * 0xbf58476d1ce4e5b9ULL;
+  k = (k ^ (k >> 27)) * 0x94d049bb133111ebULL;
+  return size_t(k ^ (k >> 31));
+}
+constexpr size_t kFirstSlots = 1024;  // a power of two
 }  // namespace
 
 FontAtlas::FontAtlas(int atlasSize)
-    : size_(atlasSize), pixels_(size_t(atlasSize) * size_t(atlasSize), 0) {}
+    : size_(atlasSize), pixels_(size_t(atlasSize) * size_t(atlasSize), 0), slots_(kFirstSlots) {}
 
 FontAtlas::~FontAtlas() {
   regular_.reset();
@@ -76,7 +82,8 @@ FontAtlas::Face* FontAtlas::face(bool bold) {
 
 void FontAtlas::clear() {
   std::fill(pixels_.begin(), pixels_.end(), 0);
-  glyphs_.clear();
+  std::fill(slots_.begin(), slots_.end(), Slot{});
+  used_ = 0;
   penX_ = penY_ = rowHeight_ = 0;
   full_ = false;
   ++version_;
@@ -97,21 +104,39 @@ bool FontAtlas::place(int w, int h, int& x, int& y) {
   return true;
 }
 
+FontAtlas::Slot& FontAtlas::slot(uint64_t key) {
+  const size_t mask = slots_.size() - 1;
+  for (size_t i = hashOf(key) & mask;; i = (i + 1) & mask)
+    if (slots_[i].key == key || slots_[i].key == 0) return slots_[i];
+}
+
+FontAtlas::Slot& FontAtlas::insert(uint64_t key) {
+  if ((used_ + 1) * 2 > slots_.size()) {  // at most half full: short probes
+    std::vector<Slot> old(slots_.size() * 2);
+    old.swap(slots_);
+    for (const Slot& s : old)
+      if (s.key) slot(s.key) = s;
+  }
+  ++used_;
+  Slot& s = slot(key);
+  s.key = key;
+  return s;
+}
+
 const FontAtlas::Glyph* FontAtlas::glyph(bool bold, int pixels, char32_t cp) {
   pixels = clampPixels(pixels);
   const uint64_t key = glyphKey(bold, pixels, cp);
-  if (auto it = glyphs_.find(key); it != glyphs_.end()) return &it->second;
-  if (missing_.count(key)) return nullptr;
+  if (const Slot& s = slot(key); s.key) return s.missing ? nullptr : &s.glyph;
   Face* f = face(bold);
   if (!f) return nullptr;
   FT_UInt index = FT_Get_Char_Index(f->face, cp);
   if (index == 0 && cp != U' ') {
-    missing_[key] = true;
+    insert(key).missing = true;
     return nullptr;
   }
   f->setPixels(pixels);
   if (FT_Load_Glyph(f->face, index, FT_LOAD_RENDER) != 0) {
-    missing_[key] = true;
+    insert(key).missing = true;
     return nullptr;
   }
   FT_GlyphSlot slot = f->face->glyph;
@@ -140,7 +165,9 @@ const FontAtlas::Glyph* FontAtlas::glyph(bool bold, int pixels, char32_t cp) {
     g.bearing = vec2(float(slot->bitmap_left - kMargin), float(slot->bitmap_top - bh - kMargin));
     ++version_;
   }
-  return &glyphs_.emplace(key, g).first->second;
+  Slot& s = insert(key);
+  s.glyph = g;
+  return &s.glyph;
 }
 
 FontAtlas::Metrics FontAtlas::metrics(bool bold, int pixels) {

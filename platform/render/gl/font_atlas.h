@@ -7,7 +7,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/core/math.h"
@@ -41,6 +40,7 @@ class FontAtlas {
   static std::string defaultFontPath(bool bold);
 
   // Null when the character has no glyph in the face (the replacement is then tried by callers).
+  // Valid until the next call: a new glyph may move the others.
   const Glyph* glyph(bool bold, int pixels, char32_t codepoint);
   Metrics metrics(bool bold, int pixels);
   float kerning(bool bold, int pixels, char32_t left, char32_t right);
@@ -54,8 +54,18 @@ class FontAtlas {
 
  private:
   struct Face;
+  // Glyphs by key in an open-addressed table that keeps its room when the atlas is cleared, so
+  // text animated through new pixel sizes (a label that pops) lays glyphs in without touching
+  // the heap once the table has grown to the most the atlas has held.
+  struct Slot {
+    uint64_t key = 0;  // 0: empty (no glyph has 0 pixels)
+    bool missing = false;
+    Glyph glyph;
+  };
   Face* face(bool bold);
   bool place(int w, int h, int& x, int& y);
+  Slot& slot(uint64_t key);  // the key's slot, or the empty one it would take
+  Slot& insert(uint64_t key);
 
   int size_;
   std::vector<uint8_t> pixels_;
@@ -64,8 +74,8 @@ class FontAtlas {
   int penX_ = 0, penY_ = 0, rowHeight_ = 0;
   void* library_ = nullptr;
   std::unique_ptr<Face> regular_, bold_;
-  std::unordered_map<uint64_t, Glyph> glyphs_;
-  std::unordered_map<uint64_t, bool> missing_;
+  std::vector<Slot> slots_;
+  size_t used_ = 0;
 };
 
 // Decodes UTF-8; malformed bytes become U+FFFD.
