@@ -65,6 +65,7 @@ void GlRenderer::Impl::draw(Engine& engine, int w, int h) {
   h = std::max(h, 1);
 
   Scene* scene = engine.scene();
+  if (scene) prepare(engine, *scene);
   Camera* cam = engine.mainCamera();
   const vec4 clear = cam ? cam->clearColor : vec4(0, 0, 0, 1);
   double traverse = 0;

@@ -134,6 +134,12 @@ struct GlRenderer::Impl {
   std::u32string textAll_, textParagraph_, textLine_, textWord_, textCandidate_;
   std::vector<std::u32string> textLines_;
   std::vector<UiVertex> uiVerts;
+  // Upload scratch, kept: textures repainted and meshes dented in play upload again.
+  std::vector<uint8_t> mipSrc_, mipDst_;
+  std::vector<float> meshData_;
+  std::vector<uint32_t> meshIndices_;
+  const Scene* preparedScene_ = nullptr;  // the scene prepare() last saw, and the assets held
+  size_t preparedAssets_ = 0;
   std::vector<UiBatch> uiBatches;
   Stats stats;
   bool measureFinish = false;
@@ -162,6 +168,7 @@ struct GlRenderer::Impl {
   void storeProgramBinary(const std::string& key, GLuint program);
   GLuint texture(const Texture* t);
   GpuMesh* mesh(Mesh& m);
+  void prepare(Engine& engine, Scene& scene);
   void sweep();
   void applyMaterial(Program& p, const Material& m, const Texture* mainOverride);
   void ensureShadowMap(int size);

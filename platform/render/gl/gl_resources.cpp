@@ -63,8 +63,10 @@ GLuint linkProgram(const std::string& vs, const std::string& fs, bool retrievabl
 // The smaller levels of a texture, each texel the mean of the 2 x 2 below it (an odd edge's last
 // texel takes in its neighbours alone). Made here rather than by glGenerateMipmap: a software
 // rasteriser compiles a blit shader for that at the first start, which cost most of it.
-void uploadMipmaps(int w, int h, const std::vector<uint8_t>& base) {
-  std::vector<uint8_t> src = base, dst;
+// `src` and `dst` are kept between uploads (a texture repainted in play).
+void uploadMipmaps(int w, int h, const std::vector<uint8_t>& base, std::vector<uint8_t>& src,
+                   std::vector<uint8_t>& dst) {
+  src = base;
   for (int level = 1; w > 1 || h > 1; ++level) {
     const int nw = std::max(w / 2, 1), nh = std::max(h / 2, 1);
     dst.assign(size_t(nw) * size_t(nh) * 4, 0);
@@ -367,7 +369,7 @@ GLuint GlRenderer::Impl::texture(const Texture* t) {
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t->width(), t->height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
                  t->pixels().data());
     const bool linear = t->filter == Texture::Filter::Linear;
-    if (linear) uploadMipmaps(t->width(), t->height(), t->pixels());
+    if (linear) uploadMipmaps(t->width(), t->height(), t->pixels(), mipSrc_, mipDst_);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
                     linear ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, linear ? GL_LINEAR : GL_NEAREST);
@@ -400,7 +402,8 @@ GlRenderer::Impl::GpuMesh* GlRenderer::Impl::mesh(Mesh& m) {
   if (g.version != m.version()) {
     g.version = m.version();
     const auto& v = m.vertices();
-    std::vector<float> data(v.size() * 12);
+    std::vector<float>& data = meshData_;  // kept: meshes dented in play upload again
+    data.resize(v.size() * 12);
     for (size_t i = 0; i < v.size(); ++i) {
       float* d = &data[i * 12];
       vec3 n = i < m.normals().size() ? m.normals()[i] : kUp;
@@ -411,7 +414,8 @@ GlRenderer::Impl::GpuMesh* GlRenderer::Impl::mesh(Mesh& m) {
       std::copy(values, values + 12, d);
     }
     // Indices past the vertices would read outside the buffer: drop those triangles.
-    std::vector<uint32_t> idx;
+    std::vector<uint32_t>& idx = meshIndices_;
+    idx.clear();
     idx.reserve(m.indices().size());
     const auto& src = m.indices();
     for (size_t t = 0; t + 2 < src.size(); t += 3)
@@ -426,6 +430,24 @@ GlRenderer::Impl::GpuMesh* GlRenderer::Impl::mesh(Mesh& m) {
     g.count = GLsizei(idx.size());
   }
   return &g;
+}
+
+// Entries, uploads and GL objects for every texture and mesh the engine's store and the scene
+// hold, made when a scene loads (or either makes more) rather than at their first draw in play.
+void GlRenderer::Impl::prepare(Engine& engine, Scene& scene) {
+  const size_t held = engine.assets().size() + scene.assets().size();
+  if (&scene == preparedScene_ && held == preparedAssets_) return;
+  preparedScene_ = &scene;
+  preparedAssets_ = held;
+  glActiveTexture(GL_TEXTURE0);
+  texture(&softDot);
+  for (const Assets* assets : {&engine.assets(), &scene.assets()}) {
+    assets->forEach<Texture>([&](Texture& t) { texture(&t); });
+    assets->forEach<Mesh>([&](Mesh& m) {
+      if (!m.indices().empty()) mesh(m);
+    });
+  }
+  glBindVertexArray(0);
 }
 
 // GL objects of assets that no longer exist.
