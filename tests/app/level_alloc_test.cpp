@@ -4,6 +4,7 @@
 // throwable kinds take turns, so eight levels play each kind twice; the first round fills what
 // the process keeps once made (routine frames, tween records, the physics layer's blocks,
 // recycled bodies, the settings' keys), the second is held to zero.
+// Drawn too: the same levels again with every frame drawn by the GL renderer offscreen.
 // This binary counts allocations (tests/support/counting_allocator), Bullet's too (its blocks
 // come through operator new), so it stands alone.
 
@@ -14,6 +15,9 @@
 #include <array>
 #include <atomic>
 #include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <memory>
 #include <set>
 #include <string>
 #include <thread>
@@ -22,6 +26,8 @@
 #include "game/game_manager.h"
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
+#include "platform/render/egl/offscreen_gl.h"
+#include "platform/render/gl/gl_renderer.h"
 #include "scenes/scene_registry.h"
 #include "tests/support/counting_allocator.h"
 #include "tests/support/temp_dir.h"
@@ -85,51 +91,56 @@ class PhaseWatch {
 
 bool underTest(Phase p) { return p != kLoading; }
 
-struct LevelAllocations : ::testing::Test {
-  TempDir tmp{"tr_level_alloc"};
-};
-
-TEST_F(LevelAllocations, PlayTouchesNoHeapOnceEachKindHasPlayed) {
-  std::array<LevelCount, kLevels> levels;
-  {
-    Engine engine;
-    ASSERT_EQ(engine.settings().open(tmp.path() / "data"), SettingsStore::Opened::Ready);
-    engine.random().setSeed(1);
-    registerGameScenes(engine);
-    engine.loadScene(0);
-    AutoplayOptions options;
-    options.levels = kLevels;
-    options.seed = 1;
-    Autoplayer player(options, nullptr);
-    PhaseWatch watch;
-    gameThread = std::this_thread::get_id();
-    heap::observer = observe;
-    heap::counting = true;  // the observer counts the game thread's allocations
-    int level = 0, kind = -1;
-    for (int frame = 0; frame < options.frameBound() && !player.done(); ++frame) {
-      if (!player.beforeFrame(engine)) break;  // the player's own work is not the game's
-      if (GameManager* gm = GameManager::Instance.get()) kind = gm->ObjType();
-      const long before = onGameThread;
-      const int tracesBefore = tracesKept;
-      watching = level >= kKinds;
-      engine.runFrame(1.f / 60.f);
-      watching = false;
-      const long made = onGameThread - before;
-      const Phase phase = watch.after(engine);
-      LevelCount& count = levels[size_t(level)];
-      if (phase != kLoading && count.kind < 0) count.kind = kind;
-      ++count.frames[phase];
-      count.allocations[phase] += made;
-      if (!underTest(phase) || level < kKinds) tracesKept = tracesBefore;  // not kept
-      player.afterFrame(engine);
-      level = std::min(static_cast<int>(player.finished().size()), kLevels - 1);
-    }
-    heap::counting = false;
-    heap::observer = nullptr;
-    ASSERT_TRUE(player.error().empty()) << player.error();
-    ASSERT_TRUE(player.done()) << player.finished().size() << " of " << kLevels << " levels";
+// Plays the eight levels with the allocations of each frame counted by phase; `draw`, when
+// given, draws each frame after it ran, as the window does, and is counted with it; the screen
+// is then `screen` pixels.
+using Levels = std::array<LevelCount, kLevels>;
+void playLevels(const std::filesystem::path& data, Levels& levels,
+                const std::function<void(Engine&)>& draw = {}, vec2 screen = vec2(540, 960)) {
+  Engine engine;
+  engine.setScreenSize(screen);
+  ASSERT_EQ(engine.settings().open(data), SettingsStore::Opened::Ready);
+  engine.random().setSeed(1);
+  registerGameScenes(engine);
+  engine.loadScene(0);
+  AutoplayOptions options;
+  options.levels = kLevels;
+  options.seed = 1;
+  Autoplayer player(options, nullptr);
+  PhaseWatch watch;
+  gameThread = std::this_thread::get_id();
+  tracesKept = 0;
+  heap::observer = observe;
+  heap::counting = true;  // the observer counts the game thread's allocations
+  int level = 0, kind = -1;
+  for (int frame = 0; frame < options.frameBound() && !player.done(); ++frame) {
+    if (!player.beforeFrame(engine)) break;  // the player's own work is not the game's
+    if (GameManager* gm = GameManager::Instance.get()) kind = gm->ObjType();
+    const long before = onGameThread;
+    const int tracesBefore = tracesKept;
+    watching = level >= kKinds;
+    engine.runFrame(1.f / 60.f);
+    if (draw) draw(engine);
+    watching = false;
+    const long made = onGameThread - before;
+    const Phase phase = watch.after(engine);
+    LevelCount& count = levels[size_t(level)];
+    if (phase != kLoading && count.kind < 0) count.kind = kind;
+    ++count.frames[phase];
+    count.allocations[phase] += made;
+    if (!underTest(phase) || level < kKinds) tracesKept = tracesBefore;  // not kept
+    player.afterFrame(engine);
+    level = std::min(static_cast<int>(player.finished().size()), kLevels - 1);
   }
+  heap::counting = false;
+  heap::observer = nullptr;
+  ASSERT_TRUE(player.error().empty()) << player.error();
+  ASSERT_TRUE(player.done()) << player.finished().size() << " of " << kLevels << " levels";
+}
 
+// Every phase of the second round happened and allocated nothing; the first allocations found
+// in it are written out.
+void expectSecondRoundClean(const Levels& levels) {
   std::set<int> kinds;
   for (int l = 0; l < kLevels; ++l) {
     const LevelCount& c = levels[size_t(l)];
@@ -151,6 +162,31 @@ TEST_F(LevelAllocations, PlayTouchesNoHeapOnceEachKindHasPlayed) {
     std::fprintf(stderr, "allocation %d in a frame under test:\n", i + 1);
     backtrace_symbols_fd(traces[size_t(i)].data(), traceDepth[size_t(i)], STDERR_FILENO);
   }
+}
+
+struct LevelAllocations : ::testing::Test {
+  TempDir tmp{"tr_level_alloc"};
+};
+
+TEST_F(LevelAllocations, PlayTouchesNoHeapOnceEachKindHasPlayed) {
+  Levels levels;
+  ASSERT_NO_FATAL_FAILURE(playLevels(tmp.path() / "data", levels));
+  expectSecondRoundClean(levels);
+}
+
+// The window draws every frame: the renderer (meshes, shadows, particles, the UI and its text,
+// through the font atlas) is held to the same rule, on an offscreen context of a phone's shape.
+TEST_F(LevelAllocations, DrawnPlayTouchesNoHeapOnceEachKindHasPlayed) {
+  constexpr int kWidth = 270, kHeight = 480;
+  std::string error;
+  std::unique_ptr<OffscreenGl> gl = OffscreenGl::create(kWidth, kHeight, error);
+  ASSERT_TRUE(gl) << "no offscreen GL: " << error;
+  GlRenderer renderer;
+  Levels levels;
+  ASSERT_NO_FATAL_FAILURE(playLevels(
+      tmp.path() / "data", levels, [&](Engine& engine) { renderer.draw(engine, kWidth, kHeight); },
+      vec2(kWidth, kHeight)));
+  expectSecondRoundClean(levels);
 }
 
 }  // namespace
