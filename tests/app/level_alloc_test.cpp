@@ -1,9 +1,9 @@
 // Whole levels of the game scene, played by the autoplayer, must not touch the heap from the
 // run's first press to the reload: the run, the throw and the flight, with every gate, impact,
 // sound, particle and loose part they bring, the finish panel and the coin payout. The four
-// throwable kinds take turns, so eight levels play each kind twice; the first round fills what
-// the process keeps once made (routine frames, tween records, the physics layer's blocks,
-// recycled bodies, the settings' keys), the second is held to zero.
+// throwable kinds take turns, so eight levels play each kind twice: the first round on a fresh
+// data folder (its first stored progress, each kind's first throw), the second after reloads
+// (copies kept and reused). Both are held to zero.
 // This binary counts allocations (tests/support/counting_allocator), Bullet's too (its blocks
 // come through operator new), so it stands alone.
 
@@ -111,7 +111,7 @@ TEST_F(LevelAllocations, PlayTouchesNoHeapOnceEachKindHasPlayed) {
       if (GameManager* gm = GameManager::Instance.get()) kind = gm->ObjType();
       const long before = onGameThread;
       const int tracesBefore = tracesKept;
-      watching = level >= kKinds;
+      watching = true;
       engine.runFrame(1.f / 60.f);
       watching = false;
       const long made = onGameThread - before;
@@ -120,7 +120,7 @@ TEST_F(LevelAllocations, PlayTouchesNoHeapOnceEachKindHasPlayed) {
       if (phase != kLoading && count.kind < 0) count.kind = kind;
       ++count.frames[phase];
       count.allocations[phase] += made;
-      if (!underTest(phase) || level < kKinds) tracesKept = tracesBefore;  // not kept
+      if (!underTest(phase)) tracesKept = tracesBefore;  // not kept
       player.afterFrame(engine);
       level = std::min(static_cast<int>(player.finished().size()), kLevels - 1);
     }
@@ -137,7 +137,6 @@ TEST_F(LevelAllocations, PlayTouchesNoHeapOnceEachKindHasPlayed) {
     for (int p = kRun; p < kPhases; ++p)
       std::printf(" %s %ld in %d frames%s", kPhaseNames[p], c.allocations[p], c.frames[p],
                   p + 1 < kPhases ? "," : "\n");
-    if (l < kKinds) continue;
     kinds.insert(c.kind);
     for (int p = kRun; p < kPhases; ++p) {
       EXPECT_GT(c.frames[p], 0) << "level " << l + 1 << " has a " << kPhaseNames[p];
@@ -145,7 +144,7 @@ TEST_F(LevelAllocations, PlayTouchesNoHeapOnceEachKindHasPlayed) {
                                      << l + 1 << " (kind " << c.kind << ")";
     }
   }
-  EXPECT_EQ(kinds.size(), size_t(kKinds)) << "every kind played in the round under test";
+  EXPECT_EQ(kinds.size(), size_t(kKinds)) << "every kind played";
   const int kept = std::min<int>(tracesKept, kKeptTraces);
   for (int i = 0; i < kept; ++i) {
     std::fprintf(stderr, "allocation %d in a frame under test:\n", i + 1);
