@@ -223,11 +223,17 @@ void DurableFile::bind(fs::path path) {
   folder_ = path_.parent_path();
   currentGood_ = false;
   current_.clear();
+  // Room for the temporary names (tag, pid, serial) and for the kept copy of a small file, so
+  // that replacing it takes no heap, the first replaces of a fresh folder included.
+  temp_.reserve(backup_.native().size() + 64);
+  backupTemp_.reserve(backup_.native().size() + 64);
+  current_.reserve(kKeptBytes);
 }
 
 void DurableFile::setCurrent(std::optional<std::string> goodBytes) {
   currentGood_ = goodBytes.has_value();
-  current_ = goodBytes ? std::move(*goodBytes) : std::string();
+  if (goodBytes) current_.assign(*goodBytes);  // into the room kept, not the loaded buffer
+  else current_.clear();
 }
 
 // The previous good file becomes the backup; a hard link costs no copy, and the replace that

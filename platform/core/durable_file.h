@@ -52,6 +52,7 @@ class DurableFile {
 
   std::filesystem::path path_, backup_, folder_;
   bool currentGood_ = false;
+  static constexpr size_t kKeptBytes = 4096;
   std::string current_;            // the bytes of the good file on disk
   std::string temp_, backupTemp_;  // temporary names, kept for their capacity
   unsigned long serial_ = 0;

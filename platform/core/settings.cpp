@@ -52,8 +52,22 @@ StoreFile readStoreFile(const fs::path& path) {
 
 }  // namespace
 
+namespace {
+constexpr size_t kSpareNodes = 16;       // more than the keys a game stores
+constexpr size_t kSpareKeyBytes = 32;    // a longer new key takes the heap for its text
+constexpr size_t kSnapshotBytes = 4096;  // a game's file is a few hundred bytes
+}  // namespace
+
 SettingsStore::SettingsStore(Trace& trace, Log& log)
-    : trace_(trace), log_(log), fileBytes_(settingsFileBaseBytes()) {}
+    : trace_(trace), log_(log), fileBytes_(settingsFileBaseBytes()) {
+  SettingsValues made;
+  spareNodes_.reserve(kSpareNodes);
+  for (size_t i = 0; i < kSpareNodes; ++i) {
+    spareNodes_.push_back(made.extract(made.emplace(std::to_string(i), 0).first));
+    spareNodes_.back().key().reserve(kSpareKeyBytes);
+  }
+  snapshot_.reserve(kSnapshotBytes);
+}
 
 SettingsStore::~SettingsStore() { save(); }
 
@@ -205,8 +219,17 @@ bool SettingsStore::setInt(std::string_view key, int value) {
     return false;
   }
   fileBytes_ = newBytes;
-  if (it != values_.end()) it->second = value;
-  else values_.emplace(std::string(key), value);
+  if (it != values_.end()) {
+    it->second = value;
+  } else if (!spareNodes_.empty()) {
+    SettingsValues::node_type node = std::move(spareNodes_.back());
+    spareNodes_.pop_back();
+    node.key().assign(key);
+    node.mapped() = value;
+    values_.insert(std::move(node));
+  } else {
+    values_.emplace(std::string(key), value);
+  }
   dirty_ = true;
   return true;
 }
@@ -215,7 +238,8 @@ void SettingsStore::deleteKey(std::string_view key) {
   auto it = values_.find(key);
   if (it == values_.end()) return;
   fileBytes_ -= settingsEntryBytes(key, it->second);
-  values_.erase(it);
+  SettingsValues::node_type node = values_.extract(it);
+  if (spareNodes_.size() < spareNodes_.capacity()) spareNodes_.push_back(std::move(node));
   dirty_ = true;
 }
 

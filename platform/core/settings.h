@@ -16,6 +16,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/core/data_folder.h"
 #include "platform/core/durable_file.h"
@@ -89,6 +90,9 @@ class SettingsStore {
   DurableFile file_;
   std::unique_ptr<SettingsWriter> writer_;
   SettingsValues values_;
+  // Map nodes made with the store, for keys stored for the first time in play (a fresh data
+  // folder stores its first progress at a level's finish): taking one touches no heap.
+  std::vector<SettingsValues::node_type> spareNodes_;
   size_t fileBytes_ = 0;  // the size of the file values_ makes
   std::string snapshot_;  // reused for every save
   bool dirty_ = false;

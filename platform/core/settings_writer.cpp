@@ -6,6 +6,10 @@ namespace tr {
 
 SettingsWriter::SettingsWriter(DurableFile& file, bool background)
     : file_(file), background_(background && TR_SETTINGS_WRITER_THREAD) {
+  // The snapshots' buffers go round between the frame and the writer: room for a game's file
+  // in each, so a file that grows in play does not take the heap.
+  pending_.reserve(kBufferBytes);
+  writing_.reserve(kBufferBytes);
 #if TR_SETTINGS_WRITER_THREAD
   if (background_) thread_ = std::thread([this] { run(); });
 #endif

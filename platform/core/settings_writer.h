@@ -57,6 +57,7 @@ class SettingsWriter {
   const bool background_;
   std::mutex mutex_;
   std::condition_variable wake_, idle_;
+  static constexpr size_t kBufferBytes = 4096;
   std::string pending_, writing_;
   bool hasPending_ = false, busy_ = false, stop_ = false;
   std::string error_;

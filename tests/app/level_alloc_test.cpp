@@ -1,10 +1,11 @@
 // Whole levels of the game scene, played by the autoplayer, must not touch the heap from the
 // run's first press to the reload: the run, the throw and the flight, with every gate, impact,
 // sound, particle and loose part they bring, the finish panel and the coin payout. The four
-// throwable kinds take turns, so eight levels play each kind twice; the first round fills what
-// the process keeps once made (routine frames, tween records, the physics layer's blocks,
-// recycled bodies, the settings' keys), the second is held to zero.
-// Drawn too: the same levels again with every frame drawn by the GL renderer offscreen.
+// throwable kinds take turns, so eight levels play each kind twice: the first round on a fresh
+// data folder (its first stored progress, each kind's first throw), the second after reloads
+// (copies kept and reused). Both are held to zero.
+// Drawn too: the same levels again with every frame drawn by the GL renderer offscreen. Its
+// first round compiles the programs and fills what the renderer keeps; the second is held to zero.
 // This binary counts allocations (tests/support/counting_allocator), Bullet's too (its blocks
 // come through operator new), so it stands alone.
 
@@ -93,9 +94,9 @@ bool underTest(Phase p) { return p != kLoading; }
 
 // Plays the eight levels with the allocations of each frame counted by phase; `draw`, when
 // given, draws each frame after it ran, as the window does, and is counted with it; the screen
-// is then `screen` pixels.
+// is then `screen` pixels. Backtraces are kept from level `heldFrom` (0-based) on.
 using Levels = std::array<LevelCount, kLevels>;
-void playLevels(const std::filesystem::path& data, Levels& levels,
+void playLevels(const std::filesystem::path& data, Levels& levels, int heldFrom,
                 const std::function<void(Engine&)>& draw = {}, vec2 screen = vec2(540, 960)) {
   Engine engine;
   engine.setScreenSize(screen);
@@ -118,7 +119,7 @@ void playLevels(const std::filesystem::path& data, Levels& levels,
     if (GameManager* gm = GameManager::Instance.get()) kind = gm->ObjType();
     const long before = onGameThread;
     const int tracesBefore = tracesKept;
-    watching = level >= kKinds;
+    watching = level >= heldFrom;
     engine.runFrame(1.f / 60.f);
     if (draw) draw(engine);
     watching = false;
@@ -128,7 +129,7 @@ void playLevels(const std::filesystem::path& data, Levels& levels,
     if (phase != kLoading && count.kind < 0) count.kind = kind;
     ++count.frames[phase];
     count.allocations[phase] += made;
-    if (!underTest(phase) || level < kKinds) tracesKept = tracesBefore;  // not kept
+    if (!underTest(phase) || level < heldFrom) tracesKept = tracesBefore;  // not kept
     player.afterFrame(engine);
     level = std::min(static_cast<int>(player.finished().size()), kLevels - 1);
   }
@@ -138,9 +139,9 @@ void playLevels(const std::filesystem::path& data, Levels& levels,
   ASSERT_TRUE(player.done()) << player.finished().size() << " of " << kLevels << " levels";
 }
 
-// Every phase of the second round happened and allocated nothing; the first allocations found
-// in it are written out.
-void expectSecondRoundClean(const Levels& levels) {
+// Every phase of the levels from `heldFrom` on happened and allocated nothing; the first
+// allocations found in them are written out.
+void expectHeldClean(const Levels& levels, int heldFrom) {
   std::set<int> kinds;
   for (int l = 0; l < kLevels; ++l) {
     const LevelCount& c = levels[size_t(l)];
@@ -148,7 +149,7 @@ void expectSecondRoundClean(const Levels& levels) {
     for (int p = kRun; p < kPhases; ++p)
       std::printf(" %s %ld in %d frames%s", kPhaseNames[p], c.allocations[p], c.frames[p],
                   p + 1 < kPhases ? "," : "\n");
-    if (l < kKinds) continue;
+    if (l < heldFrom) continue;
     kinds.insert(c.kind);
     for (int p = kRun; p < kPhases; ++p) {
       EXPECT_GT(c.frames[p], 0) << "level " << l + 1 << " has a " << kPhaseNames[p];
@@ -156,7 +157,7 @@ void expectSecondRoundClean(const Levels& levels) {
                                      << l + 1 << " (kind " << c.kind << ")";
     }
   }
-  EXPECT_EQ(kinds.size(), size_t(kKinds)) << "every kind played in the round under test";
+  EXPECT_EQ(kinds.size(), size_t(kKinds)) << "every kind played in the levels under test";
   const int kept = std::min<int>(tracesKept, kKeptTraces);
   for (int i = 0; i < kept; ++i) {
     std::fprintf(stderr, "allocation %d in a frame under test:\n", i + 1);
@@ -170,8 +171,8 @@ struct LevelAllocations : ::testing::Test {
 
 TEST_F(LevelAllocations, PlayTouchesNoHeapOnceEachKindHasPlayed) {
   Levels levels;
-  ASSERT_NO_FATAL_FAILURE(playLevels(tmp.path() / "data", levels));
-  expectSecondRoundClean(levels);
+  ASSERT_NO_FATAL_FAILURE(playLevels(tmp.path() / "data", levels, 0));
+  expectHeldClean(levels, 0);
 }
 
 // The window draws every frame: the renderer (meshes, shadows, particles, the UI and its text,
@@ -183,10 +184,10 @@ TEST_F(LevelAllocations, DrawnPlayTouchesNoHeapOnceEachKindHasPlayed) {
   ASSERT_TRUE(gl) << "no offscreen GL: " << error;
   GlRenderer renderer;
   Levels levels;
-  ASSERT_NO_FATAL_FAILURE(playLevels(
-      tmp.path() / "data", levels, [&](Engine& engine) { renderer.draw(engine, kWidth, kHeight); },
-      vec2(kWidth, kHeight)));
-  expectSecondRoundClean(levels);
+  const auto draw = [&](Engine& engine) { renderer.draw(engine, kWidth, kHeight); };
+  ASSERT_NO_FATAL_FAILURE(
+      playLevels(tmp.path() / "data", levels, kKinds, draw, vec2(kWidth, kHeight)));
+  expectHeldClean(levels, kKinds);
 }
 
 }  // namespace

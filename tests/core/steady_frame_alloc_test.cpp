@@ -11,6 +11,7 @@
 #include "platform/core/transform_tweens.h"
 #include "tests/core/scene_fixture.h"
 #include "tests/support/counting_allocator.h"
+#include "tests/support/temp_dir.h"
 
 namespace tr::test {
 namespace {
@@ -103,6 +104,41 @@ TEST(SteadyFrame, SavingAChangeEveryFrameAllocatesNothing) {
     EXPECT_EQ(allocations, 0);
   }
   std::filesystem::remove_all(dir);
+}
+
+// A fresh data folder stores its first progress at a level's finish: keys the store has never
+// held, the folder's first files, a file that grows, all in frames that must not touch the heap.
+TEST(SteadyFrame, StoringNewKeysAllocatesNothing) {
+  TempDir tmp;
+  const char* keys[] = {"Level",
+                        "Coins",
+                        "Object Type",
+                        "Sound",
+                        "Music",
+                        "Vibration",
+                        "a key of exactly thirty-two byte"};
+  {
+    Engine engine;
+    ASSERT_EQ(engine.settings().open(tmp.path() / "data"), SettingsStore::Opened::Ready);
+    engine.addScene("empty", [](Scene&) {});
+    engine.loadScene(0);
+    engine.runFrame(kFrame);  // the load
+    allocations = 0;
+    counting = true;
+    int value = 0;
+    for (const char* key : keys) {
+      engine.settings().setInt(key, ++value);
+      engine.runFrame(kFrame);
+    }
+    EXPECT_TRUE(engine.settings().save());
+    counting = false;
+    EXPECT_EQ(allocations, 0);
+  }
+  Engine reader;
+  ASSERT_EQ(reader.settings().open(tmp.path() / "data", SettingsStore::Access::Read),
+            SettingsStore::Opened::Ready);
+  int value = 0;
+  for (const char* key : keys) EXPECT_EQ(reader.settings().find(key), ++value) << key;
 }
 
 }  // namespace
