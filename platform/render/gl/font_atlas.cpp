@@ -2,9 +2,13 @@
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_MODULE_H
 
 #include <algorithm>
+#include <array>
+#include <cstddef>
 #include <cstring>
+#include <new>
 
 namespace tr {
 
@@ -18,6 +22,79 @@ struct FontAtlas::Face {
     if (px == pixels) return;
     FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(px));
     pixels = px;
+  }
+};
+
+// FreeType's memory: blocks by power-of-two size, kept in free lists when FreeType lets them go,
+// so rasterising a glyph at a size not seen before (its bitmap, the hinter's room) reuses them
+// instead of the heap once the sizes have been seen. Given back when the atlas goes.
+struct FontAtlas::Memory {
+  static constexpr size_t kHeader = alignof(std::max_align_t);  // holds the block's size class
+  FT_MemoryRec_ rec{};
+  std::array<void*, 64> free{};  // per class: blocks of 2^class bytes, linked through their start
+
+  Memory() {
+    rec.user = this;
+    rec.alloc = [](FT_Memory m, long size) { return self(m).take(size_t(size)); };
+    rec.free = [](FT_Memory m, void* block) { self(m).give(block); };
+    rec.realloc = [](FT_Memory m, long cur, long size, void* block) {
+      return self(m).resize(block, size_t(cur), size_t(size));
+    };
+  }
+  ~Memory() {
+    for (void* b : free)
+      while (b) {
+        void* next = *static_cast<void**>(b);
+        ::operator delete(b);
+        b = next;
+      }
+  }
+  Memory(const Memory&) = delete;
+  Memory& operator=(const Memory&) = delete;
+
+  // Room ahead in every class up to the bitmap of the largest glyph, so a size first seen in
+  // play (its bitmap a class larger than any before) still finds a block.
+  void reserve() {
+    constexpr int kLargest = 18;  // 256 KiB: a 256-pixel glyph's bitmap and more
+    for (int c = classOf(0); c <= kLargest; ++c) {
+      void* a = take(size_t(1) << (c - 1));
+      void* b = take(size_t(1) << (c - 1));
+      give(a);
+      give(b);
+    }
+  }
+
+  static Memory& self(FT_Memory m) { return *static_cast<Memory*>(m->user); }
+  static void* blockOf(void* p) { return static_cast<std::byte*>(p) - kHeader; }
+  static int classOf(size_t n) {
+    int c = 5;
+    while ((size_t(1) << c) < n + kHeader) ++c;
+    return c;
+  }
+  void* take(size_t n) {
+    const int c = classOf(n);
+    if (size_t(c) >= free.size()) return nullptr;
+    void* b = free[size_t(c)];
+    if (b) free[size_t(c)] = *static_cast<void**>(b);
+    else if (!(b = ::operator new(size_t(1) << c, std::nothrow))) return nullptr;
+    *static_cast<int*>(b) = c;
+    return static_cast<std::byte*>(b) + kHeader;
+  }
+  void give(void* p) {
+    if (!p) return;
+    void* b = blockOf(p);
+    const int c = *static_cast<int*>(b);
+    *static_cast<void**>(b) = free[size_t(c)];
+    free[size_t(c)] = b;
+  }
+  void* resize(void* p, size_t cur, size_t n) {
+    if (!p) return take(n);
+    if (classOf(n) == *static_cast<int*>(blockOf(p))) return p;
+    void* q = take(n);
+    if (!q) return nullptr;  // FreeType keeps the old block
+    std::memcpy(q, p, std::min(cur, n));
+    give(p);
+    return q;
   }
 };
 
@@ -40,7 +117,8 @@ FontAtlas::FontAtlas(int atlasSize)
 FontAtlas::~FontAtlas() {
   regular_.reset();
   bold_.reset();
-  if (library_) FT_Done_FreeType(static_cast<FT_Library>(library_));
+  // Not FT_Done_FreeType: that would hand our memory record to free().
+  if (library_) FT_Done_Library(static_cast<FT_Library>(library_));
 }
 
 std::string FontAtlas::defaultFontPath(bool bold) {
@@ -51,11 +129,15 @@ std::string FontAtlas::defaultFontPath(bool bold) {
 bool FontAtlas::load(const std::string& regularPath, const std::string& boldPath,
                      std::string& error) {
   if (!library_) {
+    memory_ = std::make_unique<Memory>();
+    memory_->reserve();
     FT_Library lib = nullptr;
-    if (FT_Init_FreeType(&lib) != 0) {
+    if (FT_New_Library(&memory_->rec, &lib) != 0) {
       error = "FreeType did not start";
       return false;
     }
+    FT_Add_Default_Modules(lib);
+    FT_Set_Default_Properties(lib);
     library_ = lib;
   }
   auto open = [&](const std::string& path) -> std::unique_ptr<Face> {

@@ -54,6 +54,7 @@ class FontAtlas {
 
  private:
   struct Face;
+  struct Memory;
   // Glyphs by key in an open-addressed table that keeps its room when the atlas is cleared, so
   // text animated through new pixel sizes (a label that pops) lays glyphs in without touching
   // the heap once the table has grown to the most the atlas has held.
@@ -72,6 +73,7 @@ class FontAtlas {
   uint64_t version_ = 1;
   bool full_ = false;
   int penX_ = 0, penY_ = 0, rowHeight_ = 0;
+  std::unique_ptr<Memory> memory_;  // FreeType's, kept for new sizes' glyphs
   void* library_ = nullptr;
   std::unique_ptr<Face> regular_, bold_;
   std::vector<Slot> slots_;
