@@ -169,7 +169,7 @@ struct LevelAllocations : ::testing::Test {
   TempDir tmp{"tr_level_alloc"};
 };
 
-TEST_F(LevelAllocations, PlayTouchesNoHeapOnceEachKindHasPlayed) {
+TEST_F(LevelAllocations, PlayTouchesNoHeapFromTheFirstPress) {
   Levels levels;
   ASSERT_NO_FATAL_FAILURE(playLevels(tmp.path() / "data", levels, 0));
   expectHeldClean(levels, 0);
