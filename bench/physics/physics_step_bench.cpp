@@ -45,12 +45,13 @@ std::vector<Placement> layout(int n) {
   return out;
 }
 
-// The bridge's world: a scene of scene objects with bodies and box colliders.
+// The bridge's world: a scene of scene objects with bodies and box colliders, and optionally
+// static triggers away from them (the course's gates and zones), which a step never touches.
 struct BridgeWorld {
   Engine engine;
   PhysicsWorld* world = nullptr;
-  explicit BridgeWorld(int n) {
-    engine.addScene("bench", [n](Scene& s) {
+  explicit BridgeWorld(int n, int triggers = 0) {
+    engine.addScene("bench", [n, triggers](Scene& s) {
       GameObject* g = s.createObject("Ground");
       g->transform().setPosition(vec3(0, -0.5f, 0));
       g->addComponent<BoxCollider>()->size = vec3(400, 1, 400);
@@ -59,6 +60,13 @@ struct BridgeWorld {
         b->transform().setPositionAndRotation(p.pos, p.rot);
         b->addComponent<BoxCollider>()->size = vec3(p.size);
         b->addComponent<Rigidbody>();
+      }
+      for (int i = 0; i < triggers; ++i) {
+        GameObject* t = s.createObject("Gate");
+        t->transform().setPosition(vec3(float(i % 20) * 4 - 40, 2, 30 + float(i / 20) * 4));
+        auto* c = t->addComponent<BoxCollider>();
+        c->size = vec3(3, 3, 1);
+        c->trigger = true;
       }
     });
     engine.loadScene(0);
@@ -177,40 +185,10 @@ void BM_BridgeOverhead(benchmark::State& state) {
   state.counters["overhead_pct"] = (bridgeSeconds / rawSeconds - 1) * 100;
 }
 
-// A world of 20 falling boxes with and without 400 static triggers away from them (the course's
-// gates and zones), stepped in turn: what the triggers cost a step that never touches them.
-struct TriggerWorld {
-  Engine engine;
-  PhysicsWorld* world = nullptr;
-  TriggerWorld(int boxes, int triggers) {
-    engine.addScene("bench", [=](Scene& s) {
-      GameObject* g = s.createObject("Ground");
-      g->transform().setPosition(vec3(0, -0.5f, 0));
-      g->addComponent<BoxCollider>()->size = vec3(400, 1, 400);
-      for (const Placement& p : layout(boxes)) {
-        GameObject* b = s.createObject("Box");
-        b->transform().setPositionAndRotation(p.pos, p.rot);
-        b->addComponent<BoxCollider>()->size = vec3(p.size);
-        b->addComponent<Rigidbody>();
-      }
-      for (int i = 0; i < triggers; ++i) {
-        GameObject* t = s.createObject("Gate");
-        t->transform().setPosition(vec3(float(i % 20) * 4 - 40, 2, 30 + float(i / 20) * 4));
-        auto* c = t->addComponent<BoxCollider>();
-        c->size = vec3(3, 3, 1);
-        c->trigger = true;
-      }
-    });
-    engine.loadScene(0);
-    engine.runFrame(0);
-    world = &engine.scene()->system<PhysicsWorld>();
-    world->bridge().flush();
-  }
-  void step() { world->fixedStep(kDt); }
-};
-
+// What static triggers cost a step that never touches them: 20 falling boxes with and without
+// 400 triggers, stepped in turn.
 void BM_StaticTriggersStep(benchmark::State& state) {
-  TriggerWorld plain(20, 0), gated(20, 400);
+  BridgeWorld plain(20, 0), gated(20, 400);
   const auto [plainSeconds, gatedSeconds] = stepInTurn(state, plain, gated);
   const double steps = static_cast<double>(state.iterations());
   state.counters["plain_us"] = plainSeconds / steps * 1e6;
