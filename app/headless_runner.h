@@ -3,6 +3,8 @@
 // machine allows, never sleeping, with no window and no sound device. The same seed gives the
 // same run.
 
+#include <array>
+#include <cstdint>
 #include <string>
 
 namespace tr {
@@ -21,12 +23,31 @@ class SimDriver {
   virtual std::string summary(Engine& engine) const = 0;
 };
 
+// The mean of the slowest 1% of a run's frame times, in a fixed amount of memory however long
+// the run: times are counted in buckets a fraction of a percent wide (log-spaced from 1 us to
+// 100 s), each with the sum of its times, so whole buckets add exactly and only the one bucket
+// that straddles the 1% is taken at its mean.
+class WorstFrames {
+ public:
+  static constexpr int kBuckets = 4096;
+  void add(float ms);
+  int64_t count() const { return count_; }
+  double worstPercentMs() const;
+
+ private:
+  std::array<int64_t, kBuckets> counts_{};
+  std::array<double, kBuckets> sums_{};
+  int64_t count_ = 0;
+};
+
 struct HeadlessResult {
   int frames = 0;
   double wallSeconds = 0;
   // The mean wall time of the slowest 1% of frames that load no scene (a load builds the whole
   // scene and is slow by design): how much a player feels the frames that stall.
   double worstPercentMs = 0;
+  // The stop signal that ended the run early (installStopSignals), or 0.
+  int stoppedBy = 0;
 };
 
 // Runs up to `frames` frames (a driver may end sooner).

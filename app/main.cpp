@@ -8,7 +8,9 @@
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <new>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -19,6 +21,7 @@
 #include "app/sandbox_script.h"
 #include "app/settings_command.h"
 #include "app/start_phases.h"
+#include "app/stop_signals.h"
 #include "app/window_runner.h"
 #include "game/options.h"
 #include "platform/core/data_folder.h"
@@ -32,6 +35,13 @@ constexpr int kUsageError = 2;
 
 // The sandbox opens landscape.
 [[maybe_unused]] constexpr glm::ivec2 kToolWindow{960, 540};  // unused without a window
+
+// The exit code of a run a stop signal ended: 128 + its number, as a shell reports it.
+int stoppedBy(int signal, bool saved = false) {
+  std::cerr << "throwrun: stopped by " << tr::stopSignalName(signal)
+            << (saved ? "; the progress is saved\n" : "\n");
+  return 128 + signal;
+}
 
 // `throwrun sandbox --script`: headless frames, and the last one drawn offscreen for a screenshot.
 int runSandboxScript(tr::Engine& engine, const std::string& path, int telemetry,
@@ -67,6 +77,7 @@ int runSandboxScript(tr::Engine& engine, const std::string& path, int telemetry,
 #endif
   }
   std::cout << tr::headlessSummary(engine, result, &driver) << std::endl;
+  if (result.stoppedBy) return stoppedBy(result.stoppedBy);
   if (!driver.error().empty()) {
     std::cerr << "throwrun: " << path << ": " << driver.error() << "\n";
     return 1;
@@ -205,7 +216,13 @@ int run(int argc, char** argv) {
   // it is given a folder.
   // The same holds for the tools' offscreen and autoplayed runs: a picture of level 5 or an
   // autoplayer playing on must not move the player's save on.
-  const bool toolRun = *sim || !screenshot.empty() || autoplayWindow;
+  // A scripted drive only reads (the data folder holds nothing it plays with) and so does the
+  // effects' listing, which needs no engine at all.
+  const bool toolRun = *sim || !screenshot.empty() || autoplayWindow || !script.empty();
+  if (*effects && listEffects) {
+    std::cout << tr::effectsListing();
+    return 0;
+  }
   const bool simInMemory = toolRun && dataDir.empty();
   std::filesystem::path dataFolder = simInMemory       ? std::filesystem::path()
                                      : dataDir.empty() ? tr::defaultDataFolder()
@@ -215,6 +232,8 @@ int run(int argc, char** argv) {
     return tr::runSettingsCommand(settingsArgs, dataFolder, std::cout, std::cerr, settingsOptions);
   }
 
+  // From here on a stop signal ends the run at the next frame, with its progress saved.
+  tr::installStopSignals();
   // Shared, as the browser's frame loop keeps it after this function has handed over.
   auto engineOwner = std::make_shared<tr::Engine>();
   tr::Engine& engine = *engineOwner;
@@ -241,7 +260,9 @@ int run(int argc, char** argv) {
   };
   engine.log().setEcho(verbose);
   if (verbose) tr::start_phases::show();
-  if (simInMemory) {
+  if (simInMemory && !script.empty()) {
+    // Nothing to say: a drive stores nothing.
+  } else if (simInMemory) {
     std::cerr << "throwrun: "
               << (*sim                  ? "sim"
                   : !screenshot.empty() ? "a screenshot run"
@@ -264,10 +285,6 @@ int run(int argc, char** argv) {
   tr::options::apply(engine);
   tr::GalleryStart galleryStart;
   if (*effects) {
-    if (listEffects) {
-      std::cout << tr::effectsListing();
-      return 0;
-    }
     std::string error;
     auto start = tr::galleryStartFrom(effectName, effectSettings, effectPicture, error);
     if (!start) {
@@ -305,6 +322,8 @@ int run(int argc, char** argv) {
     tr::start_phases::mark("frames run");
     const bool saved = savedAll();
     std::cout << tr::headlessSummary(engine, result, autoplay.get()) << std::endl;
+    if (result.stoppedBy)
+      return finish(stoppedBy(result.stoppedBy, saved && engine.settings().persistent()));
     if (!saved) return finish(1);
     if (autoplay && !autoplay->error().empty()) {
       std::cerr << "throwrun: " << autoplay->error() << "\n";
@@ -359,7 +378,9 @@ int run(int argc, char** argv) {
   tr::start_phases::mark("window closed");
   if (autoplay && !autoplay->error().empty())
     std::cerr << "throwrun: " << autoplay->error() << "\n";
-  if (!savedAll() && code == 0) code = 1;
+  const bool saved = savedAll();
+  if (tr::stopSignal()) code = stoppedBy(tr::stopSignal(), saved && engine.settings().persistent());
+  else if (!saved && code == 0) code = 1;
   code = finish(code);
   tr::start_phases::mark("settings and trace flushed");
   return code;
@@ -372,6 +393,13 @@ int main(int argc, char** argv) {
   tr::start_phases::begin();
   try {
     return run(argc, argv);
+  } catch (const std::bad_alloc&) {
+    std::fputs("throwrun: out of memory\n", stderr);
+    return 1;
+  } catch (const std::length_error&) {
+    // A size beyond what a container can hold: the same as running out of memory to the player.
+    std::fputs("throwrun: out of memory\n", stderr);
+    return 1;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "throwrun: %s\n", e.what());
     return 1;

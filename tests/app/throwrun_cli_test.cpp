@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -388,6 +390,30 @@ TEST_F(Cli, EffectsListsEveryEffectAndRefusesBadOptions) {
     EXPECT_EQ(run(args), 2) << args;
     EXPECT_NE(read("err.txt").find("throwrun effects: "), std::string::npos) << read("err.txt");
   }
+}
+
+// Tools that only read make no data folder and take no lock: they run beside a game that holds
+// the player's folder.
+TEST_F(Cli, ReadingToolsTouchNoDataFolder) {
+  const fs::path script = dir / "drive.txt";
+  std::ofstream(script) << "5 pad FORWARD down\n";
+  const std::string tools[] = {"effects --list", "sandbox --script '" + script.string() + "'"};
+  for (const std::string& tool : tools) {
+    SCOPED_TRACE(tool);
+    EXPECT_EQ(run(tool), 0) << read("err.txt");
+    EXPECT_FALSE(fs::exists(dir / "xdg")) << "the data folder was made";
+  }
+  const fs::path data = dir / "xdg" / "throwrun";
+  fs::create_directories(data);
+  const int fd = ::open(data.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);  // as a running game holds it
+  for (const std::string& tool : tools) {
+    SCOPED_TRACE(tool);
+    EXPECT_EQ(run(tool), 0) << read("err.txt");
+  }
+  ::close(fd);
+  EXPECT_TRUE(fs::is_empty(data));
 }
 
 TEST_F(Cli, EffectsRendersOneEffectLargeOffscreen) {
