@@ -109,7 +109,11 @@ int runSettingsCommand(const std::vector<std::string>& args,
   bool saved = changed && store.save();
   showLog(log, err);
   if (!saved) {
-    err << "settings: nothing was changed in " << store.filePath().string() << "\n";
+    if (!changed || store.failedSaveKeptFile())
+      err << "settings: nothing was changed in " << store.filePath().string() << "\n";
+    else
+      err << "settings: the change is in " << store.filePath().string()
+          << ", but not yet safely on the disk\n";
     return 1;
   }
   return 0;

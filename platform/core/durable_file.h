@@ -1,8 +1,9 @@
 #pragma once
 // Files that survive a kill at any moment: a new version is written to a temporary file of its
 // own (a unique name, created exclusively, so no other writer can replace it), forced to the
-// disk, renamed over the old one, and the folder is forced too. The previous good version is
-// kept beside it as <name>.bak; a damaged file is renamed aside as <name>.damaged-<n>.
+// disk, renamed over the old one, and the folder is forced too. Then the same bytes replace the
+// copy beside it, <name>.bak, the same way, so damage to either file loses no save. A damaged
+// file is renamed aside as <name>.damaged-<n>.
 
 #include <cstddef>
 #include <filesystem>
@@ -39,22 +40,16 @@ class DurableFile {
   const std::filesystem::path& path() const { return path_; }
   const std::filesystem::path& backupPath() const { return backup_; }
 
-  // What the file on disk holds when it is good (its bytes may become the backup), or that it
-  // is not a good copy (missing or damaged), so the next replace keeps the backup as it is.
-  void setCurrent(std::optional<std::string> goodBytes);
-
-  // Replaces the file with `bytes` durably. False with `error` when the file is unchanged (or,
-  // when only the folder sync failed, replaced but perhaps not yet on the disk).
-  bool replace(std::string_view bytes, std::string& error);
+  // Replaces the file, then its backup, with `bytes` durably. False with `error` when either
+  // failed; `replacedMain` says whether the file itself was replaced (when only its folder sync
+  // failed, perhaps not yet on the disk), or is as it was.
+  bool replace(std::string_view bytes, std::string& error, bool& replacedMain);
 
  private:
-  bool keepBackup(std::string& error);
+  bool replaceOne(const std::filesystem::path& path, std::string_view bytes, std::string& error);
 
   std::filesystem::path path_, backup_, folder_;
-  bool currentGood_ = false;
-  static constexpr size_t kKeptBytes = 4096;
-  std::string current_;            // the bytes of the good file on disk
-  std::string temp_, backupTemp_;  // temporary names, kept for their capacity
+  std::string temp_;  // temporary names, kept for their capacity
   unsigned long serial_ = 0;
 };
 

@@ -146,7 +146,6 @@ SettingsStore::Opened SettingsStore::load(Access access) {
   StoreFile main = readStoreFile(mainPath);
   if (main.status == StoreFile::Good) {
     use(std::move(main.values));
-    if (!readOnly) file_.setCurrent(std::move(main.bytes));
     return Opened::Ready;
   }
   if (main.status == StoreFile::Unreadable)
@@ -252,10 +251,14 @@ void SettingsStore::deleteAll() {
 
 void SettingsStore::takeWriterReport() {
   SettingsWriter::Report report = writer_->takeReport();
+  if (report.failure) failedKeptFile_ = report.failureKeptFile;
   if (report.failure && !failing_) {
     // Once, not every frame while the disk stays full.
-    log_.warn("settings: could not save (" + *report.failure +
-              "); the previous file is kept and saving will be tried again");
+    log_.warn("settings: could not save (" + *report.failure + "); " +
+              (report.failureKeptFile ? "the previous file is kept"
+                                      : "the new values are in " + filePath().string() +
+                                            " but not yet safely on the disk") +
+              " and saving will be tried again");
     failing_ = true;
   }
   // Tried again with the next flush, unless a newer snapshot has been written since.

@@ -71,6 +71,9 @@ class SettingsStore {
   // Flushes and waits until it is on the disk: true when everything is saved.
   bool save();
   bool dirty() const { return dirty_; }
+  // After a failed save: whether the file was left as it was (else it holds newer values, but
+  // they may not be safely on the disk yet).
+  bool failedSaveKeptFile() const { return failedKeptFile_; }
   // Changes that are not on the disk and will not get there: the folder could not be used, or
   // the last save failed. A store in memory by choice has none.
   bool unsaved() const;
@@ -96,7 +99,8 @@ class SettingsStore {
   size_t fileBytes_ = 0;  // the size of the file values_ makes
   std::string snapshot_;  // reused for every save
   bool dirty_ = false;
-  bool failing_ = false;     // the last write failed; reported once until one works again
+  bool failing_ = false;  // the last write failed; reported once until one works again
+  bool failedKeptFile_ = true;
   bool lostFolder_ = false;  // asked for a folder it cannot use: changes stay in memory
   bool changedSinceLost_ = false;
   bool backgroundWrites_ = true;

@@ -74,11 +74,15 @@ void SettingsWriter::run() {
 void SettingsWriter::write(std::string& bytes) {
   // error_ belongs to whoever writes: the one writer thread, or the caller without one.
   error_.clear();
-  bool ok = file_.replace(bytes, error_);
+  bool replacedFile = false;
+  bool ok = file_.replace(bytes, error_, replacedFile);
   std::lock_guard lock(mutex_);
   report_.lastWritten = ok;
   if (ok) report_.anyWritten = true;
-  if (!ok && !report_.failure) report_.failure = error_;
+  if (!ok && !report_.failure) {
+    report_.failure = error_;
+    report_.failureKeptFile = !replacedFile;
+  }
 }
 
 }  // namespace tr

@@ -44,6 +44,7 @@ class SettingsWriter {
   // What happened since the last call: the first failure, and whether the newest write worked.
   struct Report {
     std::optional<std::string> failure;
+    bool failureKeptFile = true;  // the file was left as it was by that failure
     bool lastWritten = true;
     bool anyWritten = false;
   };

@@ -95,23 +95,26 @@ TEST_F(SettingsCommand, ReportsDamageAndFailedSaves) {
   ASSERT_EQ(run({"set", "Coins", "7"}), 0);
   ASSERT_EQ(run({"set", "Coins", "8"}), 0);
   std::ofstream(dir / "settings.dat", std::ios::trunc) << "throwrun-settings 1\nCoi";
-  // Reading reports the damage and uses the last good copy, but leaves the files as they are.
+  // Reading reports the damage and uses the backup (as new as the file was), but leaves the
+  // files as they are.
   EXPECT_EQ(run({"get", "Coins"}), 0);
-  EXPECT_EQ(out, "7\n");
+  EXPECT_EQ(out, "8\n");
   EXPECT_NE(err.find("damaged"), std::string::npos) << err;
   EXPECT_FALSE(fs::exists(dir / "settings.dat.damaged-1"));
   ASSERT_EQ(run({"set", "Coins", "8"}), 0);
   EXPECT_TRUE(fs::exists(dir / "settings.dat.damaged-1"));
 
-  // A full folder at the backup's name blocks the save, even when running as root.
+  // A full folder at the backup's name blocks the backup's update, even when running as root:
+  // the file itself has the change, and the command does not say otherwise.
   fs::remove(dir / "settings.dat.bak");
   fs::create_directories(dir / "settings.dat.bak" / "x");
   EXPECT_EQ(run({"set", "Coins", "9"}), 1);
   EXPECT_NE(err.find("could not save"), std::string::npos) << err;
-  EXPECT_NE(err.find("nothing was changed"), std::string::npos) << err;
+  EXPECT_EQ(err.find("nothing was changed"), std::string::npos) << err;
+  EXPECT_NE(err.find("not yet safely on the disk"), std::string::npos) << err;
   fs::remove_all(dir / "settings.dat.bak");
   EXPECT_EQ(run({"get", "Coins"}), 0);
-  EXPECT_EQ(out, "8\n");
+  EXPECT_EQ(out, "9\n");
 
   std::ofstream(root / "file") << "x";
   dir = root / "file" / "throwrun";

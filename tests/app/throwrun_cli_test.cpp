@@ -197,8 +197,9 @@ TEST_F(Cli, DataFolderTroubleIsToldOnceAndFailsTheRunThatCannotSave) {
     EXPECT_EQ(occurrences(read("err.txt"), "is damaged"), 1u) << read("err.txt");
     EXPECT_EQ(occurrences(read("err.txt"), "last good copy"), 1u) << read("err.txt");
   }
+  // The backup was as new as the file: the damage lost no save.
   ASSERT_EQ(run("settings get Coins" + dataArg), 0);
-  EXPECT_EQ(read("out.txt"), "300\n");
+  EXPECT_EQ(read("out.txt"), "400\n");
 
   // Saving fails (a full folder where the backup goes): told once, and the run fails.
   fs::remove(data / "settings.dat.bak");

@@ -206,8 +206,9 @@ TEST_F(SettingsFixture, DamagedFileIsSetAsideAndTheLastGoodCopyUsed) {
     const std::string damaged = c.make(readAll(main));
     writeAll(main, damaged);
 
+    // The backup is as new as the file was: nothing saved is lost.
     auto run = start();
-    EXPECT_EQ(run->store.find("Coins"), 1);
+    EXPECT_EQ(run->store.find("Coins"), 2);
     EXPECT_EQ(run->store.find("Level"), 4);
     ASSERT_EQ(settingsLines(run->log), 1u);
     const std::string& line = run->log.recent().back();
@@ -223,8 +224,30 @@ TEST_F(SettingsFixture, DamagedFileIsSetAsideAndTheLastGoodCopyUsed) {
     EXPECT_TRUE(run->store.save());
     EXPECT_EQ(settingsLines(run->log), 1u);
     auto after = peek();
-    EXPECT_EQ(after->store.find("Coins"), 1);
+    EXPECT_EQ(after->store.find("Coins"), 2);
     EXPECT_EQ(settingsLines(after->log), 0u);
+  }
+}
+
+// Each save reaches both files, the file first: damage to either one alone loses no save, and a
+// save cut short between them leaves the file new and the backup one save behind.
+TEST_F(SettingsFixture, EitherCopyAloneHoldsTheNewestSave) {
+  for (const char* damaged : {"settings.dat", "settings.dat.bak"}) {
+    SCOPED_TRACE(damaged);
+    fs::remove_all(dir);
+    {
+      auto run = start();
+      for (int coins : {120, 198, 520}) {
+        run->store.setInt("Coins", coins);
+        run->store.setInt("Level", coins / 100);
+        ASSERT_TRUE(run->store.save());
+      }
+    }
+    EXPECT_EQ(readAll(dir / "settings.dat"), readAll(dir / "settings.dat.bak"));
+    writeAll(dir / damaged, "junk");
+    auto run = start();
+    EXPECT_EQ(run->store.find("Coins"), 520);
+    EXPECT_EQ(run->store.find("Level"), 5);
   }
 }
 
@@ -269,7 +292,7 @@ TEST_F(SettingsFixture, MissingMainFileFallsBackToTheBackup) {
   }
   fs::remove(dir / "settings.dat");
   auto run = start();
-  EXPECT_EQ(run->store.find("Coins"), 1);
+  EXPECT_EQ(run->store.find("Coins"), 2);
   EXPECT_EQ(settingsLines(run->log), 1u);
 }
 
@@ -299,43 +322,51 @@ TEST_F(SettingsFixture, BadValuesInAnOtherwiseValidFileAreDamage) {
   }
 }
 
-TEST_F(SettingsFixture, FailedWriteKeepsThePreviousFileReportsOnceAndRetries) {
+// A save that fails says what it left: squatting on the file's name (a full folder there makes
+// every rename fail, even for root) keeps both copies as they were; on the backup's name the
+// file is already new, and the message does not claim otherwise.
+TEST_F(SettingsFixture, FailedWriteSaysWhatItKeptReportsOnceAndRetries) {
   for (bool background : {true, false}) {
-    SCOPED_TRACE(background ? "background writes" : "writes at once");
-    fs::remove_all(dir);
-    {
-      auto run = start();
-      run->store.setInt("Coins", 10);
-      ASSERT_TRUE(run->store.save());
-    }
-    const std::string before = readAll(dir / "settings.dat");
-    auto run = std::make_unique<Run>(trace);
-    run->log.setWarningEcho(false);
-    run->store.setBackgroundWrites(background);
-    ASSERT_EQ(run->store.open(dir), Opened::Ready);
-    // A full folder squatting on the backup's name makes every save fail, even for root.
-    fs::remove(dir / "settings.dat.bak");
-    fs::create_directories(dir / "settings.dat.bak" / "x");
-    for (int frame = 0; frame < 5; ++frame) {
-      run->store.setInt("Coins", 11 + frame);
-      run->store.flush();
-    }
-    EXPECT_FALSE(run->store.save());
-    EXPECT_TRUE(run->store.unsaved());
-    EXPECT_EQ(readAll(dir / "settings.dat"), before);
-    ASSERT_EQ(settingsLines(run->log), 1u);
-    EXPECT_NE(run->log.recent().back().find("could not save"), std::string::npos);
-    EXPECT_EQ(peek()->store.find("Coins"), 10);
-    // No temporary file is left behind by the failed saves.
-    for (const auto& e : fs::directory_iterator(dir))
-      EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
+    for (const char* squatted : {"settings.dat", "settings.dat.bak"}) {
+      SCOPED_TRACE(std::string(background ? "background writes, " : "writes at once, ") + squatted);
+      fs::remove_all(dir);
+      {
+        auto run = start();
+        run->store.setInt("Coins", 10);
+        ASSERT_TRUE(run->store.save());
+      }
+      const std::string before = readAll(dir / "settings.dat");
+      auto run = std::make_unique<Run>(trace);
+      run->log.setWarningEcho(false);
+      run->store.setBackgroundWrites(background);
+      ASSERT_EQ(run->store.open(dir), Opened::Ready);
+      const bool fileSquatted = squatted == std::string("settings.dat");
+      fs::remove(dir / squatted);
+      fs::create_directories(dir / squatted / "x");
+      for (int frame = 0; frame < 5; ++frame) {
+        run->store.setInt("Coins", 11 + frame);
+        run->store.flush();
+      }
+      EXPECT_FALSE(run->store.save());
+      EXPECT_TRUE(run->store.unsaved());
+      ASSERT_EQ(settingsLines(run->log), 1u);
+      const std::string& line = run->log.recent().back();
+      EXPECT_NE(line.find("could not save"), std::string::npos) << line;
+      EXPECT_EQ(line.find("the previous file is kept") != std::string::npos, fileSquatted) << line;
+      if (fileSquatted) EXPECT_EQ(readAll(dir / "settings.dat.bak"), before);
+      else EXPECT_EQ(peek()->store.find("Coins"), 15);
+      // No temporary file is left behind by the failed saves.
+      for (const auto& e : fs::directory_iterator(dir))
+        EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
 
-    fs::remove_all(dir / "settings.dat.bak");
-    EXPECT_TRUE(run->store.save());
-    EXPECT_FALSE(run->store.unsaved());
-    EXPECT_EQ(settingsLines(run->log), 2u);
-    EXPECT_NE(run->log.recent().back().find("saved"), std::string::npos);
-    EXPECT_EQ(peek()->store.find("Coins"), 15);
+      fs::remove_all(dir / squatted);
+      EXPECT_TRUE(run->store.save());
+      EXPECT_FALSE(run->store.unsaved());
+      EXPECT_EQ(settingsLines(run->log), 2u);
+      EXPECT_NE(run->log.recent().back().find("saved"), std::string::npos);
+      EXPECT_EQ(peek()->store.find("Coins"), 15);
+      EXPECT_EQ(readAll(dir / "settings.dat"), readAll(dir / "settings.dat.bak"));
+    }
   }
 }
 
@@ -456,9 +487,10 @@ TEST_F(SettingsFixture, TwoWritersWithoutTheLockNeverTearTheFile) {
     DurableFile file;
     file.bind(dir / "settings.dat");
     std::string bytes, error;
+    bool replaced = false;
     for (int i = 0; i < 100; ++i) {
       serializeSettings({{"Writer", id}, {"Coins", i}}, bytes);
-      if (!file.replace(bytes, error)) ++failures;
+      if (!file.replace(bytes, error, replaced)) ++failures;
       SettingsValues seen;
       ReadFile now = readSmallFile(dir / "settings.dat", kMaxSettingsFileBytes);
       if (now.status != ReadFile::Good || parseSettings(now.bytes, seen)) ++failures;
