@@ -49,6 +49,7 @@ double WorstFrames::worstPercentMs() const {
 HeadlessResult runHeadless(Engine& engine, int frames, SimDriver* driver) {
   HeadlessResult r;
   WorstFrames frameTimes;
+  int loadsSeen = 0;
   auto start = std::chrono::steady_clock::now();
   for (; r.frames < frames; ++r.frames) {
     if ((r.stoppedBy = stopSignal()) != 0) break;
@@ -56,10 +57,10 @@ HeadlessResult runHeadless(Engine& engine, int frames, SimDriver* driver) {
     const bool loads = engine.sceneLoadPending();
     auto before = std::chrono::steady_clock::now();
     engine.runFrame(1.f / 60.f);
-    if (!loads)
-      frameTimes.add(
-          std::chrono::duration<float, std::milli>(std::chrono::steady_clock::now() - before)
-              .count());
+    const float ms =
+        std::chrono::duration<float, std::milli>(std::chrono::steady_clock::now() - before).count();
+    if (!loads) frameTimes.add(ms);
+    else if (loadsSeen++ > 0) r.slowestReloadMs = std::max(r.slowestReloadMs, double{ms});
     if (driver) driver->afterFrame(engine);
     if (engine.quitRequested()) {
       ++r.frames;
@@ -76,11 +77,11 @@ std::string headlessSummary(Engine& engine, const HeadlessResult& r, const SimDr
   char buf[256];
   std::snprintf(buf, sizeof buf,
                 "sim: %d frames, %.2f s simulated, scene %d \"%s\", %zu objects, %.1f ms wall "
-                "(%.3f ms a frame, the worst 1%% %.3f ms)",
+                "(%.3f ms a frame, the worst 1%% %.3f ms, the slowest reload %.1f ms)",
                 r.frames, engine.time().unscaledTime, scene ? scene->buildIndex() : -1,
                 scene ? scene->name().c_str() : "", scene ? scene->objectCount() : size_t{0},
                 r.wallSeconds * 1000, r.frames ? r.wallSeconds * 1000 / r.frames : 0.0,
-                r.worstPercentMs);
+                r.worstPercentMs, r.slowestReloadMs);
   std::string line = buf;
   if (driver) line += ", " + driver->summary(engine);
   return line;

@@ -46,6 +46,9 @@ struct HeadlessResult {
   // The mean wall time of the slowest 1% of frames that load no scene (a load builds the whole
   // scene and is slow by design): how much a player feels the frames that stall.
   double worstPercentMs = 0;
+  // The slowest frame that loads a scene again after the first (a level change, which should
+  // not wait on the disk; the first load also makes the assets).
+  double slowestReloadMs = 0;
   // The stop signal that ended the run early (installStopSignals), or 0.
   int stoppedBy = 0;
 };

@@ -112,7 +112,10 @@ SettingsStore::Opened SettingsStore::open(const fs::path& folder, Access access)
     return Opened::MemoryOnly;
   }
   Opened loaded = load(access);
-  if (loaded == Opened::Ready) writer_ = std::make_unique<SettingsWriter>(file_, backgroundWrites_);
+  if (loaded == Opened::Ready) {
+    writer_ = std::make_unique<SettingsWriter>(file_, backgroundWrites_);
+    writer_->setWriteGate(writeGate_);
+  }
   return loaded;
 }
 

@@ -48,6 +48,9 @@ class SettingsStore {
 
   // Writes on a thread of their own (the default where there are threads), or at once.
   void setBackgroundWrites(bool on) { backgroundWrites_ = on; }
+  // Called where each write to the folder begins, on the writer's thread (tests hold a write in
+  // flight with it). Set before open.
+  void setWriteGate(std::function<void()> gate) { writeGate_ = std::move(gate); }
 
   // Binds the store to `folder` and loads it. Without a folder the store lives in memory only.
   Opened open(const std::filesystem::path& folder, Access access = Access::Play);
@@ -105,6 +108,7 @@ class SettingsStore {
   bool changedSinceLost_ = false;
   bool backgroundWrites_ = true;
   std::function<void()> written_;
+  std::function<void()> writeGate_;
 };
 
 }  // namespace tr

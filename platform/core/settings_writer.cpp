@@ -72,6 +72,7 @@ void SettingsWriter::run() {
 }
 
 void SettingsWriter::write(std::string& bytes) {
+  if (gate_) gate_();
   // error_ belongs to whoever writes: the one writer thread, or the caller without one.
   error_.clear();
   bool replacedFile = false;

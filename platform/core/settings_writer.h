@@ -5,6 +5,7 @@
 // threads (a web build without them, or when asked) each snapshot is written at once instead.
 
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -33,6 +34,9 @@ class SettingsWriter {
   SettingsWriter& operator=(const SettingsWriter&) = delete;
 
   bool background() const { return background_; }
+  // Called where each write begins, on the thread that writes (tests hold a write in flight with
+  // it). Set before the first submit.
+  void setWriteGate(std::function<void()> gate) { gate_ = std::move(gate); }
 
   // Hands `snapshot` over by swapping it with a spare buffer, so no bytes are copied and the
   // buffers' capacity is kept from save to save.
@@ -63,6 +67,7 @@ class SettingsWriter {
   bool hasPending_ = false, busy_ = false, stop_ = false;
   std::string error_;
   Report report_;
+  std::function<void()> gate_;
 #if TR_SETTINGS_WRITER_THREAD
   std::thread thread_;
 #endif

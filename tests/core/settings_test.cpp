@@ -9,11 +9,13 @@
 #include <atomic>
 #include <cstdlib>
 #include <fstream>
+#include <future>
 #include <memory>
 #include <optional>
 #include <sstream>
 #include <thread>
 
+#include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/core/number_text.h"
 #include "platform/core/time.h"
@@ -477,6 +479,33 @@ TEST_F(SettingsFixture, TheWriterAlwaysMovesToTheNewestSnapshot) {
   EXPECT_GT(reads, 0);
   run.reset();
   EXPECT_EQ(start()->store.find("Coins"), 2999);
+}
+
+// A scene load hands the level's progress to the writer and goes on: the frame does not wait for
+// the disk. The next snapshot queues behind the one in flight, and both reach the file in order.
+TEST_F(SettingsFixture, ASceneLoadDoesNotWaitForTheDisk) {
+  std::promise<void> release;
+  std::shared_future<void> released = release.get_future().share();
+  std::atomic<bool> heldTooLong = false;
+  Engine engine;
+  engine.settings().setWriteGate([released, &heldTooLong] {
+    if (released.wait_for(std::chrono::seconds(3)) == std::future_status::timeout)
+      heldTooLong = true;
+  });
+  ASSERT_EQ(engine.settings().open(dir), Opened::Ready);
+  engine.addScene("Level", [](Scene&) {});
+  engine.loadScene(0);
+  engine.runFrame(1.f / 60);
+  engine.settings().setInt("Level", 2);
+  engine.loadScene(0);
+  engine.runFrame(1.f / 60);  // the load: its write is held in flight
+  engine.settings().setInt("Level", 3);
+  engine.runFrame(1.f / 60);
+  EXPECT_FALSE(heldTooLong) << "a frame waited for the write";
+  release.set_value();
+  EXPECT_TRUE(engine.settings().save());
+  EXPECT_EQ(peek()->store.find("Level"), 3);
+  EXPECT_EQ(readAll(dir / "settings.dat"), readAll(dir / "settings.dat.bak"));
 }
 
 // Without the lock (a file system that has none) two writers still never replace each other's
