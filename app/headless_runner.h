@@ -11,6 +11,9 @@ namespace tr {
 
 class Engine;
 
+// The most frames a run takes, by --frames or a script's last event: 19 days at 60 a second.
+inline constexpr int kMaxRunFrames = 100'000'000;
+
 // Plays a headless run beyond plain frames (the autoplayer feeds input and counts levels).
 class SimDriver {
  public:

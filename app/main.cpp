@@ -2,6 +2,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <chrono>
 #include <climits>
 #include <cstdio>
@@ -46,16 +47,16 @@ int stoppedBy(int signal, bool saved = false) {
 // `throwrun sandbox --script`: headless frames, and the last one drawn offscreen for a screenshot.
 int runSandboxScript(tr::Engine& engine, const std::string& path, int telemetry,
                      std::optional<int> frames, const std::string& screenshot) {
-  std::ifstream in(path);
   std::vector<tr::ScriptEvent> events;
   std::string error;
-  if (!in || !tr::parseSandboxScript(in, events, error)) {
-    std::cerr << "throwrun: " << path << ": " << (error.empty() ? "cannot read the script" : error)
-              << "\n";
+  if (!tr::readSandboxScript(path, events, error)) {
+    std::cerr << "throwrun: " << path << ": " << error << "\n";
     return kUsageError;
   }
-  // By default the drive lasts one second past the script's last event.
-  const int total = frames.value_or((events.empty() ? 0 : events.back().frame) + 60);
+  // By default the drive lasts one second past the script's last event (within the frames a run
+  // may take).
+  const int total =
+      frames.value_or(std::min((events.empty() ? 0 : events.back().frame) + 60, tr::kMaxRunFrames));
   tr::SandboxScriptDriver driver(std::move(events), telemetry);
   tr::HeadlessResult result =
       tr::runHeadless(engine, screenshot.empty() ? total : total - 1, &driver);
@@ -135,7 +136,7 @@ int run(int argc, char** argv) {
         ->check(tr::wholeNumberOption<uint64_t>(0, UINT64_MAX));
     cmd->add_option("--trace", tracePath, "Write the event trace (JSON lines) to this file");
     cmd->add_option("--frames", frames, "How many frames to run (sim: default 600)")
-        ->check(tr::wholeNumberOption(1, 100'000'000));
+        ->check(tr::wholeNumberOption(1, tr::kMaxRunFrames));
     cmd->add_flag("--verbose", verbose, "Echo the debug log to standard error");
   };
   auto windowOptions = [&](CLI::App* cmd) {
