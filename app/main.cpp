@@ -229,7 +229,14 @@ int run(int argc, char** argv) {
                                      : dataDir.empty() ? tr::defaultDataFolder()
                                                        : std::filesystem::path(dataDir);
 
+  // A home folder that does not exist is not made: the default folders are then not used.
+  std::string noDataFolder;
+  if (dataDir.empty() && !dataFolder.empty()) {
+    noDataFolder = tr::defaultDataFolderProblem();
+    if (!noDataFolder.empty()) dataFolder.clear();
+  }
   if (*settings) {
+    settingsOptions.noFolderReason = noDataFolder;
     return tr::runSettingsCommand(settingsArgs, dataFolder, std::cout, std::cerr, settingsOptions);
   }
 
@@ -239,7 +246,9 @@ int run(int argc, char** argv) {
   auto engineOwner = std::make_shared<tr::Engine>();
   tr::Engine& engine = *engineOwner;
   engine.assetCache().setFolder(cacheDir ? std::filesystem::path(*cacheDir)
-                                         : tr::defaultCacheFolder());
+                                : tr::defaultCacheFolderProblem().empty()
+                                    ? tr::defaultCacheFolder()
+                                    : std::filesystem::path());
   if (!tracePath.empty() && !engine.trace().open(tracePath)) {
     std::cerr << "throwrun: cannot write the trace file " << tracePath << ": "
               << engine.trace().error() << "\n";
@@ -270,8 +279,12 @@ int run(int argc, char** argv) {
                                         : "the autoplayer")
               << " keeps its progress in memory (give --data-dir DIR to load and store it)\n";
   } else if (dataFolder.empty()) {
-    std::cerr << "throwrun: no data folder (set HOME or give --data-dir DIR); progress is kept in "
-                 "memory only\n";
+    std::cerr << "throwrun: "
+              << (noDataFolder.empty() ? "no data folder (set HOME or give --data-dir DIR)"
+                                       : noDataFolder +
+                                             ", so there is no data folder (give "
+                                             "--data-dir DIR)")
+              << "; progress is kept in memory only\n";
   } else if (int code = tr::openGameSettings(engine.settings(), dataFolder, std::cerr)) {
     return finish(code);
   }

@@ -1,7 +1,9 @@
 #include "app/settings_command.h"
 
+#include <climits>
 #include <optional>
 
+#include "app/window_runner.h"
 #include "game/stored_progress.h"
 #include "platform/core/log.h"
 #include "platform/core/settings.h"
@@ -35,6 +37,16 @@ std::string knownKeys() {
   return list;
 }
 
+// The values a game key takes, in words, for the message that refuses another.
+std::string rangeText(const StoredKey& key) {
+  if (key.minValue == 0 && key.maxValue == 1) return "0 (off) or 1 (on)";
+  if (key.maxValue == INT_MAX) return std::to_string(key.minValue) + " or more";
+  return "from " + std::to_string(key.minValue) + " to " + std::to_string(key.maxValue);
+}
+
+static_assert(kStoredWindowSideMin == kMinWindowSide && kStoredWindowSideMax == kMaxWindowSide,
+              "the stored window's sides are the ones --window takes");
+
 }  // namespace
 
 int runSettingsCommand(const std::vector<std::string>& args,
@@ -47,18 +59,25 @@ int runSettingsCommand(const std::vector<std::string>& args,
   if (args.size() < wanted) return usage(err, "\"" + verb + "\" needs more arguments");
   if (args.size() > wanted) return usage(err, "too many arguments for \"" + verb + "\"");
 
+  if (wanted >= 2 && args[1].empty()) return usage(err, "KEY must not be empty");
   std::optional<int> newValue;
   if (verb == "set") {
     newValue = parseSettingValue(args[2]);
     if (!newValue)
       return usage(err, "VALUE must be a whole number from -2147483648 to 2147483647, not \"" +
                             args[2] + "\"");
-    if (!findStoredKey(args[1]) && !options.newKey)
+    const StoredKey* key = findStoredKey(args[1]);
+    if (!key && !options.newKey)
       return usage(err, "\"" + args[1] + "\" is not a key the game uses; the keys are " +
                             knownKeys() + " (add --new-key to store it anyway)");
+    if (key && (*newValue < key->minValue || *newValue > key->maxValue))
+      return usage(err, "\"" + args[1] + "\" (" + std::string(key->meaning) + ") takes " +
+                            rangeText(*key) + ", not " + args[2]);
   }
   if (dataFolder.empty()) {
-    err << "settings: no data folder (set XDG_DATA_HOME or HOME, or pass --data-dir DIR)\n";
+    if (!options.noFolderReason.empty())
+      err << "settings: " << options.noFolderReason << "; pass --data-dir DIR\n";
+    else err << "settings: no data folder (set XDG_DATA_HOME or HOME, or pass --data-dir DIR)\n";
     return 1;
   }
 
@@ -100,7 +119,9 @@ int runSettingsCommand(const std::vector<std::string>& args,
           << " is the default the game uses (" << key->meaning << ")\n";
       return 0;
     }
-    err << "settings: no stored value for \"" << args[1] << "\"\n";
+    err << "settings: \"" << args[1]
+        << "\" is not stored, and is not a key the game uses; the keys "
+        << "are " << knownKeys() << "\n";
     return 1;
   }
   bool changed = true;

@@ -18,6 +18,8 @@ class SettingsStore;
 
 struct SettingsCommandOptions {
   bool newKey = false;  // set may store a key the game does not use
+  // Why there is no data folder, when `dataFolder` is empty (said instead of the usual hint).
+  std::string noFolderReason;
 };
 
 int runSettingsCommand(const std::vector<std::string>& args,

@@ -60,6 +60,18 @@ fs::path defaultCacheFolder() {
   return {};
 }
 
+namespace {
+std::string missingHome(const char* xdgVariable) {
+  if (absoluteFromEnv(xdgVariable)) return {};
+  auto home = homeFolder();
+  if (!home || isFolder(*home)) return {};
+  return "the home folder " + home->string() + " does not exist";
+}
+}  // namespace
+
+std::string defaultDataFolderProblem() { return missingHome("XDG_DATA_HOME"); }
+std::string defaultCacheFolderProblem() { return missingHome("XDG_CACHE_HOME"); }
+
 bool createPrivateFolder(const fs::path& path, std::string& error) {
   std::vector<fs::path> made;
   auto undo = [&] {

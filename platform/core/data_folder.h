@@ -15,6 +15,12 @@ std::filesystem::path defaultDataFolder();
 // The cache folder by the same rules: $XDG_CACHE_HOME/throwrun, else ~/.cache/throwrun.
 std::filesystem::path defaultCacheFolder();
 
+// Why the default data (or cache) folder must not be used, or empty when it may: it lies in a
+// home folder that does not exist, which the game never makes (a mistyped HOME would otherwise
+// grow a tree of folders).
+std::string defaultDataFolderProblem();
+std::string defaultCacheFolderProblem();
+
 // Creates each missing folder of `path` with mode 0700, as the data folder must be private.
 // On failure the folders it made are removed again, so nothing is left behind.
 bool createPrivateFolder(const std::filesystem::path& path, std::string& error);

@@ -280,9 +280,27 @@ TEST_F(Cli, SettingsReadingCreatesNothingAndSetKnowsTheKeys) {
   for (const char* bad : {"' 5'", "+5", "0x10", "5.0", "99999999999"})
     EXPECT_EQ(run(std::string("settings set Coins ") + bad + dataArg), 2) << bad;
   EXPECT_EQ(run("settings set --new-key Cions 500" + dataArg), 0) << read("err.txt");
-  EXPECT_EQ(run("settings set Coins -5" + dataArg), 0) << read("err.txt");
+  EXPECT_EQ(run("settings set Coins -5" + dataArg), 2) << "a balance is never below 0";
+  EXPECT_EQ(run("settings set Coins 5" + dataArg), 0) << read("err.txt");
   EXPECT_EQ(run("settings list" + dataArg), 0);
-  EXPECT_EQ(read("out.txt"), "Cions=500\nCoins=-5\n");
+  EXPECT_EQ(read("out.txt"), "Cions=500\nCoins=5\n");
+}
+
+// A HOME that does not exist is never made: settings refuse with the reason, and a game plays
+// with its progress in memory and no cache.
+TEST_F(Cli, AMissingHomeIsNotMade) {
+  const fs::path home = dir / "nobody" / "home";
+  const std::string env = "env -u XDG_DATA_HOME -u XDG_CACHE_HOME HOME='" + home.string() + "'";
+  EXPECT_EQ(run("settings set Coins 5", env), 1);
+  EXPECT_NE(read("err.txt").find("the home folder " + home.string() + " does not exist"),
+            std::string::npos)
+      << read("err.txt");
+  EXPECT_EQ(run("play --frames 2 --screenshot '" + (dir / "shot.png").string() + "' --data-dir '" +
+                    (dir / "data").string() + "'",
+                env + " " + kNoLeakCheck),
+            0)
+      << read("err.txt");
+  EXPECT_FALSE(fs::exists(dir / "nobody"));
 }
 
 TEST_F(Cli, VersionAndEachCommandsHelpListItsOptions) {
