@@ -51,8 +51,7 @@ TEST_F(SettingsCommand, SetGetListAndReset) {
   // A mistyped key is told as one.
   EXPECT_EQ(run({"get", "Levle"}), 1);
   EXPECT_EQ(out, "");
-  EXPECT_NE(err.find("\"Levle\" is not stored, and is not a key the game uses"),
-            std::string::npos)
+  EXPECT_NE(err.find("\"Levle\" is not stored, and is not a key the game uses"), std::string::npos)
       << err;
 
   EXPECT_EQ(run({"reset"}), 0);
