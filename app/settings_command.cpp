@@ -93,8 +93,8 @@ int runSettingsCommand(const std::vector<std::string>& args,
   switch (opened) {
     case SettingsStore::Opened::Ready: break;
     case SettingsStore::Opened::Busy:
-      err << "settings: Throwrun is running with the data folder " << dataFolder.string()
-          << "; quit the game, then try again (nothing was changed)\n";
+      err << "settings: another program holds the data folder " << dataFolder.string()
+          << " (a running game, say); quit it, then try again (nothing was changed)\n";
       return 1;
     case SettingsStore::Opened::MemoryOnly:
     case SettingsStore::Opened::Failed:
@@ -146,8 +146,8 @@ int openGameSettings(SettingsStore& store, const std::filesystem::path& dataFold
     case SettingsStore::Opened::Ready:
     case SettingsStore::Opened::MemoryOnly: return 0;
     case SettingsStore::Opened::Busy:
-      err << "throwrun: Throwrun is already running with the data folder " << dataFolder.string()
-          << "\n";
+      err << "throwrun: another program holds the data folder " << dataFolder.string()
+          << " (Throwrun already running, say); quit it, or give another --data-dir\n";
       return 1;
     case SettingsStore::Opened::Failed:
       err << "throwrun: cannot use the data folder " << dataFolder.string() << "\n";

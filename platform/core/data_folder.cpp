@@ -136,6 +136,30 @@ FolderLock::Result FolderLock::acquire(const fs::path& folder, std::chrono::mill
   }
 }
 
+bool FolderLock::keep(const fs::path& folder, std::string& note, std::string& error) {
+  if (fd_ < 0) return true;
+  struct stat held {
+  }, now{};
+  if (::fstat(fd_, &held) != 0) return true;
+  const bool exists = ::stat(folder.c_str(), &now) == 0;
+  if (exists && now.st_dev == held.st_dev && now.st_ino == held.st_ino) return true;
+  if (!exists && !createPrivateFolder(folder, error)) return false;
+  switch (acquire(folder, std::chrono::milliseconds(0), error)) {
+    case Result::Locked:
+      note = exists ? "the data folder " + folder.string() +
+                          " was replaced by another during the game; saving into the new one"
+                    : "the data folder " + folder.string() +
+                          " was removed during the game; made it again";
+      return true;
+    case Result::Busy:
+      error = "the data folder " + folder.string() +
+              " was replaced during the game, and another program holds the new one";
+      return false;
+    case Result::Failed: return false;
+  }
+  return false;
+}
+
 void FolderLock::release() {
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;

@@ -45,6 +45,12 @@ class FolderLock {
   void release();
   bool held() const { return fd_ >= 0; }
 
+  // Before writing into `folder` by its path: true when the path still names the folder this
+  // lock holds. A folder removed or renamed meanwhile is made again and locked, and one made
+  // anew by someone else is locked if no one holds it, either with `note` saying so; false with
+  // `error` when the path now names a folder another process holds (or it cannot be made).
+  bool keep(const std::filesystem::path& folder, std::string& note, std::string& error);
+
  private:
   int fd_ = -1;
 };

@@ -10,6 +10,8 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/core/data_folder.h"
+
 namespace tr {
 namespace {
 
@@ -236,12 +238,19 @@ bool DurableFile::replaceOne(const fs::path& path, std::string_view bytes, std::
   return true;
 }
 
-bool DurableFile::replace(std::string_view bytes, std::string& error, bool& replacedMain) {
+bool DurableFile::replace(std::string_view bytes, std::string& error, Outcome& outcome,
+                          std::string& note) {
+  outcome = Outcome::Kept;
+  if (lock_ && !lock_->keep(folder_, note, error)) {
+    outcome = Outcome::FolderLost;
+    return false;
+  }
   // The file first, then its backup, each on the disk before the other is touched: a kill
   // between them leaves the file new and the backup one save behind, never both torn, and
   // afterwards either one alone holds every save.
-  replacedMain = replaceOne(path_, bytes, error);
-  if (!replacedMain || !syncFolder(folder_, error)) return false;
+  if (!replaceOne(path_, bytes, error)) return false;
+  outcome = Outcome::Replaced;
+  if (!syncFolder(folder_, error)) return false;
   if (!replaceOne(backup_, bytes, error)) {
     error = "the backup: " + error;
     return false;

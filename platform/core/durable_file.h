@@ -34,22 +34,33 @@ std::optional<std::filesystem::path> setAside(const std::filesystem::path& path,
 // process holds the lock of: another writer's temporary file would go with them.
 void removeStaleTemporaries(const std::filesystem::path& path);
 
+class FolderLock;
+
 class DurableFile {
  public:
   void bind(std::filesystem::path path);
+  // Each replace first checks that the folder is still the one `lock` holds (FolderLock::keep),
+  // so a folder removed or replaced during a game is never written into blindly.
+  void guardWith(FolderLock* lock) { lock_ = lock; }
   const std::filesystem::path& path() const { return path_; }
   const std::filesystem::path& backupPath() const { return backup_; }
 
+  // What a replace did to the file.
+  enum class Outcome {
+    Kept,        // the file is as it was
+    Replaced,    // the file has the bytes (when replace failed, perhaps not yet on the disk)
+    FolderLost,  // the folder is no longer this process's: nothing was written
+  };
   // Replaces the file, then its backup, with `bytes` durably. False with `error` when either
-  // failed; `replacedMain` says whether the file itself was replaced (when only its folder sync
-  // failed, perhaps not yet on the disk), or is as it was.
-  bool replace(std::string_view bytes, std::string& error, bool& replacedMain);
+  // failed, with `outcome` saying what became of the file; `note` tells of a folder made again.
+  bool replace(std::string_view bytes, std::string& error, Outcome& outcome, std::string& note);
 
  private:
   bool replaceOne(const std::filesystem::path& path, std::string_view bytes, std::string& error);
 
   std::filesystem::path path_, backup_, folder_;
   std::string temp_;  // temporary names, kept for their capacity
+  FolderLock* lock_ = nullptr;
   unsigned long serial_ = 0;
 };
 

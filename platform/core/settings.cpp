@@ -96,14 +96,24 @@ SettingsStore::Opened SettingsStore::open(const fs::path& folder, Access access)
   switch (lock_.acquire(folder, access == Access::Play ? kPlayPatience : kEditPatience, error)) {
     case FolderLock::Result::Locked: break;
     case FolderLock::Result::Busy: return Opened::Busy;
-    case FolderLock::Result::Failed:
-      // A file system without locks: the unique temporary files still keep writers apart.
-      log_.write("settings: " + error + "; going on without the lock");
-      break;
+    case FolderLock::Result::Failed: {
+      // Unlocked, another game could write over this one's progress: never two writers. A game
+      // plays on what it can read, in memory; an edit changes nothing.
+      if (access == Access::Edit) {
+        log_.warn("settings: " + error + "; nothing was changed");
+        return Opened::Failed;
+      }
+      folder_ = folder;
+      Opened loaded = load(Access::Read);
+      if (loaded == Opened::Failed) return loaded;
+      memoryOnly(error + ", so another game could write over it");
+      return Opened::MemoryOnly;
+    }
   }
   folder_ = folder;
   file_.bind(filePath());
-  if (lock_.held()) removeStaleTemporaries(filePath());
+  file_.guardWith(&lock_);
+  removeStaleTemporaries(filePath());
   if (::access(folder.c_str(), W_OK | X_OK) != 0) {
     const int err = errno;
     Opened loaded = load(Access::Read);
@@ -254,14 +264,22 @@ void SettingsStore::deleteAll() {
 
 void SettingsStore::takeWriterReport() {
   SettingsWriter::Report report = writer_->takeReport();
-  if (report.failure) failedKeptFile_ = report.failureKeptFile;
+  if (report.note) log_.warn("settings: " + *report.note);
+  if (report.failure) failedKeptFile_ = report.failureOutcome != DurableFile::Outcome::Replaced;
   if (report.failure && !failing_) {
     // Once, not every frame while the disk stays full.
-    log_.warn("settings: could not save (" + *report.failure + "); " +
-              (report.failureKeptFile ? "the previous file is kept"
-                                      : "the new values are in " + filePath().string() +
-                                            " but not yet safely on the disk") +
-              " and saving will be tried again");
+    const char* left = "";
+    switch (report.failureOutcome) {
+      case DurableFile::Outcome::Kept: left = "the previous file is kept"; break;
+      case DurableFile::Outcome::Replaced:
+        left = "the new values are in the file but not yet safely on the disk";
+        break;
+      case DurableFile::Outcome::FolderLost:
+        left = "nothing was written there; progress is kept in memory";
+        break;
+    }
+    log_.warn("settings: could not save (" + *report.failure + "); " + left +
+              ", and saving will be tried again");
     failing_ = true;
   }
   // Tried again with the next flush, unless a newer snapshot has been written since.

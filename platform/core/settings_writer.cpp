@@ -75,14 +75,16 @@ void SettingsWriter::write(std::string& bytes) {
   if (gate_) gate_();
   // error_ belongs to whoever writes: the one writer thread, or the caller without one.
   error_.clear();
-  bool replacedFile = false;
-  bool ok = file_.replace(bytes, error_, replacedFile);
+  note_.clear();
+  DurableFile::Outcome outcome = DurableFile::Outcome::Kept;
+  bool ok = file_.replace(bytes, error_, outcome, note_);
   std::lock_guard lock(mutex_);
   report_.lastWritten = ok;
   if (ok) report_.anyWritten = true;
+  if (!note_.empty()) report_.note = note_;
   if (!ok && !report_.failure) {
     report_.failure = error_;
-    report_.failureKeptFile = !replacedFile;
+    report_.failureOutcome = outcome;
   }
 }
 

@@ -11,6 +11,8 @@
 #include <string>
 #include <thread>
 
+#include "platform/core/durable_file.h"
+
 // A build may choose with -DTR_SETTINGS_WRITER_THREAD=0 or 1; by default there is a thread
 // wherever the target has threads.
 #ifndef TR_SETTINGS_WRITER_THREAD
@@ -22,8 +24,6 @@
 #endif
 
 namespace tr {
-
-class DurableFile;
 
 class SettingsWriter {
  public:
@@ -48,7 +48,8 @@ class SettingsWriter {
   // What happened since the last call: the first failure, and whether the newest write worked.
   struct Report {
     std::optional<std::string> failure;
-    bool failureKeptFile = true;  // the file was left as it was by that failure
+    DurableFile::Outcome failureOutcome = DurableFile::Outcome::Kept;  // of that failure
+    std::optional<std::string> note;  // the folder was made again (FolderLock::keep)
     bool lastWritten = true;
     bool anyWritten = false;
   };
@@ -65,7 +66,7 @@ class SettingsWriter {
   static constexpr size_t kBufferBytes = 4096;
   std::string pending_, writing_;
   bool hasPending_ = false, busy_ = false, stop_ = false;
-  std::string error_;
+  std::string error_, note_;
   Report report_;
   std::function<void()> gate_;
 #if TR_SETTINGS_WRITER_THREAD

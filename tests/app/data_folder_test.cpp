@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -118,8 +119,7 @@ TEST_F(DataFolder, ASecondGameAndSettingsChangesAreRefusedWhileAGameRuns) {
     EXPECT_EQ(run({mode, "--frames", "1", "--screenshot", (root / "s.png").string(), "--data-dir",
                    data.string()}),
               1);
-    EXPECT_NE(err.find("Throwrun is already running with the data folder " + data.string()),
-              std::string::npos)
+    EXPECT_NE(err.find("another program holds the data folder " + data.string()), std::string::npos)
         << err;
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
     EXPECT_FALSE(fs::exists(root / "s.png"));
@@ -131,7 +131,7 @@ TEST_F(DataFolder, ASecondGameAndSettingsChangesAreRefusedWhileAGameRuns) {
     std::vector<std::string> args = {"settings", "--data-dir", data.string()};
     args.insert(args.end(), change.begin(), change.end());
     EXPECT_EQ(run(args), 1) << change[0];
-    EXPECT_NE(err.find("running"), std::string::npos) << err;
+    EXPECT_NE(err.find("another program holds the data folder"), std::string::npos) << err;
   }
   EXPECT_EQ(run({"settings", "--data-dir", data.string(), "get", "Coins"}), 0) << err;
   EXPECT_EQ(out, "500\n");
@@ -211,11 +211,42 @@ TEST_F(DataFolder, AWindowedGameStopsOnAHangUpAndSaves) {
   EXPECT_FALSE(folderLocked());
 }
 
+// A folder the game may write but not read (mode 0300) cannot be locked: rather than risk two
+// writers, a game plays on the progress it can read, in memory, and says so; a settings change
+// refuses. As root, whom modes do not stop, the commands run as nobody.
+TEST_F(DataFolder, AFolderThatCannotBeLockedIsNeverWritten) {
+  ASSERT_EQ(run({"settings", "--data-dir", data.string(), "set", "Coins", "300"}), 0) << err;
+  std::string as;
+  if (::geteuid() == 0) {
+    as = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
+    for (const fs::path& p :
+         {root, root / "data", root / "data" / "settings.dat", root / "data" / "settings.dat.bak"})
+      ASSERT_EQ(::chown(p.c_str(), 65534, 65534), 0) << p;
+  }
+  ASSERT_EQ(::chmod(data.c_str(), 0300), 0);
+  auto runAs = [&](const std::string& args) {
+    const std::string cmd = as + "'" + THROWRUN_EXE + "' " + args + " --data-dir '" +
+                            data.string() + "' > '" + (root / "out.txt").string() + "' 2> '" +
+                            (root / "err.txt").string() + "'";
+    const int status = std::system(cmd.c_str());
+    err = readFile(root / "err.txt");
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  };
+  EXPECT_EQ(runAs("sim --levels 1 --seed 3"), 1) << err;
+  EXPECT_NE(err.find("another game could write over it"), std::string::npos) << err;
+  EXPECT_NE(err.find("kept in memory only"), std::string::npos) << err;
+  EXPECT_EQ(runAs("settings set Coins 5"), 1) << err;
+  EXPECT_NE(err.find("nothing was changed"), std::string::npos) << err;
+  ASSERT_EQ(::chmod(data.c_str(), 0700), 0);
+  ASSERT_EQ(run({"settings", "--data-dir", data.string(), "get", "Coins"}), 0) << err;
+  EXPECT_EQ(out, "300\n");
+}
+
 TEST_F(DataFolder, AWindowedGameHoldsTheFolderToo) {
   startGame({"play", "--frames", "100000000", "--data-dir", data.string()});
   EXPECT_EQ(run({"settings", "--data-dir", data.string(), "set", "Coins", "7"}), 1);
   EXPECT_EQ(run({"sim", "--frames", "1", "--data-dir", data.string()}), 1);
-  EXPECT_NE(err.find("already running"), std::string::npos) << err;
+  EXPECT_NE(err.find("another program holds"), std::string::npos) << err;
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include <sstream>
 #include <thread>
 
+#include "platform/core/data_folder.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/core/number_text.h"
@@ -481,6 +482,60 @@ TEST_F(SettingsFixture, TheWriterAlwaysMovesToTheNewestSnapshot) {
   EXPECT_EQ(start()->store.find("Coins"), 2999);
 }
 
+// The folder of a running game removed or renamed: the next save makes it again, locks it and
+// says so; every value is in it.
+TEST_F(SettingsFixture, AFolderRemovedDuringAGameIsMadeAgainAndLocked) {
+  for (bool renamed : {false, true}) {
+    SCOPED_TRACE(renamed ? "renamed" : "removed");
+    fs::remove_all(root / "moved");
+    fs::remove_all(dir);
+    auto run = start();
+    run->store.setInt("Coins", 1);
+    ASSERT_TRUE(run->store.save());
+    if (renamed) fs::rename(dir, root / "moved");
+    else fs::remove_all(dir);
+    run->store.setInt("Level", 2);
+    EXPECT_TRUE(run->store.save());
+    ASSERT_EQ(settingsLines(run->log), 1u);
+    EXPECT_NE(run->log.recent().back().find("made it again"), std::string::npos)
+        << run->log.recent().back();
+    EXPECT_EQ(peek()->store.find("Coins"), 1);
+    EXPECT_EQ(peek()->store.find("Level"), 2);
+    // Held again: a second game is refused.
+    FolderLock second;
+    std::string error;
+    EXPECT_EQ(second.acquire(dir, std::chrono::milliseconds(0), error), FolderLock::Result::Busy);
+  }
+}
+
+// Removed and made again by someone else, who now holds it (a second game let in): the first
+// game writes nothing into it, says so truly, and keeps its progress.
+TEST_F(SettingsFixture, AFolderMadeAgainAndHeldByAnotherIsNeverWrittenInto) {
+  auto run = start();
+  run->store.setInt("Coins", 1);
+  ASSERT_TRUE(run->store.save());
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  FolderLock other;
+  std::string error;
+  ASSERT_EQ(other.acquire(dir, std::chrono::milliseconds(0), error), FolderLock::Result::Locked);
+  for (int frame = 0; frame < 3; ++frame) {
+    run->store.setInt("Coins", 2 + frame);
+    run->store.flush();
+  }
+  EXPECT_FALSE(run->store.save());
+  EXPECT_TRUE(fs::is_empty(dir));
+  ASSERT_EQ(settingsLines(run->log), 1u);
+  const std::string& line = run->log.recent().back();
+  EXPECT_NE(line.find("another program holds the new one"), std::string::npos) << line;
+  EXPECT_EQ(line.find("the previous file is kept"), std::string::npos) << line;
+  EXPECT_EQ(run->store.find("Coins"), 4);
+  // Once the other lets go, the game takes the folder and saves.
+  other.release();
+  EXPECT_TRUE(run->store.save());
+  EXPECT_EQ(peek()->store.find("Coins"), 4);
+}
+
 // A scene load hands the level's progress to the writer and goes on: the frame does not wait for
 // the disk. The next snapshot queues behind the one in flight, and both reach the file in order.
 TEST_F(SettingsFixture, ASceneLoadDoesNotWaitForTheDisk) {
@@ -515,11 +570,11 @@ TEST_F(SettingsFixture, TwoWritersWithoutTheLockNeverTearTheFile) {
   auto writer = [&](int id, int& failures) {
     DurableFile file;
     file.bind(dir / "settings.dat");
-    std::string bytes, error;
-    bool replaced = false;
+    std::string bytes, error, note;
+    DurableFile::Outcome outcome{};
     for (int i = 0; i < 100; ++i) {
       serializeSettings({{"Writer", id}, {"Coins", i}}, bytes);
-      if (!file.replace(bytes, error, replaced)) ++failures;
+      if (!file.replace(bytes, error, outcome, note)) ++failures;
       SettingsValues seen;
       ReadFile now = readSmallFile(dir / "settings.dat", kMaxSettingsFileBytes);
       if (now.status != ReadFile::Good || parseSettings(now.bytes, seen)) ++failures;
