@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <future>
@@ -653,6 +654,12 @@ TEST(NumberText, OneStrictRule) {
   for (const char* bad :
        {"nan", "inf", "-inf", "1e-1", "+0.5", " 0.5", "0.5 ", "0x1", ".", "-", "", "1.2.3", "1,5"})
     EXPECT_EQ(parseDecimal(bad), std::nullopt) << bad;
+  // Closer to 0 than a double holds is that number, near enough; too large for one is not.
+  const std::string zeros(400, '0');
+  const std::optional<double> tiny = parseDecimal("0." + zeros + "1");
+  ASSERT_TRUE(tiny);
+  EXPECT_LT(std::fabs(*tiny), 1e-300);
+  EXPECT_EQ(parseDecimal("1" + zeros), std::nullopt);
 }
 
 TEST(SettingsText, ValueParsingIsStrict) {
