@@ -69,6 +69,7 @@ HeadlessResult runHeadless(Engine& engine, int frames, SimDriver* driver) {
   }
   r.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   r.worstPercentMs = frameTimes.worstPercentMs();
+  if (driver) driver->afterRun(engine);
   return r;
 }
 

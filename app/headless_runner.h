@@ -22,6 +22,8 @@ class SimDriver {
   virtual bool beforeFrame(Engine& engine) = 0;
   // After each frame, while its outcome (a pending scene load, say) can still be seen.
   virtual void afterFrame(Engine& /*engine*/) {}
+  // Once the run's frames are over, however it ended.
+  virtual void afterRun(Engine& /*engine*/) {}
   // Appended to the run's summary line.
   virtual std::string summary(Engine& engine) const = 0;
 };

@@ -390,6 +390,7 @@ int run(int argc, char** argv) {
   }
   int code = tr::runWindow(engine, window);
   tr::start_phases::mark("window closed");
+  if (autoplay) autoplay->afterRun(engine);  // the level lines still held back for the disk
   if (autoplay && !autoplay->error().empty())
     std::cerr << "throwrun: " << autoplay->error() << "\n";
   const bool saved = savedAll();

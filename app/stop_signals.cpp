@@ -12,15 +12,14 @@ void onStopSignal(int signal) { stopAsked = signal; }
 
 }  // namespace
 
+// The browser sends no signals; installing the handlers there is harmless.
 void installStopSignals() {
-#if !defined(__EMSCRIPTEN__)
   struct sigaction action {};
   action.sa_handler = onStopSignal;
   sigemptyset(&action.sa_mask);
   // Blocking calls go on (a frame finishes); the default comes back for the second signal.
   action.sa_flags = SA_RESTART | SA_RESETHAND;
   for (int signal : {SIGTERM, SIGINT, SIGHUP}) sigaction(signal, &action, nullptr);
-#endif
 }
 
 int stopSignal() { return stopAsked; }

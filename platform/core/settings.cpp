@@ -315,6 +315,13 @@ bool SettingsStore::save() {
   return !failing_ && !dirty_;
 }
 
+uint64_t SettingsStore::changeMark() const {
+  if (!writer_) return 0;
+  return writer_->submitted() + (dirty_ ? 1 : 0);  // a change not yet handed over: the next one
+}
+
+uint64_t SettingsStore::onDisk() const { return writer_ ? writer_->written() : 0; }
+
 bool SettingsStore::unsaved() const {
   if (!writer_) return changedSinceLost_ || (lostFolder_ && dirty_);
   return failing_ || dirty_;

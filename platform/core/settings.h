@@ -74,6 +74,11 @@ class SettingsStore {
   // Flushes and waits until it is on the disk: true when everything is saved.
   bool save();
   bool dirty() const { return dirty_; }
+  // Marks of the changes made so far: a mark taken now is on the disk once onDisk() reaches it.
+  // What a report of the progress waits for without waiting on the frame. Without a folder
+  // (memory by choice or not) everything counts as there: there is nothing to wait for.
+  uint64_t changeMark() const;
+  uint64_t onDisk() const;
   // After a failed save: whether the file was left as it was (else it holds newer values, but
   // they may not be safely on the disk yet).
   bool failedSaveKeptFile() const { return failedKeptFile_; }

@@ -5,6 +5,7 @@
 // threads (a web build without them, or when asked) each snapshot is written at once instead.
 
 #include <condition_variable>
+#include <cstdint>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -44,6 +45,11 @@ class SettingsWriter {
   // Blocks until every snapshot handed over is written or has failed; true when the last one
   // reached the disk.
   bool wait();
+  // How many snapshots were handed over, and the number of the newest one on the disk (each
+  // carries every change before it): a snapshot handed over as number n is safe once
+  // written() >= n.
+  uint64_t submitted() const { return submitted_; }
+  uint64_t written();
 
   // What happened since the last call: the first failure, and whether the newest write worked.
   struct Report {
@@ -57,7 +63,7 @@ class SettingsWriter {
 
  private:
   void run();
-  void write(std::string& bytes);  // called with the mutex not held
+  void write(std::string& bytes, uint64_t serial);  // called with the mutex not held
 
   DurableFile& file_;
   const bool background_;
@@ -66,6 +72,7 @@ class SettingsWriter {
   static constexpr size_t kBufferBytes = 4096;
   std::string pending_, writing_;
   bool hasPending_ = false, busy_ = false, stop_ = false;
+  uint64_t submitted_ = 0, pendingSerial_ = 0, written_ = 0;
   std::string error_, note_;
   Report report_;
   std::function<void()> gate_;
