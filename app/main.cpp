@@ -21,8 +21,10 @@
 #include "app/start_phases.h"
 #include "app/window_runner.h"
 #include "game/options.h"
+#include "platform/core/asset_cache.h"
 #include "platform/core/data_folder.h"
 #include "platform/core/engine.h"
+#include "platform/core/settings.h"
 #include "scenes/scene_registry.h"
 
 namespace {

@@ -14,6 +14,8 @@
 #include <sstream>
 #include <thread>
 
+#include "platform/core/data_folder.h"
+#include "platform/core/durable_file.h"
 #include "platform/core/log.h"
 #include "platform/core/number_text.h"
 #include "platform/core/time.h"

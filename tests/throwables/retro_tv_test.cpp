@@ -2,6 +2,7 @@
 // batches, hard and soft impacts at their exact thresholds, pushes and drag, the damage texture
 // sequence, rest detection, and the order of the random draws.
 
+#include "platform/core/settings.h"
 #include "throwables/retro_tv_behaviour.h"
 
 #include "tests/throwables/throwable_fixture.h"
