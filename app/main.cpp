@@ -279,11 +279,11 @@ int run(int argc, char** argv) {
     galleryStart = *start;
     galleryStart.paused = galleryStart.paused || effectsPaused;
   }
-  tr::registerGameScenes(engine, galleryStart);
+  const tr::GameScenes scenes = tr::registerGameScenes(engine, galleryStart);
   tr::start_phases::mark("settings opened, scenes registered");
-  int scene = 0;
-  if (*sandbox) scene = tr::sandboxSceneIndex();
-  if (*effects) scene = tr::effectsSceneIndex();
+  int scene = scenes.game;
+  if (*sandbox) scene = scenes.sandbox;
+  if (*effects) scene = scenes.effects;
   engine.loadScene(scene);
 
   if (!script.empty()) return runSandboxScript(engine, script, telemetry, frames, screenshot);
