@@ -2,7 +2,7 @@
 
 #include <AL/al.h>
 #include <AL/alc.h>
-#include "platform/audio/openal_ext.h"
+#include "platform/audio/openal/openal_ext.h"
 
 #if !defined(__EMSCRIPTEN__)
 #include <dlfcn.h>
