@@ -334,10 +334,8 @@ int run(int argc, char** argv) {
   // The tools leave the game's remembered window alone. The sandbox drives landscape; the
   // gallery keeps a tall window, its field panel under the large picture.
   if (*sandbox || *effects) window.remember = false;
-  if (!window.size) {
-    if (*sandbox) window.size = kToolWindow;
-    if (*effects) window.size = glm::ivec2(720, 1280);
-  }
+  if (*sandbox) window.startSize = kToolWindow;
+  if (*effects) window.startSize = glm::ivec2(720, 1280);
   // The trace's level lines, as in sim.
   auto observer = std::make_shared<tr::LevelObserver>();
   window.afterFrame = [observer](tr::Engine& e) { observer->afterFrame(e); };

@@ -200,6 +200,7 @@ struct WindowLoop {
         case WindowCommand::None: translateEvent(e, space, engine.input()); break;
       }
     }
+    if (fitting) fitToFrame();
 #if defined(__EMSCRIPTEN__)
     quit = false;  // a page is left by the browser, not by a key or a back action
 #endif
@@ -262,6 +263,39 @@ struct WindowLoop {
     return true;
   }
 
+  // The window manager tells the window's frame (title bar, borders) a little after the window
+  // is shown; once it has, the window and its frame are fitted to the usable area, so the
+  // title bar and the top of the game are never off the screen. No frame told within a second:
+  // there is none (no window manager), and the window stays as it was made.
+  struct Fitting {
+    glm::ivec2 wanted;
+    ScreenArea area;
+    int framesLeft = 60;
+  };
+  std::optional<Fitting> fitting;
+  void fitToFrame() {
+    WindowFrame frame;
+    if (!fitting || --fitting->framesLeft < 0 ||
+        SDL_GetWindowBordersSize(sdl.window, &frame.top, &frame.left, &frame.bottom,
+                                 &frame.right) != 0) {
+      fitting.reset();
+      return;
+    }
+    if (frame.top == 0 && frame.left == 0 && frame.bottom == 0 && frame.right == 0) return;
+    if (SDL_GetWindowFlags(sdl.window) & (SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_MAXIMIZED)) {
+      fitting.reset();  // the player has placed it already
+      return;
+    }
+    const glm::ivec2 size = fitWindowSize(fitting->wanted, fitting->area, frame, kMinWindowSide);
+    const glm::ivec2 place = centreWindow(size, fitting->area, frame);
+    glm::ivec2 now(0), at(0);
+    SDL_GetWindowSize(sdl.window, &now.x, &now.y);
+    SDL_GetWindowPosition(sdl.window, &at.x, &at.y);
+    if (now != size) SDL_SetWindowSize(sdl.window, size.x, size.y);
+    if (at != place) SDL_SetWindowPosition(sdl.window, place.x, place.y);
+    fitting.reset();
+  }
+
   // After the last step.
   void finish() {
     rememberWindow();
@@ -314,7 +348,20 @@ int runWindow(Engine& engine, const WindowOptions& options) {
   const bool remember = !offscreen && options.remember;
 #endif
   loop.remember = remember;
-  const glm::ivec2 size = options.size.value_or(remember ? rememberedSize(engine) : kDefaultWindow);
+  // What the window would be on a screen of any size; a size asked for is taken as it is, and
+  // an offscreen picture keeps its size whatever the screen.
+  const glm::ivec2 wanted = options.size.value_or(
+      remember ? rememberedSize(engine) : options.startSize.value_or(kDefaultWindow));
+  std::optional<ScreenArea> area;
+#if !defined(__EMSCRIPTEN__)  // the page fits the canvas to the browser's window itself
+  if (!offscreen && !options.size)
+    area = options.usableArea ? options.usableArea() : usableDisplayArea(0);
+#endif
+  // The frame is not known until the window is on the screen (see WindowLoop::fitToFrame).
+  const glm::ivec2 size = area ? fitWindowSize(wanted, *area, {}, kMinWindowSide) : wanted;
+  const glm::ivec2 place =
+      area ? centreWindow(size, *area, {})
+           : glm::ivec2(int(SDL_WINDOWPOS_CENTERED), int(SDL_WINDOWPOS_CENTERED));
   const bool fullscreen =
       !offscreen &&
       options.fullscreen.value_or(engine.settings().getInt(kWindowFullscreenKey.name,
@@ -386,8 +433,7 @@ int runWindow(Engine& engine, const WindowOptions& options) {
   auto open = [&](int samples) {
     SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples > 0 ? 1 : 0);
     SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples);
-    sdl.window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED,
-                                  SDL_WINDOWPOS_CENTERED, size.x, size.y, flags);
+    sdl.window = SDL_CreateWindow(options.title.c_str(), place.x, place.y, size.x, size.y, flags);
     if (!sdl.window) return false;
     sdl.context = SDL_GL_CreateContext(sdl.window);
     if (sdl.context) return true;
@@ -453,6 +499,7 @@ int runWindow(Engine& engine, const WindowOptions& options) {
   SDL_DisplayMode mode{};
   loop.sixtyHz = vsync && SDL_GetWindowDisplayMode(sdl.window, &mode) == 0 &&
                  mode.refresh_rate >= 59 && mode.refresh_rate <= 61;
+  if (area && !fullscreen) loop.fitting = WindowLoop::Fitting{wanted, *area};
   loop.drawer = makeGlDrawer();
   if (!loop.drawer) {
     std::fprintf(stderr, "throwrun: the OpenGL context is not current: %s\n", SDL_GetError());

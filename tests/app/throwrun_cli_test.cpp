@@ -354,7 +354,9 @@ TEST_F(Cli, WindowedRunStartsAndQuitsCleanlyWithoutDisplayOrSoundCard) {
   const std::string env =
       "THROWRUN_HIDDEN_WINDOW=1 LSAN_OPTIONS=\"${LSAN_OPTIONS:+$LSAN_OPTIONS:}detect_leaks=0\"";
   const std::string data = " --data-dir '" + (dir / "data").string() + "'";
-  ASSERT_EQ(run("play --frames 5 --window 600x800" + data, env), 0) << read("err.txt");
+  // (The offscreen driver's screen is 1024 x 768: a remembered size taller than that would be
+  // fitted to it.)
+  ASSERT_EQ(run("play --frames 5 --window 600x700" + data, env), 0) << read("err.txt");
   // A quiet terminal: the one line that says sound is off when there is no sound card, none of
   // the sound libraries' own and none of the debug log's.
   std::string err = read("err.txt");
@@ -368,7 +370,7 @@ TEST_F(Cli, WindowedRunStartsAndQuitsCleanlyWithoutDisplayOrSoundCard) {
   // The window's size is remembered for the next start; a run's own size wins over it.
   ASSERT_EQ(run("settings list" + data), 0);
   EXPECT_NE(read("out.txt").find("Window Width=600"), std::string::npos) << read("out.txt");
-  EXPECT_NE(read("out.txt").find("Window Height=800"), std::string::npos) << read("out.txt");
+  EXPECT_NE(read("out.txt").find("Window Height=700"), std::string::npos) << read("out.txt");
   ASSERT_EQ(run("play --frames 2" + data, env), 0) << read("err.txt");
   ASSERT_EQ(run("settings list" + data), 0);
   EXPECT_NE(read("out.txt").find("Window Width=600"), std::string::npos) << read("out.txt");
