@@ -170,6 +170,18 @@ struct WindowLoop {
   void pause(bool paused) {
     engine.setApplicationPaused(paused);
     if (auto* audio = engine.findService<OpenAlAudio>()) audio->setDevicePaused(paused);
+    pausedShown = false;
+  }
+
+  // A paused app runs no frames, yet the window must say it is paused: the game as it stands,
+  // with the pause panel the pause has just opened, drawn once, and again whenever the window
+  // is uncovered or resized meanwhile.
+  bool pausedShown = false;
+  void showPaused() {
+    if (pausedShown || minimised) return;
+    drawer->draw(engine, int(space.drawablePixels.x), int(space.drawablePixels.y));
+    SDL_GL_SwapWindow(sdl.window);
+    pausedShown = true;
   }
 
   // False when the loop is over; exitCode then says how.
@@ -177,6 +189,8 @@ struct WindowLoop {
     bool quit = false;
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
+      if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_EXPOSED)
+        pausedShown = false;
       switch (windowCommandFor(e, minimised)) {
         case WindowCommand::Quit: quit = true; break;
         case WindowCommand::Pause:
@@ -188,7 +202,10 @@ struct WindowLoop {
           minimised = false;
           pause(false);
           break;
-        case WindowCommand::Resized: measure(); break;
+        case WindowCommand::Resized:
+          measure();
+          pausedShown = false;
+          break;
         case WindowCommand::ToggleFullscreen: {
           bool full = SDL_GetWindowFlags(sdl.window) & SDL_WINDOW_FULLSCREEN_DESKTOP;
           if (!full) rememberWindow();  // the windowed size, before it goes
@@ -208,6 +225,7 @@ struct WindowLoop {
 
     // A paused app runs no frames; it waits for the window to come back.
     if (engine.applicationPaused() && !offscreen) {
+      showPaused();
 #if !defined(__EMSCRIPTEN__)
       SDL_WaitEventTimeout(nullptr, minimised ? 250 : 50);
 #endif
