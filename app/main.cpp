@@ -215,6 +215,18 @@ int run(int argc, char** argv) {
     return tr::runSettingsCommand(settingsArgs, dataFolder, std::cout, std::cerr, settingsOptions);
   }
 
+#if THROWRUN_HAS_WINDOW
+  // A window with no display to show it on is refused before the run makes anything (the data
+  // folder, the trace file).
+  const bool windowRun = !*sim && screenshot.empty() && script.empty() && !listEffects;
+  if (windowRun) {
+    if (std::string why = tr::openDisplay(); !why.empty()) {
+      std::cerr << why << "\n";
+      return 1;
+    }
+  }
+#endif
+
   // Shared, as the browser's frame loop keeps it after this function has handed over.
   auto engineOwner = std::make_shared<tr::Engine>();
   tr::Engine& engine = *engineOwner;

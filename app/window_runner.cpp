@@ -49,6 +49,7 @@ constexpr float kFirstFrame = 1.f / 60.f;  // a frame's length at 60 Hz; offscre
 constexpr double kFramesPerSecond = 60;    // the run's step per frame is tuned for it
 constexpr glm::ivec2 kDefaultWindow{kWindowWidthKey.defaultValue, kWindowHeightKey.defaultValue};
 
+#if !defined(__EMSCRIPTEN__)
 constexpr const char* kNoDisplay =
     "throwrun: no display to show the game on (set DISPLAY or WAYLAND_DISPLAY to a running one; "
     "without a display use `throwrun sim` or `--screenshot FILE`)";
@@ -57,6 +58,7 @@ bool hiddenAllowed() {
   const char* v = std::getenv(kHiddenWindowVariable);
   return v && std::strcmp(v, "1") == 0;
 }
+#endif
 
 // The remembered window, checked: a damaged value falls back to the default.
 glm::ivec2 rememberedSize(Engine& engine) {
@@ -321,20 +323,43 @@ struct WindowLoop {
   }
 };
 
+std::string openDisplay() {
+#if defined(__EMSCRIPTEN__)
+  return {};  // the page always has its canvas
+#else
+  if (SDL_WasInit(SDL_INIT_VIDEO)) return {};
+  if (!std::getenv("SDL_VIDEODRIVER")) {
+    const bool x11 = std::getenv("DISPLAY"), wayland = std::getenv("WAYLAND_DISPLAY");
+    if (!x11 && !wayland && !hiddenAllowed()) return kNoDisplay;
+    // Probing a Wayland that is not there prints a line of its own before failing.
+    if (!wayland) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+  }
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+    return std::string(kNoDisplay) + ": " + SDL_GetError();
+  // Without a display SDL falls back to drivers that show nothing; the game would run unseen
+  // for ever.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const bool hiddenDriver =
+      driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
+  if (hiddenDriver && !hiddenAllowed()) {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return kNoDisplay;
+  }
+  return {};
+#endif
+}
+
 int runWindow(Engine& engine, const WindowOptions& options) {
   const bool offscreen = !options.screenshot.empty();
   // Screenshots need no display: SDL's offscreen driver draws through EGL into a pbuffer.
   if (offscreen) SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
-#if !defined(__EMSCRIPTEN__)  // the page always has its canvas
-  if (!offscreen && !std::getenv("SDL_VIDEODRIVER")) {
-    const bool x11 = std::getenv("DISPLAY"), wayland = std::getenv("WAYLAND_DISPLAY");
-    if (!x11 && !wayland && !hiddenAllowed()) {
-      std::fprintf(stderr, "%s\n", kNoDisplay);
+  if (!offscreen) {
+    if (std::string why = openDisplay(); !why.empty()) {
+      std::fprintf(stderr, "%s\n", why.c_str());
       return 1;
     }
-    // Probing a Wayland that is not there prints a line of its own before failing.
-    if (!wayland) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
   }
+#if !defined(__EMSCRIPTEN__)
   // The desktop entry's id, so docks match the window to the installed entry and its icon.
   // (SDL reads these from the environment when it makes the window.)
   setenv("SDL_VIDEO_X11_WMCLASS", "net.throwrun.Throwrun", 0);
@@ -342,8 +367,8 @@ int runWindow(Engine& engine, const WindowOptions& options) {
 #endif
   Uint32 subsystems = SDL_INIT_VIDEO | (offscreen ? 0 : SDL_INIT_GAMECONTROLLER);
   if (SDL_Init(subsystems) != 0) {
-    if (offscreen) std::fprintf(stderr, "throwrun: cannot start SDL video: %s\n", SDL_GetError());
-    else std::fprintf(stderr, "%s: %s\n", kNoDisplay, SDL_GetError());
+    std::fprintf(stderr, "throwrun: cannot start SDL video: %s\n", SDL_GetError());
+    SDL_Quit();
     return 1;
   }
   start_phases::mark("SDL video up");
@@ -351,15 +376,6 @@ int runWindow(Engine& engine, const WindowOptions& options) {
   auto owned = std::make_unique<WindowLoop>(engine, options);
   WindowLoop& loop = *owned;
   SdlSession& sdl = loop.sdl;
-  // Without a display SDL falls back to drivers that show nothing; the game would run unseen
-  // for ever.
-  const char* driver = SDL_GetCurrentVideoDriver();
-  const bool hiddenDriver =
-      driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
-  if (!offscreen && hiddenDriver && !hiddenAllowed()) {
-    std::fprintf(stderr, "%s\n", kNoDisplay);
-    return 1;
-  }
 #if defined(__EMSCRIPTEN__)
   const bool remember = false;  // the page, not the player, sizes the canvas
 #else

@@ -44,6 +44,11 @@ struct WindowOptions {
 // Returns the process exit code: 0, or 1 when no window (or no screenshot) could be made.
 int runWindow(Engine& engine, const WindowOptions& options);
 
+// Brings SDL's video up on a display that can show a window, or says in one line why there is
+// none. A windowed run asks before it makes anything (a data folder, a trace); runWindow asks
+// again, which then does nothing.
+std::string openDisplay();
+
 inline constexpr int kMinWindowSide = 160, kMaxWindowSide = 16384;
 // "WIDTHxHEIGHT" in points, each side within kMinWindowSide..kMaxWindowSide; else nothing.
 std::optional<glm::ivec2> parseWindowSize(std::string_view text);

@@ -338,7 +338,14 @@ TEST_F(Cli, SimLeavesThePlayersSaveAloneUnlessGivenAFolder) {
 TEST_F(Cli, WindowedRunWithoutADisplayRefusesInOneLine) {
   for (const char* env : {"", "env -u SDL_VIDEODRIVER -u DISPLAY -u WAYLAND_DISPLAY",
                           "env -u SDL_VIDEODRIVER -u WAYLAND_DISPLAY DISPLAY=:97"}) {
-    EXPECT_EQ(run("play --data-dir '" + (dir / "data").string() + "'", env), 1) << env;
+    EXPECT_EQ(run("play --data-dir '" + (dir / "data").string() + "' --trace '" +
+                      (dir / "trace.jsonl").string() + "'",
+                  env),
+              1)
+        << env;
+    // Said before anything is made.
+    EXPECT_FALSE(fs::exists(dir / "data")) << env;
+    EXPECT_FALSE(fs::exists(dir / "trace.jsonl")) << env;
     std::string err = read("err.txt");
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << env << ": " << err;
     EXPECT_NE(err.find("no display"), std::string::npos) << env << ": " << err;
