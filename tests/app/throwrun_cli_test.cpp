@@ -82,6 +82,31 @@ TEST_F(Cli, SameSeedGivesTheSameTrace) {
   EXPECT_EQ(traceOf("a.jsonl"), traceOf("b.jsonl"));
 }
 
+// A mistyped command or option is a usage error that names the nearest one; --version takes
+// nothing else.
+TEST_F(Cli, MistypedWordsSuggestTheNearestAndVersionStandsAlone) {
+  struct Case {
+    const char* args;
+    const char* says;  // "" for no suggestion
+  };
+  for (const Case& c : {Case{"simm", "simm: did you mean `sim`?"},
+                        Case{"sandbxo --frames 2", "sandbxo: did you mean `sandbox`?"},
+                        Case{"sim --seeed 3", "--seeed: did you mean `--seed`?"},
+                        Case{"sim --levles=2", "--levles: did you mean `--levels`?"},
+                        Case{"--fulscreen", "--fulscreen: did you mean `--fullscreen`?"},
+                        Case{"effects --effct Pinch", "--effct: did you mean `--effect`?"},
+                        Case{"settings lst", "did you mean `list`?"}, Case{"xyzzy", ""},
+                        Case{"sim --autoplay", ""},  // play's, not a typo of sim's
+                        Case{"--version extra", "--version takes nothing else"},
+                        Case{"sim --version", "--version takes nothing else"}}) {
+    EXPECT_EQ(run(c.args), 2) << c.args;
+    const std::string err = read("err.txt");
+    if (*c.says) EXPECT_NE(err.find(c.says), std::string::npos) << c.args << ": " << err;
+    else EXPECT_EQ(err.find("did you mean"), std::string::npos) << c.args << ": " << err;
+    EXPECT_EQ(read("out.txt"), "") << c.args;
+  }
+}
+
 TEST_F(Cli, UsageErrorsExitWithTwoAndAMessage) {
   // One rule for numbers: plain decimal in range, nothing around it, never clamped.
   for (const char* args : {"--no-such-flag",
