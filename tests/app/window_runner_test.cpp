@@ -29,9 +29,7 @@ Opened open(WindowOptions options, std::optional<glm::ivec2> remembered = std::n
   setenv(kHiddenWindowVariable, "1", 1);
   setenv("ALSOFT_DRIVERS", "null", 1);
   Engine engine;
-  engine.addScene("empty", [](Scene& s) {
-    s.createObject("Main Camera")->addComponent<Camera>();
-  });
+  engine.addScene("empty", [](Scene& s) { s.createObject("Main Camera")->addComponent<Camera>(); });
   engine.loadScene(0);
   if (remembered) {
     engine.settings().setInt(kWindowWidthKey.name, remembered->x);
