@@ -8,6 +8,9 @@ packages=(
   libglm-dev nlohmann-json3-dev libcli11-dev libstb-dev zlib1g-dev libfreetype-dev fonts-dejavu-core
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   clang-format clang-tidy python3 appstream desktop-file-utils
+  help2man bash-completion
+  # `make package` and its checks: dpkg-shlibdeps, lintian, man's rendering of the manual page.
+  dpkg-dev lintian man-db
 )
 
 missing=()
