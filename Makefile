@@ -1,5 +1,5 @@
 # The two commands of the README. Both install what is missing first.
-.PHONY: setup build game play sim test test-o3 sanitize bench install package clean web web-serve web-test
+.PHONY: setup build game play sim test test-o3 sanitize bench install uninstall package clean web web-serve web-test
 
 PREFIX ?= /usr/local
 
@@ -42,12 +42,21 @@ sanitize: setup
 bench: build
 	./build/release/bench/throwrun_bench
 
-install: build
-	cmake --install build/release --prefix $(PREFIX)
+# A stripped program; DESTDIR=DIR stages it there. `make uninstall` removes what the last
+# install put down (its manifest, build/release/install_manifest.txt).
+install: game
+	cmake --install build/release --prefix $(PREFIX) --strip
 
-package: build
-	cd build/release && cpack
-	@ls build/release/*.deb
+uninstall:
+	cmake -DMANIFEST=build/release/install_manifest.txt -P cmake/uninstall.cmake
+
+# The .deb from the packaged build (Release, hardened, the program in /usr/games), then its
+# checks: lintian, the manual page, the completion, the install and uninstall.
+package: setup
+	@cmake --preset package >/dev/null
+	@cmake --build --preset package
+	cd build/package && cpack
+	app/package-test.sh build/package
 
 clean:
 	rm -rf build

@@ -32,4 +32,7 @@ else()
     "SHELL:--preload-file ${fonts}/DejaVuSans.ttf@${font}/DejaVuSans.ttf"
     "SHELL:--preload-file ${fonts}/DejaVuSans-Bold.ttf@${font}/DejaVuSans-Bold.ttf")
   configure_file(${CMAKE_CURRENT_LIST_DIR}/index.html ${site}/index.html COPYONLY)
+  # The notices of what the page carries: the game's, and those of Bullet, SDL2, FreeType and
+  # the fonts compiled or packed into it.
+  configure_file(${PROJECT_SOURCE_DIR}/app/share/copyright ${site}/copyright.txt COPYONLY)
 endif()
