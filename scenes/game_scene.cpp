@@ -228,6 +228,7 @@ GameObject* addCameraAndLight(Scene& s) {
   cam->tag = "MainCamera";
   auto* camera = cam->addComponent<Camera>();
   camera->fieldOfView = 62;
+  camera->keepWidthBelowAspect = 9.f / 16;  // taller phones see the same width of track, and more
   camera->clearColor = {0.55f, 0.78f, 0.95f, 1};
   cam->addComponent<AudioListener>();
   cam->transform().setPosition({0, 6.2f, -4.4f});
