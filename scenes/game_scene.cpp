@@ -260,6 +260,10 @@ Course addCourse(Scene& s, GameManager& gm) {
   formation.ObstacleContainer = container->transform();
   formation.XPosOffset = {kLaneX[0], kLaneX[1], kLaneX[2]};
   formation.PrefabObstacles = buildObstacleTemplates(s);
+  if (auto* head = s.engine().findService<LoadingHeadStart>()) {
+    formation.BarStart = head->part;
+    head->part = 0;
+  }
   LayoutTable table = parseLayoutTable(embeddedLayoutTable());
   for (const std::string& e : table.errors) s.engine().log().write(e);
   formation.Pos = std::move(table.layouts);
