@@ -71,7 +71,7 @@ web:
 WEB_PORT ?= 8080
 web-serve: web
 	@echo "Throwrun on http://127.0.0.1:$(WEB_PORT)/ (Ctrl-C stops)"
-	@python3 -m http.server --bind 127.0.0.1 --directory build/web/site $(WEB_PORT)
+	@python3 web/serve.py build/web/site $(WEB_PORT)
 
 # The web checks: the page in headless Chromium, and the WebAssembly sim's traces against the
 # desktop's, byte for byte.

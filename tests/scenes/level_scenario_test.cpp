@@ -373,7 +373,7 @@ TEST_F(LevelScenario, EnergyLossFlashesThePartThatIsLost) {
 // Steered to either end of its range, the runner and the object it carries are wholly on the
 // screen, on the tests' screen and on a narrower, taller phone.
 TEST_F(LevelScenario, RunnerStaysInViewAtTheTracksEdge) {
-  for (vec2 screen : {vec2(540, 960), vec2(540, 1200)}) {
+  for (vec2 screen : {vec2(540, 960), vec2(540, 1200), vec2(360, 780), vec2(1280, 720)}) {
     engine.setScreenSize(screen);
     for (float side : {-1.f, 1.f}) {
       SCOPED_TRACE(testing::Message() << screen.x << "x" << screen.y << " side " << side);
@@ -405,6 +405,27 @@ TEST_F(LevelScenario, RunnerStaysInViewAtTheTracksEdge) {
       EXPECT_LE(hi.y, screen.y);
     }
   }
+}
+
+// The page fills the first part of the loading bar with its downloads; the first course fills
+// the rest of the same bar, never going back; the next level's bar starts empty.
+TEST_F(LevelScenario, APageHeadStartAndTheCourseFillOneLoadingBar) {
+  engine.installService(std::make_unique<LoadingHeadStart>(0.7f));
+  engine.loadScene(0);
+  engine.runFrame(kFrame);
+  Image& bar = *gm().LoadingSlider;
+  float last = bar.fillAmount;
+  EXPECT_GE(last, 0.7f);
+  for (int i = 0; i < 600 && gm().LoadingPanel->gameObject().activeInHierarchy(); ++i) {
+    engine.runFrame(kFrame);
+    if (!gm().LoadingSlider) break;
+    EXPECT_GE(bar.fillAmount, last);
+    last = bar.fillAmount;
+  }
+  EXPECT_GE(last, 0.99f) << "full when the course is built";
+  engine.loadScene(0);
+  engine.runFrames(3, kFrame);
+  EXPECT_LT(gm().LoadingSlider->fillAmount, 0.2f) << "a later level starts from empty";
 }
 
 // Parts come off on hard impacts, drawn at random: several levels of every kind, at low, middle
