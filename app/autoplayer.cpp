@@ -8,6 +8,7 @@
 #include "game/game_manager.h"
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
+#include "platform/core/settings.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/ui/button.h"
 

@@ -2,14 +2,18 @@
 
 #include <algorithm>
 
+#include "platform/core/asset_cache.h"
 #include "platform/core/camera.h"
+#include "platform/core/settings.h"
 
 namespace tr {
 
-Engine::Engine() = default;
+Engine::Engine()
+    : settings_(std::make_unique<SettingsStore>(trace_, log_)),
+      assetCache_(std::make_unique<AssetCache>()) {}
 
 Engine::~Engine() {
-  settings_.save();
+  settings_->save();
   if (scene_) {
     for (EngineService* s : serviceOrder_) s->beforeSceneUnload();
     routines_.clear();
@@ -40,7 +44,7 @@ void Engine::performLoad() {
   // down and the new one built and played: the load does not wait for the disk. The writer takes
   // snapshots in order, each whole, so the next level's first write is queued behind this one
   // and can only carry more.
-  settings_.flush();
+  settings_->flush();
   if (scene_) {
     for (EngineService* s : serviceOrder_) s->beforeSceneUnload();
     scene_.reset();
@@ -89,7 +93,7 @@ void Engine::runFrame(float realSeconds) {
   input_.beginFrame(realSeconds);
   forEachHook([](FrameHooks& h) { h.afterInput(); });
   if (gamePaused_) {
-    settings_.flush();
+    settings_->flush();
     forEachHook([](FrameHooks& h) { h.endOfFrame(); });
     return;
   }
@@ -119,7 +123,7 @@ void Engine::runFrame(float realSeconds) {
   scene.runDestroys(time_.time);
 
   // 10. settings
-  settings_.flush();
+  settings_->flush();
 
   forEachHook([](FrameHooks& h) { h.endOfFrame(); });
 }
@@ -154,14 +158,14 @@ void Engine::setGamePaused(bool paused) {
   if (paused == gamePaused_) return;
   gamePaused_ = paused;
   if (trace_.on()) trace_.event("pause").boolean("on", paused).end();
-  if (paused) settings_.flush();
+  if (paused) settings_->flush();
 }
 
 void Engine::setApplicationPaused(bool paused) {
   if (paused == paused_) return;
   paused_ = paused;
   if (scene_) scene_->broadcastPause(paused);
-  if (paused) settings_.save();
+  if (paused) settings_->save();
 }
 
 }  // namespace tr
