@@ -137,15 +137,18 @@ FolderLock::Result FolderLock::acquire(const fs::path& folder, std::chrono::mill
 }
 
 bool FolderLock::keep(const fs::path& folder, std::string& note, std::string& error) {
-  if (fd_ < 0) return true;
-  struct stat held {
-  }, now{};
-  if (::fstat(fd_, &held) != 0) return true;
+  struct stat now {};
   const bool exists = ::stat(folder.c_str(), &now) == 0;
-  if (exists && now.st_dev == held.st_dev && now.st_ino == held.st_ino) return true;
+  if (struct stat held{}; exists && fd_ >= 0 && ::fstat(fd_, &held) == 0 &&
+                          now.st_dev == held.st_dev && now.st_ino == held.st_ino)
+    return true;
   if (!exists && !createPrivateFolder(folder, error)) return false;
-  switch (acquire(folder, std::chrono::milliseconds(0), error)) {
+  // The old lock stays until the new one is taken: while another holds the new folder, every
+  // write finds it so again.
+  FolderLock fresh;
+  switch (fresh.acquire(folder, std::chrono::milliseconds(0), error)) {
     case Result::Locked:
+      *this = std::move(fresh);
       note = exists ? "the data folder " + folder.string() +
                           " was replaced by another during the game; saving into the new one"
                     : "the data folder " + folder.string() +

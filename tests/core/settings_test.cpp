@@ -515,29 +515,38 @@ TEST_F(SettingsFixture, AFolderRemovedDuringAGameIsMadeAgainAndLocked) {
 // Removed and made again by someone else, who now holds it (a second game let in): the first
 // game writes nothing into it, says so truly, and keeps its progress.
 TEST_F(SettingsFixture, AFolderMadeAgainAndHeldByAnotherIsNeverWrittenInto) {
-  auto run = start();
-  run->store.setInt("Coins", 1);
-  ASSERT_TRUE(run->store.save());
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  FolderLock other;
-  std::string error;
-  ASSERT_EQ(other.acquire(dir, std::chrono::milliseconds(0), error), FolderLock::Result::Locked);
-  for (int frame = 0; frame < 3; ++frame) {
-    run->store.setInt("Coins", 2 + frame);
-    run->store.flush();
+  // Written at once, every flush is a write that finds the folder held, not only the first.
+  for (bool background : {false, true}) {
+    SCOPED_TRACE(background ? "background writes" : "writes at once");
+    fs::remove_all(dir);
+    auto run = std::make_unique<Run>(trace);
+    run->log.setWarningEcho(false);
+    run->store.setBackgroundWrites(background);
+    ASSERT_EQ(run->store.open(dir), Opened::Ready);
+    run->store.setInt("Coins", 1);
+    ASSERT_TRUE(run->store.save());
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    FolderLock other;
+    std::string error;
+    ASSERT_EQ(other.acquire(dir, std::chrono::milliseconds(0), error), FolderLock::Result::Locked);
+    for (int frame = 0; frame < 3; ++frame) {
+      run->store.setInt("Coins", 2 + frame);
+      run->store.flush();
+    }
+    EXPECT_FALSE(run->store.save());
+    EXPECT_TRUE(fs::is_empty(dir));
+    ASSERT_EQ(settingsLines(run->log), 1u);
+    const std::string& line = run->log.recent().back();
+    EXPECT_NE(line.find("another program holds the new one"), std::string::npos) << line;
+    EXPECT_EQ(line.find("the previous file is kept"), std::string::npos) << line;
+    EXPECT_EQ(run->store.find("Coins"), 4);
+    // Once the other lets go, the game takes the folder and saves.
+    other.release();
+    run->store.setInt("Coins", 5);
+    EXPECT_TRUE(run->store.save());
+    EXPECT_EQ(peek()->store.find("Coins"), 5);
   }
-  EXPECT_FALSE(run->store.save());
-  EXPECT_TRUE(fs::is_empty(dir));
-  ASSERT_EQ(settingsLines(run->log), 1u);
-  const std::string& line = run->log.recent().back();
-  EXPECT_NE(line.find("another program holds the new one"), std::string::npos) << line;
-  EXPECT_EQ(line.find("the previous file is kept"), std::string::npos) << line;
-  EXPECT_EQ(run->store.find("Coins"), 4);
-  // Once the other lets go, the game takes the folder and saves.
-  other.release();
-  EXPECT_TRUE(run->store.save());
-  EXPECT_EQ(peek()->store.find("Coins"), 4);
 }
 
 // A scene load hands the level's progress to the writer and goes on: the frame does not wait for
