@@ -52,7 +52,7 @@ static_assert(kStoredWindowSideMin == kMinWindowSide && kStoredWindowSideMax == 
 
 int runSettingsCommand(const std::vector<std::string>& args,
                        const std::filesystem::path& dataFolder, std::ostream& out,
-                       std::ostream& err, SettingsCommandOptions options) {
+                       std::ostream& err, const SettingsCommandOptions& options) {
   if (args.empty()) return usage(err, "no command given");
   const std::string& verb = args[0];
   size_t wanted = verb == "list" || verb == "reset" ? 1 : verb == "get" ? 2 : verb == "set" ? 3 : 0;

@@ -24,7 +24,7 @@ struct SettingsCommandOptions {
 
 int runSettingsCommand(const std::vector<std::string>& args,
                        const std::filesystem::path& dataFolder, std::ostream& out,
-                       std::ostream& err, SettingsCommandOptions options = {});
+                       std::ostream& err, const SettingsCommandOptions& options = {});
 
 // Opens a game's store on `dataFolder` (play, sim, sandbox, effects): 0 when the game may go on
 // (perhaps with progress in memory only, which the store has said), else the exit code, with
