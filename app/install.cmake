@@ -9,7 +9,7 @@ set(THROWRUN_INSTALL_BINDIR ${CMAKE_INSTALL_BINDIR} CACHE STRING
     "Where the program is installed, under the prefix")
 
 add_executable(throwrun_icon icon_tool.cpp)
-target_link_libraries(throwrun_icon PRIVATE tr_app tr_gl)
+target_link_libraries(throwrun_icon PRIVATE tr_app tr_render_gl)
 set(THROWRUN_ICON_SIZES 16 24 32 48 64 128 256 512)
 set(THROWRUN_ICON_DIR ${CMAKE_CURRENT_BINARY_DIR}/icons)
 set(THROWRUN_ICON_FILES)

@@ -21,6 +21,7 @@
 #include "platform/audio/openal/openal_audio.h"
 #include "platform/core/camera.h"
 #include "platform/core/engine.h"
+#include "platform/core/settings.h"
 #if defined(__EMSCRIPTEN__)
 #include <emscripten/emscripten.h>
 
@@ -155,8 +156,8 @@ struct WindowLoop {
 
   void measure() {
 #if defined(__EMSCRIPTEN__)
-    // The canvas keeps the game's aspect inside the browser window (letterboxed).
-    glm::ivec2 fit = web::fitCanvas(kDefaultWindow.x, kDefaultWindow.y);
+    // The canvas takes the page's screen, whatever its shape (the UI and camera follow it).
+    glm::ivec2 fit = web::screenArea();
     int cw = 0, ch = 0;
     SDL_GetWindowSize(sdl.window, &cw, &ch);
     if (fit.x != cw || fit.y != ch) SDL_SetWindowSize(sdl.window, fit.x, fit.y);
@@ -250,6 +251,7 @@ struct WindowLoop {
     if (options.afterFrame) options.afterFrame(engine);
 #if defined(__EMSCRIPTEN__)
     if (browserBack) web::backActionDone(engine.input().backTaken());
+    web::keepScreenAwake(!engine.gamePaused());
 #else
     // A back action no screen took (no menu to open) leaves, as on a phone.
     if (engine.input().back() && !engine.input().backTaken()) quit = true;
