@@ -1,6 +1,9 @@
 // throwrun: the game in a window, and its headless, sandbox, effects and settings commands.
 
 #include <CLI/CLI.hpp>
+#if defined(__EMSCRIPTEN__)
+#include <emscripten/emscripten.h>
+#endif
 
 #include <algorithm>
 #include <chrono>
@@ -463,7 +466,12 @@ int run(int argc, char** argv) {
 int main(int argc, char** argv) {
   tr::start_phases::begin();
   try {
-    return run(argc, argv);
+    const int code = run(argc, argv);
+#if defined(__EMSCRIPTEN__) && THROWRUN_HAS_WINDOW
+    // The page keeps its runtime after main returns: an error must end it for the page to say so.
+    if (code != 0) emscripten_force_exit(code);
+#endif
+    return code;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "throwrun: %s\n", e.what());
     return 1;

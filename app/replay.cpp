@@ -1,6 +1,5 @@
 #include "app/replay.h"
 
-#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -43,7 +42,11 @@ class Writer {
   void fixed(uint64_t v, int n) {
     for (int i = 0; i < n; ++i) u8(static_cast<uint8_t>(v >> (8 * i)));
   }
-  void f32(float v) { fixed(std::bit_cast<uint32_t>(v), 4); }
+  void f32(float v) {
+    uint32_t bits = 0;
+    std::memcpy(&bits, &v, 4);  // (the page's standard library has no std::bit_cast)
+    fixed(bits, 4);
+  }
   void text(std::string_view s) {
     varint(s.size());
     bytes += s;
@@ -77,7 +80,12 @@ class Reader {
     for (int i = 0; i < n; ++i) v |= static_cast<uint64_t>(u8()) << (8 * i);
     return v;
   }
-  float f32() { return std::bit_cast<float>(static_cast<uint32_t>(fixed(4))); }
+  float f32() {
+    const auto bits = static_cast<uint32_t>(fixed(4));
+    float v = 0;
+    std::memcpy(&v, &bits, 4);
+    return v;
+  }
   vec2 pair() {  // in order: x, then y
     const float x = f32();
     return vec2(x, f32());

@@ -62,4 +62,12 @@ void firstFrameDrawn() {
   });
 }
 
+void offerReplay(const std::string& bytes) {
+  EM_ASM(
+      {
+        if (Module.throwrunOfferReplay) Module.throwrunOfferReplay(HEAPU8.slice($0, $0 + $1));
+      },
+      bytes.data(), bytes.size());
+}
+
 }  // namespace tr::web

@@ -3,6 +3,7 @@
 // progress and the loading indicator. WebAssembly builds only.
 
 #include <functional>
+#include <string>
 
 #include <glm/vec2.hpp>
 
@@ -29,5 +30,9 @@ void backActionDone(bool taken);
 
 // Takes the loading indicator away.
 void firstFrameDrawn();
+
+// A recording page (?record=1) offers the replay so far for download while the pause panel is
+// open: `bytes` is the replay file; empty takes the offer away.
+void offerReplay(const std::string& bytes);
 
 }  // namespace tr::web

@@ -126,6 +126,7 @@ struct WindowLoop {
   int exitCode = 0;
   std::future<bool> screenshot;  // the offscreen run's picture being written
   bool browserBack = false;      // the page's back action, until a tick has taken it in
+  bool replayOffered = false;
 
   WindowLoop(Engine& e, const WindowOptions& o)
       : engine(e), options(o), offscreen(!o.screenshot.empty()) {}
@@ -254,6 +255,7 @@ struct WindowLoop {
 #endif
     }
 #if defined(__EMSCRIPTEN__)
+    offerReplay();
     if (due == 0) return true;  // the canvas keeps the last picture
 #endif
     if (options.frames > 0 && ticks >= options.frames) ended = true;
@@ -282,6 +284,15 @@ struct WindowLoop {
 #endif
     return true;
   }
+
+#if defined(__EMSCRIPTEN__)
+  // The page's recording, offered while the pause panel is open: the run up to its opening.
+  void offerReplay() {
+    if (!options.recorder || engine.gamePaused() == replayOffered) return;
+    replayOffered = engine.gamePaused();
+    web::offerReplay(replayOffered ? encodeReplay(options.recorder->replay()) : std::string());
+  }
+#endif
 
   // One tick of the game: its input, the engine's frame, the watchers. False when the run ends
   // with it (the driver is done, the player left, the frames asked for are run).
