@@ -7,6 +7,7 @@
 #include <ostream>
 
 #include "platform/core/engine.h"
+#include "platform/core/settings.h"
 #include "platform/core/settings_format.h"
 
 namespace tr {
@@ -349,6 +350,16 @@ ReplayRecorder::ReplayRecorder(Engine& engine, uint64_t seed, std::string versio
 ReplayRecorder::~ReplayRecorder() { engine_.input().setListener(nullptr); }
 
 void ReplayRecorder::inputEvent(const InputEvent& event) {
+  // Of the pointer's moves within one tick only the last is seen (Input keeps the position, not
+  // the path), so a fast mouse or touch screen costs one record a tick at most.
+  if (event.kind == InputEvent::Kind::PointerMove && !replay_.events.empty()) {
+    ReplayEvent& last = replay_.events.back();
+    if (last.tick == replay_.ticks && last.kind == ReplayEvent::Kind::Input &&
+        last.input.kind == InputEvent::Kind::PointerMove) {
+      last.input.position = event.position;
+      return;
+    }
+  }
   ReplayEvent e;
   e.tick = replay_.ticks;
   e.kind = ReplayEvent::Kind::Input;

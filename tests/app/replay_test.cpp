@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <fstream>
+#include <limits>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "app/replay.h"
 #include "app/tick_scheduler.h"
 #include "platform/core/engine.h"
+#include "platform/core/settings_format.h"
 #include "scenes/scene_registry.h"
 #include "tests/support/temp_dir.h"
 
@@ -186,6 +188,29 @@ struct GameRun {
     return readFile(dir / "trace.jsonl");
   }
 };
+
+// What the game would see the same is kept once: the moves of a tick come down to the last one,
+// but never across a press, a release or a tick.
+TEST(Replay, TheRecorderKeepsOneMoveATick) {
+  Engine engine;
+  ReplayRecorder recorder(engine, 1, kVersion);
+  Input& in = engine.input();
+  in.pointerMoved(vec2(1, 1));
+  in.pointerMoved(vec2(2, 1));
+  in.pointerPressed(vec2(3, 1));
+  in.pointerMoved(vec2(4, 1));
+  in.pointerMoved(vec2(5, 1));
+  recorder.afterTick();
+  in.pointerMoved(vec2(6, 1));
+  using K = InputEvent::Kind;
+  std::vector<std::pair<K, float>> kept;
+  for (const ReplayEvent& e : recorder.replay().events)
+    kept.emplace_back(e.input.kind, e.input.position.x);
+  const std::vector<std::pair<K, float>> expected = {
+      {K::PointerMove, 2}, {K::PointerPress, 3}, {K::PointerMove, 5}, {K::PointerMove, 6}};
+  EXPECT_EQ(kept, expected);
+  EXPECT_EQ(recorder.replay().events.back().tick, 1u);
+}
 
 // The autoplayer played a level and a half while the recorder listened; the replay alone, on a
 // fresh engine, plays the same trace line for line, and nothing past the recorded ticks.
