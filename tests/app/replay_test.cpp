@@ -100,45 +100,50 @@ std::string withChecksum(std::string bytes) {
 
 struct BadFile {
   const char* name;
-  std::string (*make)(std::string whole);
+  std::string (*make)(const std::string& whole);
   const char* says;
 };
 
 const BadFile kBadFiles[] = {
-    {"Empty", [](std::string) { return std::string(); }, "not a Throwrun replay"},
-    {"Foreign", [](std::string) { return std::string("PNG\r\n\x1a\n and so on"); },
+    {"Empty", [](const std::string&) { return std::string(); }, "not a Throwrun replay"},
+    {"Foreign", [](const std::string&) { return std::string("PNG\r\n\x1a\n and so on"); },
      "not a Throwrun replay"},
-    {"JustTheMagic", [](std::string w) { return w.substr(0, 8); }, "cut short"},
-    {"CutInTheMiddle", [](std::string w) { return w.substr(0, w.size() / 2); }, "cut short"},
-    {"LastByteMissing", [](std::string w) { return w.substr(0, w.size() - 1); }, "cut short"},
+    {"JustTheMagic", [](const std::string& w) { return w.substr(0, 8); }, "cut short"},
+    {"CutInTheMiddle", [](const std::string& w) { return w.substr(0, w.size() / 2); }, "cut short"},
+    {"LastByteMissing", [](const std::string& w) { return w.substr(0, w.size() - 1); },
+     "cut short"},
     {"ABitFlipped",
-     [](std::string w) {
+     [](const std::string& whole) {
+       std::string w = whole;
        w[w.size() / 2] = static_cast<char>(w[w.size() / 2] ^ 4);
        return w;
      },
      "damaged"},
     {"AnotherFormat",
-     [](std::string w) {
+     [](const std::string& whole) {
+       std::string w = whole;
        w[8] = 9;
        return w;
      },
      "format 9"},
     {"AnotherBuild",
-     [](std::string w) {
+     [](const std::string& whole) {
+       std::string w = whole;
        w[10] = '7';  // the version's first character
        return withChecksum(w);
      },
      "recorded by Throwrun 7.2.3"},
     {"TrailingBytes",
-     [](std::string w) {
+     [](const std::string& whole) {
+       std::string w = whole;
        w.insert(w.size() - 4, "xx");
        return withChecksum(w);
      },
      "bytes after its end"},
     {"NotANumber",
-     [](std::string w) {
-       // The first event's x, after the header (29 bytes with this version), the settings and
-       // the tick count: found by its bytes.
+     [](const std::string& whole) {
+       std::string w = whole;
+       // The first event's x, found by its bytes.
        const float x = 10.25f;
        char bytes[4];
        std::memcpy(bytes, &x, 4);

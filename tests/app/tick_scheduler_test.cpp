@@ -118,8 +118,8 @@ TEST(TickScheduler, ALevelPlaysTheSameAtEveryDisplayRate) {
   constexpr int kTicks = 1760;  // just past the first level's end at this seed
   const std::string plain = playAt(0, 0, kTicks);
   ASSERT_NE(plain.find("\"ev\":\"level\""), std::string::npos);
-  for (const Rate& rate : {Rate{"30", 30, 0}, Rate{"75", 75, 0}, Rate{"120", 120, 0},
-                           Rate{"144", 144, 0}, Rate{"60 jittered", 60, 0.45}})
+  for (const Rate& rate : {Rate{"12", 12, 0}, Rate{"30", 30, 0}, Rate{"75", 75, 0},
+                           Rate{"120", 120, 0}, Rate{"144", 144, 0}, Rate{"60 jittered", 60, 0.45}})
     EXPECT_EQ(playAt(rate.hz, rate.jitter, kTicks), plain) << rate.name << " Hz";
 }
 

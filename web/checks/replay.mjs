@@ -37,8 +37,12 @@ export async function replayCheck({ browser, base, openPage, check, report, desk
     // At the device pixel ratio 1 the page's screen is sim's 540x960, and SwiftShader keeps up.
     const { page, log, errors } = await openPage(`?record=1&autoplay=1&trace=1&seed=${kSeed}`, 1);
     const levelOf = (lines) => gameEvents(lines).find((e) => e.ev === 'level');
+    const started = Date.now();
     await until(() => levelOf(pageTrace(log)), 240000);
     const pageLevel = levelOf(pageTrace(log));
+    // Game time and real time of the level: equal when the page keeps up with the ticks.
+    report.pageLevelGameSeconds = pageLevel ? +pageLevel.t.toFixed(2) : null;
+    report.pageLevelRealSeconds = +((Date.now() - started) / 1000).toFixed(1);
     const simTrace = path.join(tmp, 'sim.jsonl');
     execFileSync(desktop, ['sim', '--levels', '1', '--seed', String(kSeed), '--trace', simTrace], { stdio: 'ignore' });
     const simLevel = levelOf(fs.readFileSync(simTrace, 'utf8').trim().split('\n'));
