@@ -416,6 +416,17 @@ TEST_F(Cli, ARecordedWindowRunPlaysAgainHeadless) {
       << read("err.txt");
   EXPECT_EQ(gameLines(read("shot.jsonl")), played);
   EXPECT_GT(fs::file_size(dir / "replayed.png"), 1000u);
+  // In a real-time window too, here for its first 90 ticks (the player's own input is not taken).
+  ASSERT_EQ(run("play --replay '" + replay + "' --frames 90 --trace '" +
+                    (dir / "watched.jsonl").string() + "'",
+                env),
+            0)
+      << read("err.txt");
+  std::string firstTicks;
+  std::istringstream lines(played);
+  for (std::string line; std::getline(lines, line);)
+    if (nlohmann::json::parse(line)["frame"].get<int>() <= 90) firstTicks += line + "\n";
+  EXPECT_EQ(gameLines(read("watched.jsonl")), firstTicks);
 
   std::string bytes = read("run.trr");
   std::ofstream(dir / "cut.trr", std::ios::binary) << bytes.substr(0, bytes.size() - 9);
