@@ -217,6 +217,32 @@ TEST(Replay, TheRecorderKeepsOneMoveATick) {
   EXPECT_EQ(recorder.replay().events.back().tick, 1u);
 }
 
+// The focus and the screen come back at their ticks, as the window or the page reported them.
+TEST(Replay, FocusAndScreenComeBackAtTheirTicks) {
+  Engine engine;
+  Replay r;
+  r.ticks = 4;
+  auto event = [](uint32_t tick, ReplayEvent::Kind kind, bool focused, vec2 screen) {
+    ReplayEvent e;
+    e.tick = tick;
+    e.kind = kind;
+    e.focused = focused;
+    e.screen = screen;
+    return e;
+  };
+  r.events = {event(1, ReplayEvent::Kind::Focus, false, vec2(0)),
+              event(2, ReplayEvent::Kind::Screen, true, vec2(300, 200)),
+              event(3, ReplayEvent::Kind::Focus, true, vec2(0))};
+  ReplayPlayer player(r, nullptr);
+  std::vector<std::pair<bool, float>> seen;
+  while (player.beforeFrame(engine))
+    seen.emplace_back(engine.applicationPaused(), engine.screenSize().x);
+  const std::vector<std::pair<bool, float>> expected = {
+      {false, 540}, {true, 540}, {true, 300}, {false, 300}};
+  EXPECT_EQ(seen, expected);
+  EXPECT_TRUE(player.done());
+}
+
 // The autoplayer played a level and a half while the recorder listened; the replay alone, on a
 // fresh engine, plays the same trace line for line, and nothing past the recorded ticks.
 TEST(Replay, ARecordedRunPlaysAgainLineForLine) {
