@@ -197,7 +197,8 @@ int run(int argc, char** argv) {
   };
   // A replay brings its own seed and progress.
   auto replayOption = [&](CLI::App* cmd) {
-    cmd->add_option("--replay", replayPath, "Play this replay (recorded with play --record)")
+    cmd->add_option("--replay", replayPath,
+                    "Play this replay file (as `throwrun play` records them)")
         ->check(CLI::ExistingFile)
         ->excludes(cmd->get_option("--seed"))
         ->excludes(cmd->get_option("--data-dir"));
