@@ -87,9 +87,9 @@ export async function replayCheck({ browser, base, openPage, check, report, desk
     serve('bad.trr', Buffer.from('not a replay'));
     const bad = await browser.newPage();
     await bad.goto(base + 'index.html?replay=bad.trr', { waitUntil: 'load' });
-    await until(() => bad.evaluate(() => document.getElementById('status').className === 'error'), 60000);
-    const said = await bad.evaluate(() => document.getElementById('message').textContent);
-    check(said.includes('not a Throwrun replay'), `a bad replay is refused on the page ("${said}")`);
+    await until(() => bad.evaluate(() => !document.getElementById('panel').hidden), 60000);
+    const said = await bad.evaluate(() => document.getElementById('panel-text').textContent);
+    check(said.includes('This replay cannot be played'), `a bad replay is refused on the page ("${said}")`);
     await bad.close();
   } finally {
     fs.rmSync(tmp, { recursive: true, force: true });
