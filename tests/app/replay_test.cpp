@@ -167,6 +167,26 @@ TEST_P(BadReplay, IsRefusedWithItsReason) {
 INSTANTIATE_TEST_SUITE_P(Replay, BadReplay, ::testing::ValuesIn(kBadFiles),
                          [](const auto& param) { return std::string(param.param.name); });
 
+// A forged file (its checksum made to match) with any one byte changed, or cut anywhere, is read
+// or refused: never trusted past its end or into nonsense.
+TEST(Replay, ForgedBytesAreReadOrRefusedNeverTrusted) {
+  const std::string whole = encodeReplay(sample());
+  for (size_t at = 0; at + 4 < whole.size(); ++at) {
+    for (const uint8_t value : {uint8_t{0}, uint8_t{0x7F}, uint8_t{0x80}, uint8_t{0xFF}}) {
+      std::string forged = whole;
+      forged[at] = static_cast<char>(value);
+      std::string error;
+      const auto r = decodeReplay(withChecksum(forged), kVersion, error);
+      EXPECT_TRUE(r || !error.empty()) << "byte " << at;
+      if (r) {
+        for (const ReplayEvent& e : r->events) ASSERT_LE(e.tick, r->ticks) << "byte " << at;
+      }
+    }
+    std::string error;
+    EXPECT_FALSE(decodeReplay(withChecksum(whole.substr(0, at + 4)), kVersion, error)) << at;
+  }
+}
+
 TEST(Replay, AFileThatCannotBeReadOrWrittenSaysSo) {
   TempDir dir("tr_replay_files");
   std::string error;
