@@ -157,15 +157,25 @@ void GameManager::SetCoins() {
 
 int GameManager::ShownCoins() const { return GetCoins() - coinsToArrive_; }
 
-void GameManager::storeWonLevel(int coins) {
+void GameManager::storeWonLevel(int reward) {
   // Set in one frame, so the frame's one snapshot carries them together.
   Level(addOneCapped(Level()));
   const int kinds = static_cast<int>(ThrowableObject.size());
   ObjType(ObjType() < kinds - 1 ? ObjType() + 1 : 0);
-  const int before = GetCoins();
-  const int after = coins > 0 && before > INT_MAX - coins ? INT_MAX : before + std::max(coins, 0);
+  wonLevelStored_ = true;
+  storedReward_ = 0;
+  storeReward(reward);
+}
+
+void GameManager::storeReward(int reward) {
+  // The chosen reward takes the place of the plain one stored with the panel: more with the
+  // tracker, none when the tracker had not reported yet. Each is whole in its frame's snapshot.
+  const int before = GetCoins() - (wonLevelStored_ ? storedReward_ : 0);
+  const int coins = std::max(reward, 0);
+  const int after = before > INT_MAX - coins ? INT_MAX : before + coins;
   settings().setInt(kCoinsKey.name, after);
-  coinsToArrive_ = after - before;
+  storedReward_ = after - before;
+  coinsToArrive_ = storedReward_;
 }
 
 }  // namespace tr

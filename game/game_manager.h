@@ -179,9 +179,15 @@ class GameManager final : public Behaviour<GameManager> {
  private:
   // Plays AnimationType[which] on the runner's animator, if both exist.
   void playRunnerState(int which);
-  // The won level in one snapshot: the next level and kind and the balance with `coins` more.
-  void storeWonLevel(int coins);
-  int coinsToArrive_ = 0;  // of the payout: stored, not yet counted onto the label
+  // The won level in one snapshot, as the finish panel opens: the next level and kind and the
+  // balance with the plain `reward`, so leaving on the panel loses neither.
+  void storeWonLevel(int reward);
+  // The balance as before this level plus `reward` (>= 0, capped at the largest int), stored
+  // whole; the label counts it up as the coins arrive.
+  void storeReward(int reward);
+  bool wonLevelStored_ = false;  // by this level's panel
+  int storedReward_ = 0;         // of this level, in the store since the panel opened
+  int coinsToArrive_ = 0;        // of the payout: stored, not yet counted onto the label
   // The payout's coins, children of CoinIcon, made at the first payout and taken again by later
   // ones: a payout costs the heap nothing per coin. A coin is free while inactive.
   std::vector<Ref<GameObject>> coinPool_;

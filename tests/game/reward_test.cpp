@@ -189,24 +189,41 @@ TEST_F(Reward, LaterZoneLowersTheMultiplierAndTheFinishShowsItsEmojiAndReward) {
   EXPECT_TRUE(gm->BtnNothanks->gameObject().activeSelf());
 }
 
-// The won level goes into the store whole at the press: at the end of every frame (what the
-// frame hands to the writer) the progress is the level before with its balance, or the next
-// level with the whole reward, never a level with part of it; the label still counts up.
-TEST_F(Reward, TheWonLevelIsStoredWholeWithItsReward) {
+// The won level goes into the store whole: at the end of every frame (what the frame hands to
+// the writer) the progress is the level before with its balance, or the next level with its
+// plain reward from the moment the panel shows (leaving there keeps both), and the chosen reward
+// from the press on, never a level with part of a reward; the label still counts up.
+struct WonLevelCase {
+  const char* name;
+  bool getReward;
+  int coinsAfterPress;  // 100 before, zone 7: 70 plain, 350 at the tracker's 5
+};
+
+class WonLevel : public Reward, public ::testing::WithParamInterface<WonLevelCase> {};
+
+TEST_P(WonLevel, IsStoredWholeWithItsReward) {
   enter(7);
-  finish();
   auto stored = [&] {
     return std::pair(engine.settings().getInt("Level", 1), engine.settings().getInt("Coins", 100));
   };
-  EXPECT_EQ(stored(), std::pair(1, 100)) << "nothing is stored before the press";
-  EXPECT_EQ(engine.settings().getInt("Object Type", 1), 1);
-  seconds(2);
-  EXPECT_EQ(stored(), std::pair(1, 100));
-  gm->BtnNothanks->click();
-  std::vector<std::string> labels;
-  for (int frame = 0; frame < 60 * 3 && loads == 1; ++frame) {
+  host->startRoutine(gm->OnFinishLevel());
+  int frame = 0;
+  for (; frame < 120 && !gm->FinishPanel->activeSelf(); ++frame) {
+    EXPECT_EQ(stored(), std::pair(1, 100)) << "before the panel, frame " << frame;
     frames(1);
-    EXPECT_EQ(stored(), std::pair(2, 170)) << "frame " << frame;
+  }
+  ASSERT_TRUE(gm->FinishPanel->activeSelf());
+  EXPECT_EQ(stored(), std::pair(2, 170)) << "the panel shows the won level, stored whole";
+  EXPECT_EQ(engine.settings().getInt("Object Type", 1), 2);
+  EXPECT_EQ(gm->TxtCoin->text(), "100") << "the label waits for the coins";
+  // Get Reward while the tracker reports its 5; No Thanks once it shows, 2 s in.
+  seconds(GetParam().getReward ? 0.2f : 2.05f);
+  EXPECT_EQ(stored(), std::pair(2, 170));
+  (GetParam().getReward ? gm->BtnGetReward : gm->BtnNothanks)->click();
+  std::vector<std::string> labels;
+  for (frame = 0; frame < 60 * 3 && loads == 1; ++frame) {
+    frames(1);
+    EXPECT_EQ(stored(), std::pair(2, GetParam().coinsAfterPress)) << "frame " << frame;
     if (labels.empty() || labels.back() != gm->TxtCoin->text())
       labels.push_back(gm->TxtCoin->text());
   }
@@ -214,18 +231,30 @@ TEST_F(Reward, TheWonLevelIsStoredWholeWithItsReward) {
   EXPECT_EQ(engine.settings().getInt("Object Type", 1), 2);
   // Counted up on screen, to the stored balance.
   ASSERT_GE(labels.size(), 5u);
-  EXPECT_EQ(labels.back(), "170");
+  EXPECT_EQ(labels.back(), std::to_string(GetParam().coinsAfterPress));
   for (size_t i = 1; i < labels.size(); ++i)
     EXPECT_LT(std::stoi(labels[i - 1]), std::stoi(labels[i]));
 }
+
+INSTANTIATE_TEST_SUITE_P(Reward, WonLevel,
+                         ::testing::Values(WonLevelCase{"NoThanks", false, 170},
+                                           WonLevelCase{"GetRewardAtFive", true, 450}),
+                         [](const ::testing::TestParamInfo<WonLevelCase>& c) {
+                           return std::string(c.param.name);
+                         });
 
 TEST_F(Reward, KindsComeInTurnFromAFreshInstall) {
   // A fresh install starts at kind 1; with four kinds: 1, 2, 3, 0, 1.
   for (int expected : {2, 3, 0, 1}) {
     host->startRoutine(gm->OnFinishLevel());
     seconds(1.05f);
+    EXPECT_EQ(engine.settings().getInt("Object Type", 1), expected) << "stored with the panel";
     gm->OnNoThanksClick();
     EXPECT_EQ(engine.settings().getInt("Object Type", 1), expected);
+    // The next level is the reloaded scene's: its own controller finishes it.
+    const int loadsBefore = loads;
+    for (int frame = 0; frame < 600 && loads == loadsBefore; ++frame) frames(1);
+    ASSERT_GT(loads, loadsBefore) << "the payout reloads the scene";
   }
   EXPECT_EQ(engine.settings().getInt("Level", 1), 5);
 }
