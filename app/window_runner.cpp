@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app/app_icon.h"
+#include "app/draw_counts.h"
 #include "app/frame_pacer.h"
 #include "app/start_phases.h"
 #include "game/stored_progress.h"
@@ -124,12 +125,15 @@ struct WindowLoop {
   bool minimised = false;
   int frames = 0;
   int exitCode = 0;
-  std::future<bool> screenshot;  // the offscreen run's picture being written
+  std::future<bool> screenshot;        // the offscreen run's picture being written
+  std::unique_ptr<DrawCounts> counts;  // with WindowOptions::drawCounts
   Uint64 last = 0;
   double ticks = 1;
 
   WindowLoop(Engine& e, const WindowOptions& o)
-      : engine(e), options(o), offscreen(!o.screenshot.empty()) {}
+      : engine(e), options(o), offscreen(!o.screenshot.empty()) {
+    if (o.drawCounts) counts = std::make_unique<DrawCounts>(stderr);
+  }
 
   static double seconds() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
@@ -224,6 +228,7 @@ struct WindowLoop {
     float dt = offscreen ? kFirstFrame
                          : std::min(kMaxFrameSeconds, static_cast<float>((now - last) / ticks));
     last = now;
+    if (counts && (frames == 0 || engine.sceneLoadPending())) counts->sceneLoaded();
     engine.runFrame(dt);
     if (frames == 0) start_phases::mark("first frame run");
     if (options.afterFrame) options.afterFrame(engine);
@@ -240,6 +245,7 @@ struct WindowLoop {
     const int w = static_cast<int>(space.drawablePixels.x),
               h = static_cast<int>(space.drawablePixels.y);
     drawer->draw(engine, w, h);
+    if (counts) counts->frame(drawer->lastFrame().draws, drawer->lastFrame().triangles);
     if (frames == 1) start_phases::mark("first frame drawn");
     if (offscreen && frames >= std::max(1, options.frames)) {
       // Read now, written while the window closes (runWindow waits for it).
@@ -264,6 +270,7 @@ struct WindowLoop {
 
   // After the last step.
   void finish() {
+    if (counts) counts->finish();
     rememberWindow();
     engine.settings().save();
   }

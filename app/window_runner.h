@@ -28,6 +28,7 @@ struct WindowOptions {
   int frames = 0;                  // stop after this many frames; 0: until the player quits
   std::string screenshot;          // offscreen: save a PNG here after `frames` frames, then exit
   std::function<void(Engine&)> afterFrame;  // watches each frame's outcome (the level trace)
+  bool drawCounts = false;  // a line per level on standard error: draws and triangles per frame
   // Held as long as the loop runs: in the browser the loop outlives runWindow's caller, whose
   // stack frame is given up when it hands over, so what the loop uses must be owned here.
   std::shared_ptr<void> keepAlive;
