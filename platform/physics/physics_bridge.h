@@ -27,6 +27,7 @@
 
 #include "platform/core/math.h"
 #include "platform/core/object.h"
+#include "platform/core/transform.h"
 #include "platform/physics/mass_properties.h"
 
 namespace tr {
@@ -143,6 +144,10 @@ struct ColliderState {
   vec3 worldPos{0};  // last pose given to a standalone static object
   quat worldRot{1, 0, 0, 0};
   uint64_t seenVersion = 0;
+  // The nearest body up the hierarchy, as found when the hierarchy and the bodies in the world
+  // were last as they are (PhysicsBridge::owner).
+  Rigidbody* ownerBody = nullptr;
+  uint64_t ownerEpoch = 0;
 };
 
 struct BodyState {
@@ -212,6 +217,9 @@ class PhysicsBridge {
   Collider* colliderBySerial(uint32_t serial) const;
   // The nearest body in the world from `t` up the hierarchy.
   static Rigidbody* nearestBody(const Transform& t);
+  // nearestBody of a registered collider, walked again only once a parent or a body in the
+  // world changed (the steps ask it of every collider on a body).
+  static Rigidbody* owner(const Collider& c);
 
   // --- wheels and joints
   void enableWheel(WheelCollider& w);
@@ -282,6 +290,7 @@ class PhysicsBridge {
   bool aabbsStale_ = false;
   uint32_t nextSerial_ = 0;
   uint64_t steps_ = 0;
+  static inline uint64_t bodiesVersion_ = 0;  // grows when a body joins or leaves a world
 };
 
 // The closest solid collider under a wheel: any layer but "Ignore Raycast", never the wheel's
@@ -306,6 +315,15 @@ namespace tr {
 inline BodyState* PhysicsBridge::state(const Rigidbody& body) { return *body.state_; }
 inline ColliderState* PhysicsBridge::state(const Collider& c) { return *c.state_; }
 inline JointState* PhysicsBridge::state(const HingeJoint& j) { return *j.state_; }
+inline Rigidbody* PhysicsBridge::owner(const Collider& c) {
+  ColliderState& s = *state(c);
+  const uint64_t epoch = Transform::hierarchyVersion() + bodiesVersion_;
+  if (s.ownerEpoch != epoch) {
+    s.ownerBody = nearestBody(c.transform());
+    s.ownerEpoch = epoch;
+  }
+  return s.ownerBody;
+}
 inline BodyState* PhysicsBridge::live(const Rigidbody& body) {
   BodyState* s = *body.state_;
   return s && s->inWorld ? s : nullptr;
