@@ -344,8 +344,10 @@ Program* GlRenderer::Impl::meshProgram(Material& material, bool large, bool shad
   if (!c.made[v]) {
     c.variants[v] = program(Kind::Standard, &material, nullptr, large, shadowed, instanced);
     c.made[v] = true;
+    // Its instanced twin too, now: copies that come into view together in play then find it made.
+    if (!instanced) meshProgram(material, large, shadowed, true);
   }
-  return c.variants[v];
+  return materialPrograms[slot].variants[v];
 }
 
 // Linked programs kept in the cache folder where the driver hands them out (GLES 3.0 and
