@@ -21,8 +21,10 @@
 #include "app/start_phases.h"
 #include "app/window_runner.h"
 #include "game/options.h"
+#include "platform/core/asset_cache.h"
 #include "platform/core/data_folder.h"
 #include "platform/core/engine.h"
+#include "platform/core/settings.h"
 #include "scenes/scene_registry.h"
 
 namespace {
@@ -277,11 +279,11 @@ int run(int argc, char** argv) {
     galleryStart = *start;
     galleryStart.paused = galleryStart.paused || effectsPaused;
   }
-  tr::registerGameScenes(engine, galleryStart);
+  const tr::GameScenes scenes = tr::registerGameScenes(engine, galleryStart);
   tr::start_phases::mark("settings opened, scenes registered");
-  int scene = 0;
-  if (*sandbox) scene = tr::sandboxSceneIndex();
-  if (*effects) scene = tr::effectsSceneIndex();
+  int scene = scenes.game;
+  if (*sandbox) scene = scenes.sandbox;
+  if (*effects) scene = scenes.effects;
   engine.loadScene(scene);
 
   if (!script.empty()) return runSandboxScript(engine, script, telemetry, frames, screenshot);

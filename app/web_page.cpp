@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "platform/core/engine.h"
+#include "platform/core/settings.h"
 
 namespace tr::web {
 

@@ -22,6 +22,7 @@
 #include "platform/audio/openal/openal_audio.h"
 #include "platform/core/camera.h"
 #include "platform/core/engine.h"
+#include "platform/core/settings.h"
 #if defined(__EMSCRIPTEN__)
 #include <emscripten/emscripten.h>
 

@@ -27,6 +27,7 @@
 #include "game/game_manager.h"
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
+#include "platform/core/settings.h"
 #include "platform/render/egl/offscreen_gl.h"
 #include "platform/render/gl/gl_renderer.h"
 #include "scenes/scene_registry.h"

@@ -16,6 +16,7 @@
 #include "platform/audio/audio_source.h"
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
+#include "platform/core/settings.h"
 #include "platform/device/vibration_device.h"
 #include "platform/physics/collider.h"
 #include "platform/render/particle_system.h"

@@ -19,6 +19,7 @@
 #include "platform/core/camera.h"
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
+#include "platform/core/settings.h"
 #include "platform/device/publisher_sdk.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/render/mesh_renderer.h"

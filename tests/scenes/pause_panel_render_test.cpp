@@ -6,6 +6,7 @@
 
 #include "game/game_manager.h"
 #include "game/vibration.h"
+#include "platform/core/settings.h"
 #include "platform/render/gl/png_writer.h"
 #include "scenes/game_scene.h"
 #include "scenes/pause_panel.h"

@@ -2,6 +2,7 @@
 // batches, hard and soft impacts at their exact thresholds, pushes and drag, the damage texture
 // sequence, rest detection, and the order of the random draws.
 
+#include "platform/core/settings.h"
 #include "throwables/retro_tv_behaviour.h"
 
 #include "tests/throwables/throwable_fixture.h"
@@ -426,6 +427,28 @@ TEST_F(RetroTV, RestDetectionBetweenTwoTenthsAndHalfAUnitPerSecond) {
   body->setVelocity(vec3(0));
   frames(120);
   EXPECT_EQ(engine.settings().getInt("Level", 1), 2);
+}
+
+// Either side of each bound: above half a unit a second the object still bounces on; at or
+// below it the surface goes dead; at two tenths or less the level finishes, once.
+TEST_F(RetroTV, RestSpeedsEitherSideOfTheirBounds) {
+  struct Case {
+    float speed;
+    bool dead, finished;
+  };
+  gm->IsOutforCrack = true;
+  for (const Case& c :
+       {Case{0.55f, false, false}, Case{0.51f, false, false}, Case{0.49f, true, false},
+        Case{0.35f, true, false}, Case{0.21f, true, false}, Case{0.19f, true, true}}) {
+    surface->bounciness = 1;
+    surface->dynamicFriction = surface->staticFriction = 0.5f;
+    body->setVelocity({0, 0, c.speed});
+    frames(1);
+    EXPECT_EQ(surface->bounciness == 0, c.dead)
+        << "at " << c.speed << " m/s: the surface goes dead at 0.5 m/s or less";
+    EXPECT_EQ(tv->IsFinished, c.finished)
+        << "at " << c.speed << " m/s: the object is at rest at 0.2 m/s or less";
+  }
 }
 
 TEST_F(RetroTV, ZoneTriggersReportToTheController) {

@@ -10,6 +10,7 @@
 #include <limits>
 #include <optional>
 
+#include "platform/core/asset_cache.h"
 #include "platform/core/camera.h"
 #include "platform/render/gl/gl_renderer_impl.h"
 #include "platform/render/mesh_renderer.h"
