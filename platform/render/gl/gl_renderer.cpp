@@ -584,13 +584,13 @@ GlRenderer::Impl::GpuMesh& GlRenderer::Impl::bindBatch(const Batch& b, GLuint vb
     const size_t base = size_t(b.firstInstance) * sizeof(InstanceData);
     const auto stride = GLsizei(sizeof(InstanceData));
     for (GLuint c = 0; c < 4; ++c)
-      glVertexAttribPointer(
-          kInstanceModelLocation + c, 4, GL_FLOAT, GL_FALSE, stride,
-          reinterpret_cast<void*>(base + offsetof(InstanceData, model) + c * 4 * sizeof(float)));
+      glVertexAttribPointer(kInstanceModelLocation + c, 4, GL_FLOAT, GL_FALSE, stride,
+                            reinterpret_cast<void*>(base + offsetof(InstanceData, model) +
+                                                    size_t(c) * 4 * sizeof(float)));
     for (GLuint c = 0; c < 3; ++c)
-      glVertexAttribPointer(
-          kInstanceNormalLocation + c, 3, GL_FLOAT, GL_FALSE, stride,
-          reinterpret_cast<void*>(base + offsetof(InstanceData, normal) + c * 3 * sizeof(float)));
+      glVertexAttribPointer(kInstanceNormalLocation + c, 3, GL_FLOAT, GL_FALSE, stride,
+                            reinterpret_cast<void*>(base + offsetof(InstanceData, normal) +
+                                                    size_t(c) * 3 * sizeof(float)));
   }
   return gm;
 }
