@@ -212,7 +212,7 @@ void GlRenderer::Impl::gatherMeshes(Scene& scene, const FrameView& view) {
         add(p.mesh, p.material, p.model, p.castShadows, p.large, false);
       }
   }
-  for (Item& it : items) it.program = meshProgram(*it.material, it.large, true, false);
+  for (Item& it : items) it.program = meshProgram(*it.material, it.large, true);
   std::erase_if(items, [](const Item& it) { return it.program == nullptr; });
   // std::sort with the gathering order last is stable_sort without its temporary buffer.
   std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
@@ -301,7 +301,7 @@ void GlRenderer::Impl::lightAndLook(Scene& scene, const RenderSettings& settings
   }
   view.fogColor = settings.fogColor.a > 0 ? settings.fogColor : clear;
   view.fogRange = settings.fog ? vec2(settings.fogStart, settings.fogEnd) : vec2(0);
-  view.shadows = settings.shadows && light && program(Kind::Shadow, nullptr);
+  view.shadows = settings.shadows && light && shadowProgram();
   view.shadowStrength = settings.shadowStrength;
 }
 
@@ -310,7 +310,7 @@ void GlRenderer::Impl::drawShadowMap(const RenderSettings& settings, const Camer
                                      FrameView& view) {
   ensureShadowMap(view.shadows ? settings.shadowMapSize : 64);
   view.shadowMatrix = mat4(0);
-  Program* sp = view.shadows ? program(Kind::Shadow, nullptr) : nullptr;
+  Program* sp = view.shadows ? shadowProgram() : nullptr;
   if (!sp) {
     view.shadows = false;
     return;
@@ -379,33 +379,14 @@ void GlRenderer::Impl::drawShadowMap(const RenderSettings& settings, const Camer
     }
     drawOrder.push_back(i);
   }
-  // Depth alone does not depend on the order: the casters of one mesh are one draw (each its
-  // own where the instanced program does not build).
-  Program* instanced = program(Kind::Shadow, nullptr, nullptr, false, true, true);
+  // Depth alone does not depend on the order: the casters of one mesh are one draw.
   shadowBatches.clear();
   shadowInstances.clear();
-  batchItems(drawOrder.data(), drawOrder.size(), instanced ? Grouping::Anywhere : Grouping::None,
-             true, shadowBatches, shadowInstances);
+  batchItems(drawOrder.data(), drawOrder.size(), true, true, shadowBatches, shadowInstances);
   uploadInstances(shadowInstanceVbo, shadowInstanceRoom, shadowInstances);
-  if (instanced) {
-    glUseProgram(instanced->id);
-    glUniformMatrix4fv(instanced->frame.viewProj, 1, GL_FALSE, &lightViewProj[0][0]);
-  }
-  const Program* current = instanced;
   for (const Batch& batch : shadowBatches) {
-    const Program* want = batch.count > 1 ? instanced : sp;
-    if (want != current) {
-      current = want;
-      glUseProgram(want->id);
-    }
     GpuMesh& gm = bindBatch(batch, shadowInstanceVbo);
-    if (batch.count > 1) {
-      glDrawElementsInstanced(GL_TRIANGLES, gm.count, GL_UNSIGNED_INT, nullptr,
-                              GLsizei(batch.count));
-    } else {
-      glUniformMatrix4fv(sp->model, 1, GL_FALSE, &items[batch.item].model[0][0]);
-      glDrawElements(GL_TRIANGLES, gm.count, GL_UNSIGNED_INT, nullptr);
-    }
+    glDrawElementsInstanced(GL_TRIANGLES, gm.count, GL_UNSIGNED_INT, nullptr, GLsizei(batch.count));
     ++stats.drawCalls;
   }
   glDisable(GL_POLYGON_OFFSET_FILL);
@@ -425,7 +406,7 @@ void GlRenderer::Impl::unshadowedFirst(const mat4& lightViewProj, float halfWidt
     const vec4 c = lightViewProj * (it.model * vec4(b.center, 1));
     const float r = it.radius / halfWidth;
     if (std::fabs(c.x) - r < 1 && std::fabs(c.y) - r < 1) continue;
-    if (Program* p = meshProgram(*it.material, it.large, false, false)) {
+    if (Program* p = meshProgram(*it.material, it.large, false)) {
       it.program = p;
       it.inMap = false;
     }
@@ -440,7 +421,7 @@ void GlRenderer::Impl::unshadowedFirst(const mat4& lightViewProj, float halfWidt
   });
 }
 
-void GlRenderer::Impl::batchItems(const uint32_t* order, size_t count, Grouping grouping,
+void GlRenderer::Impl::batchItems(const uint32_t* order, size_t count, bool anywhere,
                                   bool shadowPass, std::vector<Batch>& out,
                                   std::vector<InstanceData>& data) {
   auto same = [&](const Item& a, const Item& b) {
@@ -449,7 +430,7 @@ void GlRenderer::Impl::batchItems(const uint32_t* order, size_t count, Grouping 
            a.mirrored == b.mirrored;
   };
   batchKeys.assign(order, order + count);
-  if (grouping == Grouping::Anywhere)
+  if (anywhere)
     std::sort(batchKeys.begin(), batchKeys.end(), [&](uint32_t ia, uint32_t ib) {
       const Item& a = items[ia];
       const Item& b = items[ib];
@@ -465,24 +446,15 @@ void GlRenderer::Impl::batchItems(const uint32_t* order, size_t count, Grouping 
   for (size_t i = 0; i < count;) {
     const Item& first = items[batchKeys[i]];
     size_t j = i + 1;
-    if (grouping != Grouping::None)
-      while (j < count && same(first, items[batchKeys[j]])) ++j;
-    Program* instanced = nullptr;
-    if (j - i > 1 && !shadowPass)
-      instanced = meshProgram(*first.material, first.large, first.inMap, true);
-    if (j - i > 1 && (shadowPass || instanced)) {
-      out.push_back({batchKeys[i], uint32_t(data.size()), uint32_t(j - i), instanced});
-      for (size_t k = i; k < j; ++k) {
-        const Item& it = items[batchKeys[k]];
-        data.push_back(instanceOf(it.model, it.normal));
-      }
-    } else {  // one draw each
-      for (size_t k = i; k < j; ++k)
-        out.push_back({batchKeys[k], 0, 1, items[batchKeys[k]].program});
+    while (j < count && same(first, items[batchKeys[j]])) ++j;
+    out.push_back({batchKeys[i], uint32_t(data.size()), uint32_t(j - i), first.program});
+    for (size_t k = i; k < j; ++k) {
+      const Item& it = items[batchKeys[k]];
+      data.push_back(instanceOf(it.model, it.normal));
     }
     i = j;
   }
-  if (grouping == Grouping::Anywhere)
+  if (anywhere)
     std::sort(out.begin() + long(start), out.end(),
               [](const Batch& a, const Batch& b) { return a.item < b.item; });
 }
@@ -533,7 +505,6 @@ void GlRenderer::Impl::batchBlended(const uint32_t* order, size_t count, const m
     bool join = k > 0;
     for (size_t m = k; join && m < blendedBatches.size(); ++m)
       join = apart(rect, blendedBatches[m].rect);
-    if (join && !meshProgram(*it.material, it.large, it.inMap, true)) join = false;
     if (join) {
       BlendedBatch& b = blendedBatches[k - 1];
       blendedNext[b.tail] = i;
@@ -546,13 +517,7 @@ void GlRenderer::Impl::batchBlended(const uint32_t* order, size_t count, const m
     }
   }
   for (const BlendedBatch& b : blendedBatches) {
-    const Item& head = items[b.head];
-    if (b.count == 1) {
-      batches.push_back({b.head, 0, 1, head.program});
-      continue;
-    }
-    batches.push_back({b.head, uint32_t(instances.size()), b.count,
-                       meshProgram(*head.material, head.large, head.inMap, true)});
+    batches.push_back({b.head, uint32_t(instances.size()), b.count, items[b.head].program});
     for (uint32_t i = b.head; i != UINT32_MAX; i = blendedNext[i])
       instances.push_back(instanceOf(items[i].model, items[i].normal));
   }
@@ -572,26 +537,24 @@ void GlRenderer::Impl::uploadInstances(GLuint& vbo, size_t& room,
 GlRenderer::Impl::GpuMesh& GlRenderer::Impl::bindBatch(const Batch& b, GLuint vbo) {
   GpuMesh& gm = meshes[items[b.item].gpu];
   glBindVertexArray(gm.vao);
-  if (b.count > 1) {
-    if (!gm.instanceArrays) {
-      gm.instanceArrays = true;
-      for (GLuint a = kInstanceModelLocation; a < kInstanceNormalLocation + 3; ++a) {
-        glEnableVertexAttribArray(a);
-        glVertexAttribDivisor(a, 1);
-      }
+  if (!gm.instanceArrays) {
+    gm.instanceArrays = true;
+    for (GLuint a = kInstanceModelLocation; a < kInstanceNormalLocation + 3; ++a) {
+      glEnableVertexAttribArray(a);
+      glVertexAttribDivisor(a, 1);
     }
-    glBindBuffer(GL_ARRAY_BUFFER, vbo);
-    const size_t base = size_t(b.firstInstance) * sizeof(InstanceData);
-    const auto stride = GLsizei(sizeof(InstanceData));
-    for (GLuint c = 0; c < 4; ++c)
-      glVertexAttribPointer(kInstanceModelLocation + c, 4, GL_FLOAT, GL_FALSE, stride,
-                            reinterpret_cast<void*>(base + offsetof(InstanceData, model) +
-                                                    size_t(c) * 4 * sizeof(float)));
-    for (GLuint c = 0; c < 3; ++c)
-      glVertexAttribPointer(kInstanceNormalLocation + c, 3, GL_FLOAT, GL_FALSE, stride,
-                            reinterpret_cast<void*>(base + offsetof(InstanceData, normal) +
-                                                    size_t(c) * 3 * sizeof(float)));
   }
+  glBindBuffer(GL_ARRAY_BUFFER, vbo);
+  const size_t base = size_t(b.firstInstance) * sizeof(InstanceData);
+  const auto stride = GLsizei(sizeof(InstanceData));
+  for (GLuint c = 0; c < 4; ++c)
+    glVertexAttribPointer(kInstanceModelLocation + c, 4, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(base + offsetof(InstanceData, model) +
+                                                  size_t(c) * 4 * sizeof(float)));
+  for (GLuint c = 0; c < 3; ++c)
+    glVertexAttribPointer(kInstanceNormalLocation + c, 3, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(base + offsetof(InstanceData, normal) +
+                                                  size_t(c) * 3 * sizeof(float)));
   return gm;
 }
 
@@ -616,7 +579,7 @@ void GlRenderer::Impl::drawMeshes(const FrameView& view) {
   const size_t opaqueCount = size_t(blended - drawOrder.begin());
   batches.clear();
   instances.clear();
-  batchItems(drawOrder.data(), opaqueCount, Grouping::Anywhere, false, batches, instances);
+  batchItems(drawOrder.data(), opaqueCount, true, false, batches, instances);
   batchBlended(drawOrder.data() + opaqueCount, drawOrder.size() - opaqueCount, view.viewProj);
   uploadInstances(instanceVbo, instanceRoom, instances);
 
@@ -671,14 +634,7 @@ void GlRenderer::Impl::drawMeshes(const FrameView& view) {
       glFrontFace(it.mirrored ? GL_CCW : GL_CW);
     }
     GpuMesh& gm = bindBatch(batch, instanceVbo);
-    if (batch.count > 1) {
-      glDrawElementsInstanced(GL_TRIANGLES, gm.count, GL_UNSIGNED_INT, nullptr,
-                              GLsizei(batch.count));
-    } else {
-      glUniformMatrix4fv(p.model, 1, GL_FALSE, &it.model[0][0]);
-      glUniformMatrix3fv(p.normalMatrix, 1, GL_FALSE, &it.normal[0][0]);
-      glDrawElements(GL_TRIANGLES, gm.count, GL_UNSIGNED_INT, nullptr);
-    }
+    glDrawElementsInstanced(GL_TRIANGLES, gm.count, GL_UNSIGNED_INT, nullptr, GLsizei(batch.count));
     ++stats.drawCalls;
     stats.meshesDrawn += int(batch.count);
     stats.triangles += gm.count / 3 * int(batch.count);

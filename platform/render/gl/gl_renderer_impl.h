@@ -119,7 +119,7 @@ struct GlRenderer::Impl {
   struct Batch {
     uint32_t item;  // the first of them in drawing order: where the draw stands
     uint32_t firstInstance, count;
-    Program* program;  // the item's, or its instanced variant (null in the shadow pass)
+    Program* program;  // the items' (unused in the shadow pass)
   };
   // The programs a material's meshes use, by variant, for the frame's shading path.
   struct MaterialPrograms {
@@ -127,8 +127,8 @@ struct GlRenderer::Impl {
     uint64_t version = 0;
     uint32_t path = ~0u;
     std::string shader;
-    Program* variants[8] = {};
-    bool made[8] = {};
+    Program* variants[4] = {};
+    bool made[4] = {};
   };
   // What the scene's draws share in one frame.
   struct FrameView {
@@ -224,8 +224,11 @@ struct GlRenderer::Impl {
   // `instanced`: the variant that takes its model and normal matrices per instance.
   Program* program(Kind kind, const Material* material, const Program** built = nullptr,
                    bool large = false, bool shadowed = true, bool instanced = false);
-  // program() for a mesh, kept per material until it or the frame's shading path changes.
-  Program* meshProgram(Material& material, bool large, bool shadowed, bool instanced);
+  // program() for a mesh (its instanced variant: every mesh draw is instanced, so each
+  // material has one program to draw with), kept per material until it or the frame's shading
+  // path changes.
+  Program* meshProgram(Material& material, bool large, bool shadowed);
+  Program* shadowProgram() { return program(Kind::Shadow, nullptr, nullptr, false, true, true); }
   // Compiles (or loads) the program of `key` and keeps it; program() on a miss.
   Program* buildProgram(Kind kind, const ShaderSource* effect, std::string key,
                         const std::string& defines, const Program** built);
@@ -247,14 +250,13 @@ struct GlRenderer::Impl {
   void unshadowedFirst(const mat4& lightViewProj, float halfWidth);
   void drawMeshes(const FrameView& view);
   // Groups the items of `order` (indices into items, in drawing order) into batches: items of
-  // one mesh and material (the shadow pass: one mesh) anywhere in it share a draw, or only runs
-  // of neighbours do, or none.
-  enum class Grouping { None, Neighbours, Anywhere };
-  void batchItems(const uint32_t* order, size_t count, Grouping grouping, bool shadowPass,
+  // one mesh and material (the shadow pass: one mesh) anywhere in it share a draw, or (not
+  // `anywhere`) only runs of neighbours do.
+  void batchItems(const uint32_t* order, size_t count, bool anywhere, bool shadowPass,
                   std::vector<Batch>& out, std::vector<InstanceData>& data);
   void batchBlended(const uint32_t* order, size_t count, const mat4& viewProj);
   void uploadInstances(GLuint& vbo, size_t& room, const std::vector<InstanceData>& data);
-  // Binds the batch's mesh and, for several instances, points its VAO at their data.
+  // Binds the batch's mesh and points its VAO at the instances' data.
   GpuMesh& bindBatch(const Batch& b, GLuint vbo);
   void drawParticles(Scene& scene, const Camera& cam, const mat4& viewProj);
   void buildUi(Engine& engine, Scene& scene);

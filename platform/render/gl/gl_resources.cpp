@@ -325,8 +325,7 @@ Program* GlRenderer::Impl::buildProgram(Kind kind, const ShaderSource* effect, s
   return kind == Kind::Effect ? program(Kind::Ui, nullptr) : nullptr;
 }
 
-Program* GlRenderer::Impl::meshProgram(Material& material, bool large, bool shadowed,
-                                       bool instanced) {
+Program* GlRenderer::Impl::meshProgram(Material& material, bool large, bool shadowed) {
   const uint32_t path = (lightShading ? 1u : 0u) | (frameFog ? 2u : 0u) | (frameShadows ? 4u : 0u);
   const uint32_t slot = material.id().index;
   if (slot >= materialPrograms.size())
@@ -340,14 +339,12 @@ Program* GlRenderer::Impl::meshProgram(Material& material, bool large, bool shad
     c.shader = material.shader;
     std::fill(std::begin(c.made), std::end(c.made), false);
   }
-  const int v = (large ? 1 : 0) | (shadowed ? 2 : 0) | (instanced ? 4 : 0);
+  const int v = (large ? 1 : 0) | (shadowed ? 2 : 0);
   if (!c.made[v]) {
-    c.variants[v] = program(Kind::Standard, &material, nullptr, large, shadowed, instanced);
+    c.variants[v] = program(Kind::Standard, &material, nullptr, large, shadowed, true);
     c.made[v] = true;
-    // Its instanced twin too, now: copies that come into view together in play then find it made.
-    if (!instanced) meshProgram(material, large, shadowed, true);
   }
-  return materialPrograms[slot].variants[v];
+  return c.variants[v];
 }
 
 // Linked programs kept in the cache folder where the driver hands them out (GLES 3.0 and
