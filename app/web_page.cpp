@@ -34,6 +34,8 @@ glm::ivec2 fitCanvas(int aspectWidth, int aspectHeight) {
           std::max(1, static_cast<int>(aspectHeight * scale))};
 }
 
+int autoSamples() { return emscripten_get_device_pixel_ratio() > 2 ? 0 : 4; }
+
 void startPage(Engine& engine, std::function<void(bool hidden)> setHidden) {
   g_setHidden = std::move(setHidden);
   // SDL listens for visibility too; this replaces its listener, which could only queue an event

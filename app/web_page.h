@@ -15,6 +15,11 @@ namespace tr::web {
 // The largest size in CSS pixels with the game's aspect that fits the browser window.
 glm::ivec2 fitCanvas(int aspectWidth, int aspectHeight);
 
+// Samples per pixel the canvas asks for when the player has not chosen ("Multisampling" -1):
+// none above a device pixel ratio of 2, where the canvas has millions of pixels and 4x costs a
+// phone more than its edges gain; else 4.
+int autoSamples();
+
 // Hooks the page up: `setHidden` runs at once when the page is hidden or shown (the browser
 // sends no frames while hidden); sound resumes on the first touch, click or key, as browsers
 // start audio only after a gesture; each settings write is copied to IndexedDB.

@@ -18,6 +18,7 @@
 #include "app/draw_counts.h"
 #include "app/frame_pacer.h"
 #include "app/start_phases.h"
+#include "game/options.h"
 #include "game/stored_progress.h"
 #include "platform/audio/openal/openal_audio.h"
 #include "platform/core/camera.h"
@@ -405,14 +406,16 @@ int runWindow(Engine& engine, const WindowOptions& options) {
   };
 #if defined(__EMSCRIPTEN__)
   // The page has one canvas, and WebGL takes its antialiasing when the context is made (and
-  // hides the renderer's name): one context, smoothed unless the setting says otherwise. A
-  // second window and context, as below, would take the canvas from the first.
-  const int webSamples = std::clamp(asked < 0 ? 4 : asked, 0, 16);
+  // hides the renderer's name): one context, smoothed as the device suits unless the setting
+  // says otherwise. A second window and context, as below, would take the canvas from the first.
+  options::setAutomaticSmoothing(web::autoSamples() > 0);
+  const int webSamples = std::clamp(asked < 0 ? web::autoSamples() : asked, 0, 16);
   if (!open(webSamples >= 2 ? webSamples : 0) && webSamples >= 2) open(0);
 #else
   if (open(0)) {
     const std::string rendererName = glRendererName();
     const bool software = isSoftwareRasteriser(rendererName);
+    options::setAutomaticSmoothing(!software);
     int samples = std::clamp(asked < 0 ? (software ? 0 : 4) : asked, 0, 16);
     if (samples < 2) samples = 0;
     if (software)  // the renderer takes its lighter shading path by itself
