@@ -27,6 +27,7 @@
 
 #include "platform/core/math.h"
 #include "platform/core/object.h"
+#include "platform/core/scene_system.h"
 #include "platform/core/transform.h"
 #include "platform/physics/mass_properties.h"
 
@@ -94,6 +95,18 @@ struct HullRecipe {
 };
 using HullKey = std::tuple<uint64_t, uint64_t, float, float, float>;  // mesh, version, scale
 using HullCache = std::map<HullKey, HullRecipe>;
+
+// The hulls outlive the scene: meshes stay in the engine's store across level loads, so the
+// next level finds its templates' hulls made. Those of meshes gone are dropped at each load.
+class HullStore final : public EngineService {
+ public:
+  explicit HullStore(Engine&) {}
+  HullCache& hulls() { return hulls_; }
+  void sceneLoaded() override;
+
+ private:
+  HullCache hulls_;
+};
 
 // A collider's built shape, in the collider object's frame with its world scale applied.
 struct ColliderShape {
@@ -285,7 +298,7 @@ class PhysicsBridge {
   std::vector<WheelCollider*> wheels_;
   std::vector<HingeJoint*> joints_;
   std::vector<MassPart> massParts_;  // rebuildBody's, kept to reuse its storage
-  HullCache hulls_;
+  HullCache& hulls_;                 // the engine's HullStore
   bool jointsDirty_ = false;
   bool aabbsStale_ = false;
   uint32_t nextSerial_ = 0;
