@@ -281,6 +281,10 @@ class EffectsGallery final : public Behaviour<EffectsGallery> {
       }
     }
     dragRow_ = -1;
+    // The press that opened the view (a tap on the grid, whose release may come in the same
+    // frame as its press) is over the view's tracks now: it must not also move one.
+    const Input& in = input();
+    openingPress_ = in.pointerDown() || in.pointerHeld() || in.pointerUp();
   }
 
   void showGrid() {
@@ -344,6 +348,11 @@ class EffectsGallery final : public Behaviour<EffectsGallery> {
   // A press on a segment takes hold of its row; while held, the pointer's x sets the value.
   void drag(Input& in) {
     const View& v = views[selected_];
+    if (openingPress_) {
+      // Let go of only once it is released; a later press drags as any other.
+      if (!in.pointerHeld() || in.pointerUp()) openingPress_ = false;
+      return;
+    }
     if (in.pointerDown()) {
       dragRow_ = -1;
       for (size_t r = 0; r < v.info->fields.size() && r < kMaxRows; ++r)
@@ -421,6 +430,7 @@ class EffectsGallery final : public Behaviour<EffectsGallery> {
   GalleryPicture picture_ = GalleryPicture::Scene;
   int dragRow_ = -1;
   size_t dragSegment_ = 0;
+  bool openingPress_ = false;  // the pointer's press is the one that opened the view
 };
 
 Button* button(Scene& s, const std::string& name, Transform* parent, vec2 pos, vec2 size,

@@ -188,6 +188,7 @@ void addFinishPanel(Scene& s, GameManager& gm, Transform* ui) {
   // The multiplier label and its growing, fading copy, with the zone tone.
   gm.TxtXx = uiText(s, "Multiplier", ui, {540, 1560}, {500, 160}, 130, "");
   gm.TxtXx->color = {1, 0.85f, 0.2f, 1};
+  kit::anchor(*gm.TxtXx, kit::kTop);  // under the top bar, over the zones
   auto* tone = gm.TxtXx->gameObject().addComponent<AudioSource>();
   tone->clip = &kit::clip(s, "Zone Tone", [](AudioClip& c) {
     synthTone(c, Tone{.frequency = noteHz(72),
@@ -204,6 +205,7 @@ void addFinishPanel(Scene& s, GameManager& gm, Transform* ui) {
   // The dimming stops below the top bar: the balance stays bright while the coins fly to it.
   GameObject* panel = uiObject(s, "Finish Panel", ui, {540, 880}, {1080, 1760});
   panel->addComponent<Image>()->color = {0.03f, 0.05f, 0.12f, 0.72f};
+  kit::anchor(*panel, {0.5f, 0.5f}, kit::Stretch::Both);  // the card stays in the middle
   Transform* p = &panel->transform();
   uiImage(s, "Finish Card", p, {0, 100}, {900, 1180}, {0.12f, 0.18f, 0.35f, 0.96f}, &rounded);
   // The heading: the top bar's level label comes to rest above "Complete!" (FinishHeading).
@@ -280,7 +282,7 @@ void addFinishPanel(Scene& s, GameManager& gm, Transform* ui) {
   gm.BtnGetReward->onClick.push_back([manager] {
     if (manager) manager->OnGetRewardXClick();
   });
-  gm.BtnNothanks = uiButton(s, "No Thanks", p, {0, -390}, {420, 110}, {0.4f, 0.4f, 0.45f, 1},
+  gm.BtnNothanks = uiButton(s, "No Thanks", p, {0, -390}, {420, 136}, {0.4f, 0.4f, 0.45f, 1},
                             &rounded, "No Thanks");
   gm.BtnNothanks->onClick.push_back([manager] {
     if (manager) manager->OnNoThanksClick();
@@ -297,6 +299,7 @@ void addFinishPanel(Scene& s, GameManager& gm, Transform* ui) {
     auto* pouchImage = pouch->addComponent<Image>();
     pouchImage->sprite = &coin;
     pouchImage->raycastTarget = false;
+    kit::anchor(*pouch, kit::kTopRight);
     gm.CoinPauch = pouch->transform();
     gm.CoinTarget = pouch->transform();
   }

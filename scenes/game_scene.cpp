@@ -231,6 +231,7 @@ GameObject* addCameraAndLight(Scene& s) {
   cam->tag = "MainCamera";
   auto* camera = cam->addComponent<Camera>();
   camera->fieldOfView = 62;
+  camera->keepWidthBelowAspect = 9.f / 16;  // taller phones see the same width of track, and more
   camera->clearColor = {0.55f, 0.78f, 0.95f, 1};
   cam->addComponent<AudioListener>();
   cam->transform().setPosition({0, 6.2f, -4.4f});
@@ -262,6 +263,10 @@ Course addCourse(Scene& s, GameManager& gm) {
   formation.ObstacleContainer = container->transform();
   formation.XPosOffset = {kLaneX[0], kLaneX[1], kLaneX[2]};
   formation.PrefabObstacles = buildObstacleTemplates(s);
+  if (auto* head = s.engine().findService<LoadingHeadStart>()) {
+    formation.BarStart = head->part;
+    head->part = 0;
+  }
   LayoutTable table = parseLayoutTable(embeddedLayoutTable());
   for (const std::string& e : table.errors) s.engine().log().write(e);
   formation.Pos = std::move(table.layouts);

@@ -21,6 +21,7 @@ namespace tr {
 void PausePanel::awake() {
   options::apply(engine());
   showSwitches();
+  if (BtnQuit && !engine().canQuit()) BtnQuit->gameObject().setActive(false);
 }
 
 void PausePanel::start() {
@@ -114,6 +115,9 @@ constexpr vec4 kCard{0.12f, 0.18f, 0.35f, 0.97f};
 constexpr vec4 kGreen{0.2f, 0.75f, 0.35f, 1};
 constexpr vec4 kGrey{0.4f, 0.4f, 0.45f, 1};
 constexpr vec4 kRed{0.85f, 0.3f, 0.25f, 1};
+// The least height of what a finger presses: 136 reference pixels are 45 CSS pixels on a
+// 360-wide phone, over the 44 a touch target needs.
+constexpr float kTouchHeight = 136;
 
 template <class F>
 void bind(Button* b, const Ref<PausePanel>& panel, F f) {
@@ -140,8 +144,10 @@ PausePanel& addPausePanel(Scene& s, Image* cover) {
   Ref<PausePanel> ref(pp);
 
   // The top bar's pause button, at its left end; the back action presses it too.
-  pp.BtnPause = uiButton(s, "Pause Button", ui, {90, 1840}, {112, 112}, {0.05f, 0.1f, 0.2f, 0.55f},
+  // 140 reference pixels are 47 CSS pixels on a 360-wide phone: a finger's target, at least 44.
+  pp.BtnPause = uiButton(s, "Pause Button", ui, {96, 1840}, {140, 140}, {0.05f, 0.1f, 0.2f, 0.55f},
                          &rounded, "");
+  kit::anchor(*pp.BtnPause, kit::kTopLeft);
   pp.BtnPause->back = true;
   for (float x : {-17.f, 17.f})
     uiImage(s, "Pause Bar", &pp.BtnPause->transform(), {x, 0}, {20, 56}, vec4(1), &rounded);
@@ -151,6 +157,7 @@ PausePanel& addPausePanel(Scene& s, Image* cover) {
   // The panel: a backdrop that takes every press, and the card.
   GameObject* panel = uiObject(s, "Pause Panel", ui, {540, 960}, {1080, 1920});
   panel->addComponent<Image>()->color = kBackdrop;
+  kit::anchor(*panel, {0.5f, 0.5f}, kit::Stretch::Both);
   Transform* p = &panel->transform();
   uiImage(s, "Pause Card", p, {0, 0}, {860, 1460}, kCard, &rounded);
   uiText(s, "Pause Title", p, {0, 610}, {800, 130}, 96, "Paused");
@@ -171,7 +178,7 @@ PausePanel& addPausePanel(Scene& s, Image* cover) {
                   Row{options::kVibration, "Vibration", nullptr},
                   Row{options::kSmoothEdges, "Smooth Edges", "from the next start"}}) {
     std::string name(row.label);
-    GameObject* go = uiObject(s, name + " Switch", p, {0, y}, {700, 130});
+    GameObject* go = uiObject(s, name + " Switch", p, {0, y}, {700, kTouchHeight});
     auto* back = go->addComponent<Image>();
     back->sprite = &rounded;
     back->color = {1, 1, 1, 0.08f};
@@ -202,14 +209,15 @@ PausePanel& addPausePanel(Scene& s, Image* cover) {
     y -= 150;
   }
 
-  pp.BtnReset =
-      uiButton(s, "Reset Progress", p, {0, -420}, {620, 130}, kRed, &rounded, "Reset Progress");
+  pp.BtnReset = uiButton(s, "Reset Progress", p, {0, -420}, {620, kTouchHeight}, kRed, &rounded,
+                         "Reset Progress");
   bind(pp.BtnReset.get(), ref, [](PausePanel& x) { x.AskReset(); });
-  pp.BtnQuit = uiButton(s, "Quit", p, {0, -570}, {420, 120}, kGrey, &rounded, "Quit");
+  pp.BtnQuit = uiButton(s, "Quit", p, {0, -570}, {420, kTouchHeight}, kGrey, &rounded, "Quit");
   bind(pp.BtnQuit.get(), ref, [](PausePanel& x) { x.Quit(); });
 
   // The confirmation: over the panel, with its own backdrop; back cancels.
   GameObject* confirm = uiObject(s, "Reset Confirmation", p, {0, 0}, {1080, 1920});
+  kit::anchor(*confirm, {0.5f, 0.5f}, kit::Stretch::Both);
   confirm->addComponent<Image>()->color = {0, 0, 0, 0.5f};
   Transform* c = &confirm->transform();
   uiImage(s, "Reset Card", c, {0, 0}, {900, 660}, kCard, &rounded);
@@ -217,10 +225,10 @@ PausePanel& addPausePanel(Scene& s, Image* cover) {
   uiText(s, "Reset Detail", c, {0, 95}, {860, 64}, 40, "Level, coins and object start over.");
   uiText(s, "Reset Detail 2", c, {0, 35}, {860, 64}, 40, "The switches stay as they are.");
   pp.BtnConfirmReset =
-      uiButton(s, "Confirm Reset", c, {-175, -160}, {320, 130}, kRed, &rounded, "Reset");
+      uiButton(s, "Confirm Reset", c, {-175, -160}, {320, kTouchHeight}, kRed, &rounded, "Reset");
   bind(pp.BtnConfirmReset.get(), ref, [](PausePanel& x) { x.ConfirmReset(); });
   pp.BtnCancelReset =
-      uiButton(s, "Cancel Reset", c, {175, -160}, {320, 130}, kGrey, &rounded, "Cancel");
+      uiButton(s, "Cancel Reset", c, {175, -160}, {320, kTouchHeight}, kGrey, &rounded, "Cancel");
   pp.BtnCancelReset->back = true;
   bind(pp.BtnCancelReset.get(), ref, [](PausePanel& x) { x.CancelReset(); });
 

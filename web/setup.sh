@@ -6,8 +6,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
 
-# python3-fonttools cuts the page's fonts down (web/subset-fonts.py).
-packages=(emscripten chromium nodejs dpkg-dev python3-fonttools)
+# python3-fonttools cuts the page's fonts down (web/subset-fonts.py); brotli makes the site's
+# .br copies (web/make-site.py).
+packages=(emscripten chromium nodejs dpkg-dev python3-fonttools brotli)
 missing=()
 for p in "${packages[@]}"; do
   # node may come from elsewhere than Debian (as on these machines); then it is there already.

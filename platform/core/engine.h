@@ -101,6 +101,10 @@ class Engine {
   // Asks the runner to end the program after this frame (a menu's quit).
   void requestQuit() { quitRequested_ = true; }
   bool quitRequested() const { return quitRequested_; }
+  // False where the program cannot end itself (a browser page is left by the browser): menus
+  // then offer no quit.
+  bool canQuit() const { return canQuit_; }
+  void setCanQuit(bool can) { canQuit_ = can; }
 
   // Engine-lifetime services, made on first use (T constructible from Engine&), or installed.
   template <class T>
@@ -165,6 +169,7 @@ class Engine {
   bool paused_ = false;
   bool gamePaused_ = false;
   bool quitRequested_ = false;
+  bool canQuit_ = true;
   bool frameBegun_ = false;
 };
 

@@ -166,6 +166,43 @@ TEST_F(Gallery, ATapOpensAnEffectAndDraggingItsTrackChangesTheMaterial) {
   EXPECT_TRUE(shown("Grid"));
 }
 
+// A click that opens an effect lands where its view has tracks; whether its release comes in the
+// press's frame (a quick click) or later, it opens the view and moves none of them.
+TEST_F(Gallery, TheClickThatOpensAnEffectMovesNoneOfItsFields) {
+  load();
+  auto values = [&](const char* effect) {
+    const EffectInfo& info = *findEffect(effect);
+    EffectDriver& driver = *any(std::string(effect) + " Large")->getComponent<EffectDriver>();
+    std::vector<FieldValue> out;
+    for (const EffectField& f : info.fields) {
+      FieldValue v(0);
+      info.get(driver, f.name, v);
+      out.push_back(v);
+    }
+    return out;
+  };
+  for (const char* effect : {"Pinch_Custom", "RoarDistortion_Custom"})
+    for (bool quick : {true, false}) {
+      SCOPED_TRACE(std::string(effect) + (quick ? ", quick click" : ", slow click"));
+      key(Key::G);
+      const std::vector<FieldValue> before = values(effect);
+      const vec2 at = centreOf(effect);
+      engine.input().pointerPressed(at);
+      if (!quick) engine.runFrame(1.f / 60.f);
+      engine.input().pointerReleased(at);
+      engine.runFrames(2);
+      ASSERT_TRUE(shown(std::string(effect) + " Large"));
+      EXPECT_EQ(values(effect), before);
+    }
+  // The next press on a track drags it as before: X, 0 to 1, to the track's right end.
+  GameObject* row = any("Field 0");
+  const UIRect* track = row->transform().children()[2]->gameObject().getComponent<UIRect>();
+  vec2 lo, hi;
+  track->screenRect(lo, hi);
+  tap({hi.x - 0.5f, (lo.y + hi.y) / 2});
+  EXPECT_NEAR(values("RoarDistortion_Custom")[0].x, 1.f, 0.01f);
+}
+
 TEST_F(Gallery, PauseStopsTimeAndAStepRunsOneFrameOfIt) {
   load();
   key(Key::Enter);

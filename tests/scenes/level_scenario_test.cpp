@@ -323,6 +323,28 @@ TEST_F(LevelScenario, OneAmountLabelPerPairRun) {
   EXPECT_GT(copies, 0) << "no pair run in these levels";
 }
 
+// The layouts' codes 1 to 4 raise the energy and 5 to 8 lower it, each by more than the code
+// before (one chevron more on the gate); a gate's name and label carry the amount it applies.
+TEST_F(LevelScenario, EnergyGateCodesGiveGrowingAmountsAsLabelled) {
+  loadLevel();
+  float previous = 0;
+  for (size_t code = 1; code <= 8; ++code) {
+    SCOPED_TRACE("code " + std::to_string(code));
+    GameObject* gate = ObstacleFormation::Instance->PrefabObstacles.at(code).get();
+    ASSERT_TRUE(gate && gate->getComponent<ObstacleManager>());
+    const bool up = code <= 4;
+    const float amount = gate->getComponent<ObstacleManager>()->effectvalue;
+    EXPECT_TRUE(gate->compareTag(up ? "Obstacle 1" : "Obstacle 2"));
+    EXPECT_EQ(amount > 0, up) << amount;
+    const long percent = std::lround(std::fabs(amount) * 100);
+    EXPECT_EQ(gate->name, (up ? "Energy Up " : "Energy Down ") + std::to_string(percent));
+    if (code != 1 && code != 5) {
+      EXPECT_GT(std::fabs(amount), std::fabs(previous)) << "gives more than the code before";
+    }
+    previous = amount;
+  }
+}
+
 // The loss flash lights the span of the bar that the loss took, not the part that is kept.
 TEST_F(LevelScenario, EnergyLossFlashesThePartThatIsLost) {
   loadLevel();
@@ -351,7 +373,7 @@ TEST_F(LevelScenario, EnergyLossFlashesThePartThatIsLost) {
 // Steered to either end of its range, the runner and the object it carries are wholly on the
 // screen, on the tests' screen and on a narrower, taller phone.
 TEST_F(LevelScenario, RunnerStaysInViewAtTheTracksEdge) {
-  for (vec2 screen : {vec2(540, 960), vec2(540, 1200)}) {
+  for (vec2 screen : {vec2(540, 960), vec2(540, 1200), vec2(360, 780), vec2(1280, 720)}) {
     engine.setScreenSize(screen);
     for (float side : {-1.f, 1.f}) {
       SCOPED_TRACE(testing::Message() << screen.x << "x" << screen.y << " side " << side);
@@ -383,6 +405,27 @@ TEST_F(LevelScenario, RunnerStaysInViewAtTheTracksEdge) {
       EXPECT_LE(hi.y, screen.y);
     }
   }
+}
+
+// The page fills the first part of the loading bar with its downloads; the first course fills
+// the rest of the same bar, never going back; the next level's bar starts empty.
+TEST_F(LevelScenario, APageHeadStartAndTheCourseFillOneLoadingBar) {
+  engine.installService(std::make_unique<LoadingHeadStart>(0.7f));
+  engine.loadScene(0);
+  engine.runFrame(kFrame);
+  Image& bar = *gm().LoadingSlider;
+  float last = bar.fillAmount;
+  EXPECT_GE(last, 0.7f);
+  for (int i = 0; i < 600 && gm().LoadingPanel->gameObject().activeInHierarchy(); ++i) {
+    engine.runFrame(kFrame);
+    if (!gm().LoadingSlider) break;
+    EXPECT_GE(bar.fillAmount, last);
+    last = bar.fillAmount;
+  }
+  EXPECT_GE(last, 0.99f) << "full when the course is built";
+  engine.loadScene(0);
+  engine.runFrames(3, kFrame);
+  EXPECT_LT(gm().LoadingSlider->fillAmount, 0.2f) << "a later level starts from empty";
 }
 
 // Parts come off on hard impacts, drawn at random: several levels of every kind, at low, middle

@@ -287,5 +287,17 @@ TEST_F(PausePanelTest, QuitAndLeavingTheForeground) {
   EXPECT_TRUE(engine.quitRequested());
 }
 
+// A page cannot close itself: there the panel offers no quit, and nothing else goes.
+TEST_F(PausePanelTest, NoQuitWhereTheProgramCannotEndItself) {
+  engine.setCanQuit(false);
+  load();
+  back();
+  ASSERT_TRUE(panel().isOpen());
+  EXPECT_FALSE(panel().BtnQuit->gameObject().activeInHierarchy());
+  EXPECT_TRUE(panel().BtnResume->gameObject().activeInHierarchy());
+  press(*panel().BtnResume);
+  EXPECT_FALSE(panel().isOpen());
+}
+
 }  // namespace
 }  // namespace tr

@@ -5,6 +5,14 @@
 #include "platform/core/settings.h"
 #include "throwables/retro_tv_behaviour.h"
 
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/core/random.h"
+#include "tests/support/temp_dir.h"
 #include "tests/throwables/throwable_fixture.h"
 
 namespace tr::test {
@@ -400,6 +408,34 @@ TEST_F(RetroTV, RandomDrawsComeInTheOrderOfTheStep) {
     }
   EXPECT_TRUE(found);
   EXPECT_NEAR(body->velocity().x, pushX, 1e-5);
+}
+
+// Each loose piece gets an impulse of twice a draw in -2..2 per axis, drawn x, y, z, piece by
+// piece: read back as the physics was given them.
+TEST_F(RetroTV, GlassPiecesFlyOffWithTwiceTheirDrawsOnEachAxis) {
+  TempDir dir{"tr_glass"};
+  const std::string tracePath = (dir / "trace.jsonl").string();
+  ASSERT_TRUE(engine.trace().open(tracePath));
+  const uint64_t seed = 31;
+  engine.random().setSeed(seed);
+  impact(parts[1], 0);
+  ASSERT_TRUE(engine.trace().close());
+
+  std::vector<vec3> given;
+  std::ifstream in(tracePath);
+  for (std::string line; std::getline(in, line);) {
+    const nlohmann::json j = nlohmann::json::parse(line);
+    if (j["ev"] == "impulse" && j["object"] == "Glass Parts" && j["kind"] == "linear")
+      given.push_back({j["v"][0].get<float>(), j["v"][1].get<float>(), j["v"][2].get<float>()});
+  }
+  Random r;
+  r.setSeed(seed);
+  ASSERT_EQ(given.size(), 7u) << "pieces 0 to 6 at the first step";
+  for (size_t i = 0; i < given.size(); ++i) {
+    const float x = r.range(-2.f, 2.f), y = r.range(-2.f, 2.f), z = r.range(-2.f, 2.f);
+    EXPECT_LT(glm::length(given[i] - 2.f * vec3(x, y, z)), 1e-4f)
+        << "glass piece " << i << ": twice its three draws";
+  }
 }
 
 TEST_F(RetroTV, RestDetectionBetweenTwoTenthsAndHalfAUnitPerSecond) {
