@@ -476,6 +476,7 @@ int run(int argc, char** argv) {
   window.keepAlive = kept;
   window.frames = frames.value_or(screenshot.empty() ? 0 : 1);
   window.screenshot = screenshot;
+  window.drawCounts = verbose;
   if (*sandbox) window.title = "Throwrun sandbox";
   if (*effects) window.title = "Throwrun effects";
   if (!windowSize.empty()) window.size = tr::parseWindowSize(windowSize);

@@ -60,6 +60,8 @@ glm::ivec2 screenArea() {
   return {std::max(1, w), std::max(1, h)};
 }
 
+int autoSamples() { return emscripten_get_device_pixel_ratio() > 2 ? 0 : 4; }
+
 void startPage(Engine& engine, std::function<void(bool hidden)> setHidden) {
   g_setHidden = std::move(setHidden);
   startPageLayout(engine);

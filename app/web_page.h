@@ -17,6 +17,11 @@ namespace tr::web {
 // says how far from square it may be).
 glm::ivec2 screenArea();
 
+// Samples per pixel the canvas asks for when the player has not chosen ("Multisampling" -1):
+// none above a device pixel ratio of 2, where the canvas has millions of pixels and 4x costs a
+// phone more than its edges gain; else 4.
+int autoSamples();
+
 // Hooks the page up: `setHidden` runs at once when the page is hidden or shown (the browser
 // sends no frames while hidden), and when the page covers the game (a phone held sideways, the
 // game taken over by another tab); sound resumes on the first touch, click or key, as browsers

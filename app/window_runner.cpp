@@ -15,10 +15,12 @@
 #include <vector>
 
 #include "app/app_icon.h"
+#include "app/draw_counts.h"
 #include "app/replay.h"
 #include "app/start_phases.h"
 #include "app/stop_signals.h"
 #include "app/tick_scheduler.h"
+#include "game/options.h"
 #include "game/stored_progress.h"
 #include "platform/audio/openal/openal_audio.h"
 #include "platform/core/camera.h"
@@ -128,12 +130,15 @@ struct WindowLoop {
   int frames = 0;  // drawn
   int ticks = 0;   // run
   int exitCode = 0;
-  std::future<bool> screenshot;  // the offscreen run's picture being written
-  bool browserBack = false;      // the page's back action, until a tick has taken it in
+  std::future<bool> screenshot;        // the offscreen run's picture being written
+  std::unique_ptr<DrawCounts> counts;  // with WindowOptions::drawCounts
+  bool browserBack = false;            // the page's back action, until a tick has taken it in
   bool replayOffered = false;
 
   WindowLoop(Engine& e, const WindowOptions& o)
-      : engine(e), options(o), offscreen(!o.screenshot.empty()) {}
+      : engine(e), options(o), offscreen(!o.screenshot.empty()) {
+    if (o.drawCounts) counts = std::make_unique<DrawCounts>(stderr);
+  }
 
   static double seconds() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
@@ -290,6 +295,7 @@ struct WindowLoop {
     const int w = static_cast<int>(space.drawablePixels.x),
               h = static_cast<int>(space.drawablePixels.y);
     drawer->draw(engine, w, h);
+    if (counts) counts->frame(drawer->lastFrame().draws, drawer->lastFrame().triangles);
     if (frames == 1) start_phases::mark("first frame drawn");
     if (offscreen && (ended || ticks >= std::max(1, options.frames))) {
       // Read now, written while the window closes (runWindow waits for it).
@@ -324,6 +330,7 @@ struct WindowLoop {
   bool tick() {
     if (options.recorder) options.recorder->beforeTick(engine);
     if (options.driver && !options.driver->beforeFrame(engine)) return false;
+    if (counts && (ticks == 0 || engine.sceneLoadPending())) counts->sceneLoaded();
     engine.runFrame(kTickSeconds);
     if (ticks == 0) start_phases::mark("first frame run");
     if (options.driver) options.driver->afterFrame(engine);
@@ -373,6 +380,7 @@ struct WindowLoop {
 
   // After the last step.
   void finish() {
+    if (counts) counts->finish();
     rememberWindow();
     engine.settings().save();
   }
@@ -532,14 +540,16 @@ int runWindow(Engine& engine, const WindowOptions& options) {
   };
 #if defined(__EMSCRIPTEN__)
   // The page has one canvas, and WebGL takes its antialiasing when the context is made (and
-  // hides the renderer's name): one context, smoothed unless the setting says otherwise. A
-  // second window and context, as below, would take the canvas from the first.
-  const int webSamples = std::clamp(asked < 0 ? 4 : asked, 0, 16);
+  // hides the renderer's name): one context, smoothed as the device suits unless the setting
+  // says otherwise. A second window and context, as below, would take the canvas from the first.
+  options::setAutomaticSmoothing(web::autoSamples() > 0);
+  const int webSamples = std::clamp(asked < 0 ? web::autoSamples() : asked, 0, 16);
   if (!open(webSamples >= 2 ? webSamples : 0) && webSamples >= 2) open(0);
 #else
   if (open(0)) {
     const std::string rendererName = glRendererName();
     const bool software = isSoftwareRasteriser(rendererName);
+    options::setAutomaticSmoothing(!software);
     int samples = std::clamp(asked < 0 ? (software ? 0 : 4) : asked, 0, 16);
     if (samples < 2) samples = 0;
     if (software)  // the renderer takes its lighter shading path by itself

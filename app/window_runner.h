@@ -35,6 +35,7 @@ struct WindowOptions {
   int frames = 0;                  // stop after this many ticks; 0: until the player quits
   std::string screenshot;          // offscreen: save a PNG here after `frames` frames, then exit
   std::function<void(Engine&)> afterFrame;  // watches each tick's outcome (the level trace)
+  bool drawCounts = false;  // a line per level on standard error: draws and triangles per frame
   // Feeds each tick's input (the autoplayer, a replay) around it; its false ends the run.
   SimDriver* driver = nullptr;
   ReplayRecorder* recorder = nullptr;  // takes the run down as it plays

@@ -88,6 +88,7 @@ void addZones(Scene& s, const GameSceneAnchors& anchors) {
         kit::drawn(s, name, base, slab, kit::material(s, "Zone " + name, vec4(1), &face),
                    {0, 0.03f, zoneStart(n) + depth * 0.5f});
     zone->tag = "Xx";
+    zone->getComponent<MeshRenderer>()->isStatic = true;
     // Tall, so a bounce over the zone counts as entering it.
     auto* trigger = zone->addComponent<BoxCollider>();
     trigger->trigger = true;
@@ -113,6 +114,9 @@ void addPassedScenery(Scene& s, GameManager& gm) {
       volume->trigger = true;
       volume->size = {0.6f, 1.2f, 0.6f};
       GameObject* board = kit::drawn(s, "Track Sign", nullptr, sign, signLook, {x, 1.3f, z});
+      // Still until cleared (which combines the rest again): drawn with the track.
+      p->getComponent<MeshRenderer>()->isStatic = true;
+      board->getComponent<MeshRenderer>()->isStatic = true;
       p->addComponent<Destroyer>()->ObjList = {board};
     }
   }
@@ -142,6 +146,7 @@ void addDentableProps(Scene& s, const GameSceneAnchors& anchors) {
   for (float x : {-kRailX, kRailX}) {
     GameObject* rail = kit::drawn(s, "Rail", base, railMesh, railLook,
                                   {x, kRailHeight * 0.5f, (end + kBackstopGap) * 0.5f});
+    rail->getComponent<MeshRenderer>()->isStatic = true;
     auto* fence = rail->addComponent<BoxCollider>();
     fence->size = {0.3f, kRailReach, end + kBackstopGap};
     fence->center = {0, (kRailReach - kRailHeight) * 0.5f, 0};

@@ -23,7 +23,7 @@ class Text;
 class PausePanel final : public Behaviour<PausePanel> {
  public:
   struct Switch {
-    std::string_view key;  // options::kSound, kMusic or kVibration
+    std::string_view key;  // options::kSound, kMusic, kVibration or kSmoothEdges
     Ref<Button> button;
     Ref<Image> track;
     Ref<Image> knob;

@@ -28,6 +28,8 @@
 
 #include "platform/core/math.h"
 #include "platform/core/object.h"
+#include "platform/core/scene_system.h"
+#include "platform/core/transform.h"
 #include "platform/physics/mass_properties.h"
 
 namespace tr {
@@ -95,6 +97,18 @@ struct HullRecipe {
 using HullKey = std::tuple<uint64_t, uint64_t, float, float, float>;  // mesh, version, scale
 using HullCache = std::map<HullKey, HullRecipe>;
 
+// The hulls outlive the scene: meshes stay in the engine's store across level loads, so the
+// next level finds its templates' hulls made. Those of meshes gone are dropped at each load.
+class HullStore final : public EngineService {
+ public:
+  explicit HullStore(Engine&) {}
+  HullCache& hulls() { return hulls_; }
+  void sceneLoaded() override;
+
+ private:
+  HullCache hulls_;
+};
+
 // A collider's built shape, in the collider object's frame with its world scale applied.
 struct ColliderShape {
   HullCache* hulls = nullptr;                 // the world's, given by the bridge before a build
@@ -144,6 +158,10 @@ struct ColliderState {
   vec3 worldPos{0};  // last pose given to a standalone static object
   quat worldRot{1, 0, 0, 0};
   uint64_t seenVersion = 0;
+  // The nearest body up the hierarchy, as found when the hierarchy and the bodies in the world
+  // were last as they are (PhysicsBridge::owner).
+  Rigidbody* ownerBody = nullptr;
+  uint64_t ownerEpoch = 0;
 };
 
 struct BodyState {
@@ -213,6 +231,9 @@ class PhysicsBridge {
   Collider* colliderBySerial(uint32_t serial) const;
   // The nearest body in the world from `t` up the hierarchy.
   static Rigidbody* nearestBody(const Transform& t);
+  // nearestBody of a registered collider, walked again only once a parent or a body in the
+  // world changed (the steps ask it of every collider on a body).
+  static Rigidbody* owner(const Collider& c);
 
   // --- wheels and joints
   void enableWheel(WheelCollider& w);
@@ -312,11 +333,12 @@ class PhysicsBridge {
   std::vector<WheelPush> wheelPushes_;
   std::vector<HingeJoint*> joints_;
   std::vector<MassPart> massParts_;  // rebuildBody's, kept to reuse its storage
-  HullCache hulls_;
+  HullCache& hulls_;                 // the engine's HullStore
   bool jointsDirty_ = false;
   bool aabbsStale_ = false;
   uint32_t nextSerial_ = 0;
   uint64_t steps_ = 0;
+  static inline uint64_t bodiesVersion_ = 0;  // grows when a body joins or leaves a world
 };
 
 // The closest solid collider under a wheel: any layer but "Ignore Raycast", never the wheel's
@@ -341,6 +363,15 @@ namespace tr {
 inline BodyState* PhysicsBridge::state(const Rigidbody& body) { return *body.state_; }
 inline ColliderState* PhysicsBridge::state(const Collider& c) { return *c.state_; }
 inline JointState* PhysicsBridge::state(const HingeJoint& j) { return *j.state_; }
+inline Rigidbody* PhysicsBridge::owner(const Collider& c) {
+  ColliderState& s = *state(c);
+  const uint64_t epoch = Transform::hierarchyVersion() + bodiesVersion_;
+  if (s.ownerEpoch != epoch) {
+    s.ownerBody = nearestBody(c.transform());
+    s.ownerEpoch = epoch;
+  }
+  return s.ownerBody;
+}
 inline BodyState* PhysicsBridge::live(const Rigidbody& body) {
   BodyState* s = *body.state_;
   return s && s->inWorld ? s : nullptr;

@@ -54,15 +54,15 @@ TEST_F(PausePanelDrawing, PanelAndConfirmationCoverTheGame) {
   EXPECT_LT(card.r, 0.25f);
   EXPECT_GT(card.b, 0.25f);
   const float scale = float(kWidth) / 1080.f;
-  const vec4 resume = pixel(int(kWidth / 2 + 200 * scale), int((960 + 350) * scale));
+  const vec4 resume = pixel(int(kWidth / 2 + 200 * scale), int((960 + 430) * scale));
   EXPECT_GT(resume.g, 0.6f);
   EXPECT_LT(resume.r, 0.4f);
   // The music switch is off: its track is grey, the sound switch's green.
   auto trackAt = [&](float rowY) {
     return pixel(int((540 + 245 - 60) * scale), int((960 + rowY) * scale));
   };
-  EXPECT_GT(trackAt(170).g, trackAt(170).r + 0.3f);
-  EXPECT_LT(std::abs(trackAt(20).g - trackAt(20).r), 0.15f);
+  EXPECT_GT(trackAt(250).g, trackAt(250).r + 0.3f);
+  EXPECT_LT(std::abs(trackAt(100).g - trackAt(100).r), 0.15f);
 
   panel.AskReset();
   engine.runFrames(1);

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include <algorithm>
 #include <string>
 #include <string_view>
@@ -150,6 +152,36 @@ TEST_F(PausePanelTest, SwitchesAreStoredAndObeyedAtOnce) {
   EXPECT_EQ(engine.settings().getInt("Vibration", -1), 1);
   Vibration::Vibrate(20);
   EXPECT_EQ(pulses, std::vector<int64_t>{20});
+}
+
+// Smooth edges: unset, the switch shows what the window chose for the device; pressed, it stores
+// a sample count (4 or 0) that the next start's window asks for. A hand-set count of 1 (which
+// smooths nothing) reads as off.
+TEST_F(PausePanelTest, TheSmoothEdgesSwitchStoresASampleCount) {
+  struct Case {
+    bool automatic;
+    std::optional<int> stored;
+    bool shownOn;
+  };
+  for (Case c : {Case{true, std::nullopt, true}, Case{false, std::nullopt, false},
+                 Case{false, 4, true}, Case{true, 0, false}, Case{true, 1, false}}) {
+    SCOPED_TRACE(std::string(c.automatic ? "chosen by the device: on" : "chosen: off") +
+                 ", stored " + (c.stored ? std::to_string(*c.stored) : "nothing"));
+    options::setAutomaticSmoothing(c.automatic);
+    if (c.stored) engine.settings().setInt(options::kSmoothEdges, *c.stored);
+    else engine.settings().deleteKey(options::kSmoothEdges);
+    back();
+    PausePanel::Switch* row = nullptr;
+    for (auto& s : panel().Switches)
+      if (s.key == options::kSmoothEdges) row = &s;
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->state->text(), c.shownOn ? "On" : "Off");
+    press(*row->button);
+    EXPECT_EQ(engine.settings().getInt(options::kSmoothEdges, -1), c.shownOn ? 0 : 4);
+    EXPECT_EQ(row->state->text(), c.shownOn ? "Off" : "On");
+    panel().Resume();
+  }
+  options::setAutomaticSmoothing(false);
 }
 
 // Each switch alone, the others left on: it silences what it names and nothing else.
