@@ -10,7 +10,6 @@
 #include <memory>
 #include <random>
 
-#include "gl_fixture.h"
 #include "platform/render/gl/gl_drawer.h"
 #include "platform/render/gl/png_writer.h"
 #include "platform/render/mesh_builders.h"
@@ -22,6 +21,7 @@
 #include "platform/ui/image.h"
 #include "platform/ui/text.h"
 #include "platform/ui/ui_rect.h"
+#include "tests/support/gl_fixture.h"
 #include "tests/support/temp_dir.h"
 
 namespace tr::test {

@@ -10,7 +10,7 @@
 #include "platform/render/gl/png_writer.h"
 #include "scenes/game_scene.h"
 #include "scenes/pause_panel.h"
-#include "tests/render/gl_fixture.h"
+#include "tests/support/gl_fixture.h"
 
 namespace tr {
 namespace {
