@@ -26,30 +26,16 @@
 #include "platform/ui/image.h"
 #include "platform/ui/ui_rect.h"
 #include "scenes/game_scene.h"
-#include "tests/support/engine_fixture.h"
+#include "tests/support/game_scene_fixture.h"
 
 namespace tr::test {
 namespace {
 
-class LevelScenario : public EngineFixture {
+class LevelScenario : public GameSceneFixture {
  protected:
+  LevelScenario() : GameSceneFixture(11) {}
   uint64_t plays = 0;
 
-  void SetUp() override {
-    engine.setScreenSize({540, 960});
-    engine.random().setSeed(11);
-    ASSERT_EQ(registerGameScene(engine), 0);
-  }
-
-  GameManager& gm() { return *GameManager::Instance; }
-  float runnerZ() { return gm().TheBossPlayer->position().z; }
-
-  // A fresh level with its loading screen gone.
-  void loadLevel() {
-    engine.loadScene(0);
-    engine.runFrame(kFrame);
-    runUntil([&] { return !gm().LoadingPanel->gameObject().activeInHierarchy(); }, 10);
-  }
   // A copy of the formation's template `code` (1 to 4 raise the energy, 5 to 8 lower it) at x, z.
   ObstacleManager* placeGate(int code, float x, float z) {
     const GameObject* proto =

@@ -22,7 +22,7 @@
 #include "platform/ui/text.h"
 #include "scenes/game_scene.h"
 #include "scenes/pause_panel.h"
-#include "tests/support/engine_fixture.h"
+#include "tests/support/game_scene_fixture.h"
 
 namespace tr::test {
 namespace {
@@ -53,15 +53,11 @@ std::vector<std::pair<char32_t, char32_t>> readRanges(const std::string& path) {
   return out;
 }
 
-class ShownText : public EngineFixture {
+class ShownText : public GameSceneFixture {
  protected:
+  ShownText() : GameSceneFixture(3) {}
   std::set<std::pair<std::string, std::string>> shown;  // (object, text)
 
-  void SetUp() override {
-    engine.setScreenSize({540, 960});
-    engine.random().setSeed(3);
-    ASSERT_EQ(registerGameScene(engine), 0);
-  }
   void collect() {
     for (const auto& go : engine.scene()->objects())
       if (go)
@@ -96,8 +92,7 @@ TEST_F(ShownText, EveryCharacterOfTheGamesTextsIsInThePageFont) {
   // The renderer's stand-in for a missing character must itself be there.
   EXPECT_TRUE(kept(U'\uFFFD'));
 
-  engine.loadScene(0);
-  engine.runFrame(kFrame);
+  startLoading();
   collect();
   playLevel(FinishChoice::Reward, 1);
   playLevel(FinishChoice::NoThanks, 2);
