@@ -26,6 +26,7 @@
 #include "platform/ui/image.h"
 #include "platform/ui/ui_rect.h"
 #include "scenes/game_scene.h"
+#include "tests/support/autoplay.h"
 #include "tests/support/game_scene_fixture.h"
 
 namespace tr::test {
@@ -92,15 +93,10 @@ class LevelScenario : public GameSceneFixture {
     Played out;
     out.kind = engine.settings().getInt("Object Type", 1);
     engine.loadScene(0);
-    AutoplayOptions o;
-    o.levels = 1;
-    o.seed = ++plays;
-    o.choice = choice;
-    o.skill = 1;
+    const AutoplayOptions o = autoplayOptions(1, ++plays, choice, 1);
     Autoplayer player(o, nullptr);
     bool forced = false, overTopBar = false, finishSeen = false;
-    for (int f = 0; f < o.frameBound() && player.beforeFrame(engine); ++f) {
-      engine.runFrame(kFrame);
+    autoplay(engine, player, o, [&] {
       if (GameManager* gm = GameManager::Instance.get(); gm && gm->RunEnd && !gm->IsLevelComplete) {
         // After the run the energy panel slides to its dock, never over the top bar.
         vec2 barLo, barHi, lo, hi;
@@ -121,8 +117,7 @@ class LevelScenario : public GameSceneFixture {
         forced = true;
       }
       if (GameManager* gm = GameManager::Instance.get(); gm && each) each(*gm);
-      player.afterFrame(engine);
-    }
+    });
     EXPECT_EQ(player.error(), "");
     EXPECT_EQ(player.finished().size(), 1u) << "the level did not finish";
     EXPECT_TRUE(finishSeen);

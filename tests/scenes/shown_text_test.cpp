@@ -22,6 +22,7 @@
 #include "platform/ui/text.h"
 #include "scenes/game_scene.h"
 #include "scenes/pause_panel.h"
+#include "tests/support/autoplay.h"
 #include "tests/support/game_scene_fixture.h"
 
 namespace tr::test {
@@ -66,17 +67,9 @@ class ShownText : public GameSceneFixture {
   }
   void playLevel(FinishChoice choice, uint64_t seed) {
     engine.loadScene(0);
-    AutoplayOptions o;
-    o.levels = 1;
-    o.seed = seed;
-    o.choice = choice;
-    o.skill = 1;
+    const AutoplayOptions o = autoplayOptions(1, seed, choice, 1);
     Autoplayer player(o, nullptr);
-    for (int f = 0; f < o.frameBound() && player.beforeFrame(engine); ++f) {
-      engine.runFrame(kFrame);
-      collect();
-      player.afterFrame(engine);
-    }
+    autoplay(engine, player, o, [&] { collect(); });
     EXPECT_EQ(player.finished().size(), 1u) << player.error();
   }
 };
