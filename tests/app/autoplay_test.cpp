@@ -24,6 +24,7 @@
 #include "platform/core/settings.h"
 #include "scenes/pause_panel.h"
 #include "scenes/scene_registry.h"
+#include "tests/support/autoplay.h"
 #include "tests/support/temp_dir.h"
 
 namespace tr::test {
@@ -54,8 +55,7 @@ struct Autoplay : ::testing::Test {
       EXPECT_TRUE(engine.trace().open((run / "trace.jsonl").string()));
       EXPECT_EQ(engine.settings().open(run / "data"), SettingsStore::Opened::Ready);
       engine.random().setSeed(options.seed);
-      registerGameScenes(engine);
-      engine.loadScene(0);
+      loadGameScenes(engine);
       std::ostringstream printed;
       Autoplayer player(options, &printed);
       // Bounded by simulated time: a stuck level fails in seconds instead of hanging.
@@ -75,16 +75,6 @@ struct Autoplay : ::testing::Test {
   }
 };
 
-AutoplayOptions options(int levels, uint64_t seed, FinishChoice choice,
-                        std::optional<float> skill = std::nullopt) {
-  AutoplayOptions o;
-  o.levels = levels;
-  o.seed = seed;
-  o.choice = choice;
-  o.skill = skill;
-  return o;
-}
-
 std::vector<nlohmann::json> traceLines(const std::string& trace) {
   std::vector<nlohmann::json> lines;
   std::istringstream in(trace);
@@ -93,7 +83,7 @@ std::vector<nlohmann::json> traceLines(const std::string& trace) {
 }
 
 TEST_F(Autoplay, FourLevelsFromAFreshInstallAdvanceProgressAndTheKinds) {
-  Played p = play(options(4, 11, FinishChoice::Reward));
+  Played p = play(autoplayOptions(4, 11, FinishChoice::Reward));
   ASSERT_EQ(p.error, "");
   ASSERT_EQ(p.levels.size(), 4u);
   const int kinds[] = {1, 2, 3, 0};
@@ -128,7 +118,7 @@ TEST_F(Autoplay, EachChoiceCreditsWhatItsButtonPays) {
     const char* name;
   };
   for (Case c : {Case{FinishChoice::NoThanks, "nothanks"}, Case{FinishChoice::Reward, "reward"}}) {
-    Played p = play(options(2, 6, c.choice));
+    Played p = play(autoplayOptions(2, 6, c.choice));
     ASSERT_EQ(p.error, "") << c.name;
     for (const LevelRecord& r : p.levels) {
       EXPECT_EQ(r.choice, c.name);
@@ -137,7 +127,7 @@ TEST_F(Autoplay, EachChoiceCreditsWhatItsButtonPays) {
     }
   }
   // Mixed draws the button per level; over a few levels both come up.
-  Played mixed = play(options(4, 3, FinishChoice::Mixed));
+  Played mixed = play(autoplayOptions(4, 3, FinishChoice::Mixed));
   ASSERT_EQ(mixed.error, "");
   int rewards = 0;
   for (const LevelRecord& r : mixed.levels) {
@@ -154,7 +144,7 @@ TEST_F(Autoplay, EachChoiceCreditsWhatItsButtonPays) {
 // the random one, and on average clearly more.
 TEST_F(Autoplay, SkillRaisesTheEnergyAtTheReleaseOnTheSameCourses) {
   auto energyAt = [&](uint64_t seed, float skill) {
-    Played p = play(options(1, seed, FinishChoice::NoThanks, skill));
+    Played p = play(autoplayOptions(1, seed, FinishChoice::NoThanks, skill));
     EXPECT_EQ(p.error, "") << "seed " << seed << ", skill " << skill;
     return p.levels.empty() ? -1.f : p.levels[0].energy;
   };
@@ -174,7 +164,7 @@ TEST_F(Autoplay, SkillRaisesTheEnergyAtTheReleaseOnTheSameCourses) {
 }
 
 TEST_F(Autoplay, TheSameSeedGivesTheSameTraceAndAnotherSeedAnother) {
-  const AutoplayOptions a = options(2, 7, FinishChoice::Mixed);
+  const AutoplayOptions a = autoplayOptions(2, 7, FinishChoice::Mixed);
   AutoplayOptions b = a;
   b.seed = 8;
   Played first = play(a), again = play(a), other = play(b);
@@ -185,7 +175,7 @@ TEST_F(Autoplay, TheSameSeedGivesTheSameTraceAndAnotherSeedAnother) {
 }
 
 TEST_F(Autoplay, TheLevelLineComesAtTheEndOfThePayoutJustBeforeTheReload) {
-  Played p = play(options(2, 3, FinishChoice::NoThanks));
+  Played p = play(autoplayOptions(2, 3, FinishChoice::NoThanks));
   ASSERT_EQ(p.error, "");
   std::vector<nlohmann::json> lines = traceLines(p.trace);
   std::vector<size_t> at;
@@ -235,10 +225,9 @@ TEST_F(Autoplay, ALevelsLineWaitsForItsProgressToBeOnTheDisk) {
   engine.settings().setWriteGate(
       [released] { released.wait_for(std::chrono::seconds(30)); });  // held until released
   ASSERT_EQ(engine.settings().open(dir / "data"), SettingsStore::Opened::Ready);
-  registerGameScenes(engine);
-  engine.loadScene(0);
+  loadGameScenes(engine);
   std::ostringstream printed;
-  const AutoplayOptions o = options(1, 2, FinishChoice::NoThanks);
+  const AutoplayOptions o = autoplayOptions(1, 2, FinishChoice::NoThanks);
   Autoplayer player(o, &printed);
   for (int frame = 0; frame < o.frameBound() && player.finished().empty(); ++frame) {
     if (!player.beforeFrame(engine)) break;
@@ -259,7 +248,7 @@ TEST_F(Autoplay, ALevelsLineWaitsForItsProgressToBeOnTheDisk) {
 
 TEST_F(Autoplay, ALevelThatDoesNotFinishInTimeStopsTheRunWithAMessage) {
   // The course alone takes longer than this.
-  AutoplayOptions o = options(1, 1, FinishChoice::Reward);
+  AutoplayOptions o = autoplayOptions(1, 1, FinishChoice::Reward);
   o.levelTimeLimit = 5;
   Played p = play(o);
   EXPECT_TRUE(p.levels.empty());
@@ -282,7 +271,7 @@ TEST_F(Autoplay, ALevelThatKeepsReloadingStopsTheRunAtItsTimeLimit) {
     s.createObject("Reloader")->addComponent<Reloader>();
   });
   engine.loadScene(0);
-  AutoplayOptions o = options(1, 1, FinishChoice::Reward);
+  AutoplayOptions o = autoplayOptions(1, 1, FinishChoice::Reward);
   o.levelTimeLimit = 5;
   Autoplayer player(o, nullptr);
   const HeadlessResult r = runHeadless(engine, o.frameBound(), &player);
@@ -331,9 +320,8 @@ TEST_F(Autoplay, SimCommandPlaysLevelsAndRejectsBadFlags) {
 TEST_F(Autoplay, WaitsWhileThePausePanelIsOpen) {
   Engine engine;
   engine.settings().setInt("Coins", 777);
-  registerGameScenes(engine);
-  engine.loadScene(0);
-  Autoplayer player(options(1, 5, FinishChoice::Reward), nullptr);
+  loadGameScenes(engine);
+  Autoplayer player(autoplayOptions(1, 5, FinishChoice::Reward), nullptr);
   // Up to the finish panel, where the autoplayer's presses would land on the pause panel's.
   for (int i = 0; i < 60 * 90; ++i) {
     runHeadless(engine, 1, &player);

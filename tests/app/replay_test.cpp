@@ -16,6 +16,7 @@
 #include "platform/core/engine.h"
 #include "platform/core/settings_format.h"
 #include "scenes/scene_registry.h"
+#include "tests/support/autoplay.h"
 #include "tests/support/temp_dir.h"
 
 namespace tr::test {
@@ -205,8 +206,7 @@ struct GameRun {
   explicit GameRun(uint64_t seed) {
     EXPECT_TRUE(engine.trace().open((dir / "trace.jsonl").string()));
     engine.random().setSeed(seed);
-    registerGameScenes(engine);
-    engine.loadScene(0);
+    loadGameScenes(engine);
   }
   std::string trace() {
     EXPECT_TRUE(engine.trace().flush());
@@ -266,9 +266,7 @@ TEST(Replay, FocusAndScreenComeBackAtTheirTicks) {
 // The autoplayer played a level and a half while the recorder listened; the replay alone, on a
 // fresh engine, plays the same trace line for line, and nothing past the recorded ticks.
 TEST(Replay, ARecordedRunPlaysAgainLineForLine) {
-  AutoplayOptions options;
-  options.levels = 2;
-  options.seed = 11;
+  const AutoplayOptions options = autoplayOptions(2, 11, FinishChoice::Mixed);
   std::string recorded;
   Replay replay;
   {

@@ -14,6 +14,7 @@
 #include "platform/core/engine.h"
 #include "platform/core/random.h"
 #include "scenes/scene_registry.h"
+#include "tests/support/autoplay.h"
 #include "tests/support/temp_dir.h"
 
 namespace tr::test {
@@ -89,10 +90,8 @@ std::string playAt(double hz, double jitter, int ticks) {
     Engine engine;
     EXPECT_TRUE(engine.trace().open((dir / "trace.jsonl").string()));
     engine.random().setSeed(11);
-    registerGameScenes(engine);
-    engine.loadScene(0);
-    AutoplayOptions options;
-    options.seed = 11;
+    loadGameScenes(engine);
+    const AutoplayOptions options = autoplayOptions(1, 11, FinishChoice::Mixed);
     Autoplayer player(options, nullptr);
     TickScheduler ticker;
     Random rng(5);

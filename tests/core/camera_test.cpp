@@ -2,14 +2,10 @@
 
 #include "platform/core/camera.h"
 #include "tests/core/scene_fixture.h"
+#include "tests/support/expect_near.h"
 
 namespace tr::test {
 namespace {
-
-void expectNear(vec3 a, vec3 b, float tolerance, const std::string& what) {
-  EXPECT_LT(glm::length(a - b), tolerance) << what << ": (" << a.x << ", " << a.y << ", " << a.z
-                                           << ") vs (" << b.x << ", " << b.y << ", " << b.z << ")";
-}
 
 class Cameras : public SceneTest {
  protected:

@@ -21,7 +21,7 @@
 #include "platform/ui/canvas.h"
 #include "platform/ui/image.h"
 #include "platform/ui/ui_rect.h"
-#include "tests/render/gl_fixture.h"
+#include "tests/support/gl_fixture.h"
 
 namespace tr::test {
 namespace {

@@ -12,7 +12,6 @@
 #include <utility>
 #include <vector>
 
-#include "gl_fixture.h"
 #include "platform/render/gl/gl_drawer.h"
 #include "platform/render/gl/png_writer.h"
 #include "platform/render/mesh_builders.h"
@@ -24,6 +23,7 @@
 #include "platform/ui/image.h"
 #include "platform/ui/text.h"
 #include "platform/ui/ui_rect.h"
+#include "tests/support/gl_fixture.h"
 #include "tests/support/temp_dir.h"
 
 namespace tr::test {

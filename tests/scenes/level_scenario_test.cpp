@@ -26,30 +26,17 @@
 #include "platform/ui/image.h"
 #include "platform/ui/ui_rect.h"
 #include "scenes/game_scene.h"
-#include "tests/support/engine_fixture.h"
+#include "tests/support/autoplay.h"
+#include "tests/support/game_scene_fixture.h"
 
 namespace tr::test {
 namespace {
 
-class LevelScenario : public EngineFixture {
+class LevelScenario : public GameSceneFixture {
  protected:
+  LevelScenario() : GameSceneFixture(11) {}
   uint64_t plays = 0;
 
-  void SetUp() override {
-    engine.setScreenSize({540, 960});
-    engine.random().setSeed(11);
-    ASSERT_EQ(registerGameScene(engine), 0);
-  }
-
-  GameManager& gm() { return *GameManager::Instance; }
-  float runnerZ() { return gm().TheBossPlayer->position().z; }
-
-  // A fresh level with its loading screen gone.
-  void loadLevel() {
-    engine.loadScene(0);
-    engine.runFrame(kFrame);
-    runUntil([&] { return !gm().LoadingPanel->gameObject().activeInHierarchy(); }, 10);
-  }
   // A copy of the formation's template `code` (1 to 4 raise the energy, 5 to 8 lower it) at x, z.
   ObstacleManager* placeGate(int code, float x, float z) {
     const GameObject* proto =
@@ -106,15 +93,10 @@ class LevelScenario : public EngineFixture {
     Played out;
     out.kind = engine.settings().getInt("Object Type", 1);
     engine.loadScene(0);
-    AutoplayOptions o;
-    o.levels = 1;
-    o.seed = ++plays;
-    o.choice = choice;
-    o.skill = 1;
+    const AutoplayOptions o = autoplayOptions(1, ++plays, choice, 1);
     Autoplayer player(o, nullptr);
     bool forced = false, overTopBar = false, finishSeen = false;
-    for (int f = 0; f < o.frameBound() && player.beforeFrame(engine); ++f) {
-      engine.runFrame(kFrame);
+    autoplay(engine, player, o, [&] {
       if (GameManager* gm = GameManager::Instance.get(); gm && gm->RunEnd && !gm->IsLevelComplete) {
         // After the run the energy panel slides to its dock, never over the top bar.
         vec2 barLo, barHi, lo, hi;
@@ -135,8 +117,7 @@ class LevelScenario : public EngineFixture {
         forced = true;
       }
       if (GameManager* gm = GameManager::Instance.get(); gm && each) each(*gm);
-      player.afterFrame(engine);
-    }
+    });
     EXPECT_EQ(player.error(), "");
     EXPECT_EQ(player.finished().size(), 1u) << "the level did not finish";
     EXPECT_TRUE(finishSeen);

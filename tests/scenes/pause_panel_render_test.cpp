@@ -5,22 +5,18 @@
 #include <string>
 
 #include "game/game_manager.h"
-#include "game/vibration.h"
 #include "platform/core/settings.h"
 #include "platform/render/gl/png_writer.h"
-#include "scenes/game_scene.h"
 #include "scenes/pause_panel.h"
-#include "tests/render/gl_fixture.h"
+#include "tests/support/game_scene_fixture.h"
+#include "tests/support/gl_fixture.h"
 
-namespace tr {
+namespace tr::test {
 namespace {
 
-class PausePanelDrawing : public test::GlFixture {
+// Unseeded: the game's random starts where a new engine's does.
+class PausePanelDrawing : public OnGameScene<GlFixture> {
  protected:
-  void TearDown() override {
-    Vibration::unbind();
-    GlFixture::TearDown();
-  }
   void shot(const char* name) {
     render();
     if (const char* dir = std::getenv("THROWRUN_SHOT_DIR")) {
@@ -38,11 +34,7 @@ class PausePanelDrawing : public test::GlFixture {
 };
 
 TEST_F(PausePanelDrawing, PanelAndConfirmationCoverTheGame) {
-  ASSERT_EQ(registerGameScene(engine), 0);
-  engine.loadScene(0);
-  engine.runFrames(1);
-  for (int i = 0; i < 200 && GameManager::Instance->LoadingPanel->gameObject().activeSelf(); ++i)
-    engine.runFrames(1);
+  ASSERT_NO_FATAL_FAILURE(loadLevel());
   engine.settings().setInt("Music", 0);
   auto& panel = *engine.scene()->findComponent<PausePanel>();
   panel.Open();
@@ -76,11 +68,7 @@ TEST_F(PausePanelDrawing, PanelAndConfirmationCoverTheGame) {
 // The window runs no frames while the app is paused (focus lost, minimised): what it draws then
 // is the engine as the pause left it, which must already show the panel.
 TEST_F(PausePanelDrawing, TheAppsPauseShowsThePanelWithoutAFrameRun) {
-  ASSERT_EQ(registerGameScene(engine), 0);
-  engine.loadScene(0);
-  engine.runFrames(1);
-  for (int i = 0; i < 200 && GameManager::Instance->LoadingPanel->gameObject().activeSelf(); ++i)
-    engine.runFrames(1);
+  ASSERT_NO_FATAL_FAILURE(loadLevel());
   render();
   const vec4 playing = pixel(kWidth / 2, kHeight / 2 + 10);
   engine.setApplicationPaused(true);
@@ -93,4 +81,4 @@ TEST_F(PausePanelDrawing, TheAppsPauseShowsThePanelWithoutAFrameRun) {
 }
 
 }  // namespace
-}  // namespace tr
+}  // namespace tr::test

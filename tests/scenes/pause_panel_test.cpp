@@ -25,45 +25,22 @@
 #include "platform/ui/ui_rect.h"
 #include "scenes/game_scene.h"
 #include "scenes/pause_panel.h"
-#include "tests/support/recording_motor.h"
+#include "tests/support/game_scene_fixture.h"
 
-namespace tr {
+namespace tr::test {
 namespace {
 
-constexpr float kFrame = 1.f / 60.f;
-
-class PausePanelTest : public ::testing::Test {
+class PausePanelTest : public GameSceneFixture {
  protected:
-  Engine engine;
-  std::vector<int64_t> pulses;
-
+  PausePanelTest() : GameSceneFixture(5) {}
   void SetUp() override {
-    engine.setScreenSize({540, 960});
-    engine.random().setSeed(5);
-    engine.service<VibrationDevice>().setMotor(std::make_unique<test::RecordingMotor>(&pulses));
-    ASSERT_EQ(registerGameScene(engine), 0);
-    load();
+    ASSERT_NO_FATAL_FAILURE(GameSceneFixture::SetUp());
+    loadLevel();
   }
-  void TearDown() override { Vibration::unbind(); }
 
-  void load() {
-    engine.loadScene(0);
-    engine.runFrame(kFrame);
-    for (int i = 0; i < 600 && gm().LoadingPanel->gameObject().activeSelf(); ++i)
-      engine.runFrame(kFrame);
-    ASSERT_FALSE(gm().LoadingPanel->gameObject().activeSelf());
-  }
-  GameManager& gm() { return *GameManager::Instance; }
   PausePanel& panel() { return *engine.scene()->findComponent<PausePanel>(); }
-  float runnerZ() { return gm().TheBossPlayer->position().z; }
   AudioSource& music() { return *engine.scene()->find("Music")->getComponent<AudioSource>(); }
 
-  void tap(vec2 at) {
-    engine.input().pointerPressed(at);
-    engine.runFrame(kFrame);
-    engine.input().pointerReleased(at);
-    engine.runFrame(kFrame);
-  }
   void press(Button& b) {
     vec2 lo, hi;
     b.getComponent<UIRect>()->screenRect(lo, hi);
@@ -145,7 +122,7 @@ TEST_F(PausePanelTest, SwitchesAreStoredAndObeyedAtOnce) {
 
   // They hold for the next level, and switch back on.
   engine.service<AudioMix>().setMuted(AudioGroup::Music, false);  // as a new start would find it
-  load();
+  loadLevel();
   EXPECT_TRUE(engine.service<AudioMix>().muted(AudioGroup::Music));
   back();
   press(*row(options::kVibration).button);
@@ -242,8 +219,7 @@ TEST_F(PausePanelTest, NoPauseButtonOverTheLoadingScreen) {
   panel().BtnPause->getComponent<UIRect>()->screenRect(lo, hi);
   const vec2 at = (lo + hi) * 0.5f;
 
-  engine.loadScene(0);  // the next level: the loading screen again
-  engine.runFrame(kFrame);
+  startLoading();  // the next level: the loading screen again
   ASSERT_TRUE(gm().LoadingPanel->gameObject().activeSelf());
   EXPECT_EQ(drawnAlpha(), 0);
   tap(at);
@@ -266,8 +242,7 @@ TEST_F(PausePanelTest, NoPauseButtonOverTheLoadingScreen) {
 
 // The back action still opens the panel on the loading screen: a stray Escape never quits there.
 TEST_F(PausePanelTest, BackOnTheLoadingScreenOpensThePanel) {
-  engine.loadScene(0);
-  engine.runFrame(kFrame);
+  startLoading();
   ASSERT_TRUE(gm().LoadingPanel->gameObject().activeSelf());
   back();
   EXPECT_TRUE(panel().isOpen());
@@ -290,7 +265,7 @@ TEST_F(PausePanelTest, QuitAndLeavingTheForeground) {
 // A page cannot close itself: there the panel offers no quit, and nothing else goes.
 TEST_F(PausePanelTest, NoQuitWhereTheProgramCannotEndItself) {
   engine.setCanQuit(false);
-  load();
+  loadLevel();
   back();
   ASSERT_TRUE(panel().isOpen());
   EXPECT_FALSE(panel().BtnQuit->gameObject().activeInHierarchy());
@@ -300,4 +275,4 @@ TEST_F(PausePanelTest, NoQuitWhereTheProgramCannotEndItself) {
 }
 
 }  // namespace
-}  // namespace tr
+}  // namespace tr::test

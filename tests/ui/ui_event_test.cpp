@@ -38,18 +38,6 @@ class UiEvents : public EngineFixture {
       go->addComponent<Button>()->onClick.push_back([this, name] { calls.push_back(name); });
     return go;
   }
-  void press(vec2 at) {
-    engine.input().pointerPressed(at);
-    frames(1);
-  }
-  void release(vec2 at) {
-    engine.input().pointerReleased(at);
-    frames(1);
-  }
-  void tap(vec2 at) {
-    press(at);
-    release(at);
-  }
 };
 
 TEST_F(UiEvents, AClickIsAPressAndAReleaseOverAnInteractableButton) {

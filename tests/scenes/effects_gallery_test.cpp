@@ -18,13 +18,13 @@
 #include "platform/ui/text.h"
 #include "platform/ui/ui_rect.h"
 #include "scenes/effects_gallery.h"
+#include "tests/support/engine_fixture.h"
 
 namespace tr::test {
 namespace {
 
-class Gallery : public ::testing::Test {
+class Gallery : public EngineFixture {
  protected:
-  Engine engine;
   void SetUp() override { engine.setScreenSize(vec2(540, 960)); }
   Scene& load(const GalleryStart& start = {}) {
     engine.addScene("gallery", [start](Scene& s) { buildEffectsGallery(s, start); });
@@ -47,17 +47,10 @@ class Gallery : public ::testing::Test {
     go->getComponent<UIRect>()->screenRect(lo, hi);
     return (lo + hi) * 0.5f;
   }
-  void tap(vec2 at) {
-    engine.input().pointerPressed(at);
-    engine.runFrame(1.f / 60.f);
-    engine.input().pointerReleased(at);
-    engine.runFrame(1.f / 60.f);
-  }
+  // A key tap and the frame that sees its release.
   void key(Key k) {
-    engine.input().keyPressed(k);
-    engine.runFrame(1.f / 60.f);
-    engine.input().keyReleased(k);
-    engine.runFrame(1.f / 60.f);
+    tap(k);
+    frames(1);
   }
   Material& materialOf(const std::string& object) {
     return any(object)->getComponent<Image>()->materialForRendering();

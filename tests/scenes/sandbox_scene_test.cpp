@@ -23,6 +23,7 @@
 #include "sandbox/car_input_controller.h"
 #include "sandbox/set_camera.h"
 #include "scenes/sandbox_scene.h"
+#include "tests/support/engine_fixture.h"
 #include "tests/support/temp_dir.h"
 
 namespace tr::test {
@@ -30,9 +31,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class SandboxSceneTest : public ::testing::Test {
+class SandboxSceneTest : public EngineFixture {
  protected:
-  Engine engine;
   Scene* scene = nullptr;
 
   void SetUp() override {
@@ -45,11 +45,6 @@ class SandboxSceneTest : public ::testing::Test {
     GameObject* go = scene->find(name);
     EXPECT_NE(go, nullptr) << name;
     return *go;
-  }
-  void tap(Key k) {
-    engine.input().keyPressed(k);
-    engine.runFrame(1.f / 60.f);
-    engine.input().keyReleased(k);
   }
 };
 
