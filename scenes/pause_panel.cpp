@@ -20,7 +20,6 @@ namespace tr {
 void PausePanel::awake() {
   options::apply(engine());
   showSwitches();
-  if (BtnQuit && !engine().canQuit()) BtnQuit->gameObject().setActive(false);
 }
 
 void PausePanel::start() {
@@ -158,7 +157,10 @@ PausePanel& addPausePanel(Scene& s, Image* cover) {
   panel->addComponent<Image>()->color = kBackdrop;
   kit::anchor(*panel, {0.5f, 0.5f}, kit::Stretch::Both);
   Transform* p = &panel->transform();
-  uiImage(s, "Pause Card", p, {0, 0}, {860, 1300}, kCard, &rounded);
+  // Where the program cannot end itself there is no quit, and the card ends below the reset.
+  const bool quit = s.engine().canQuit();
+  uiImage(s, "Pause Card", p, {0, quit ? 0.f : 80.f}, {860, quit ? 1300.f : 1140.f}, kCard,
+          &rounded);
   uiText(s, "Pause Title", p, {0, 530}, {800, 130}, 96, "Paused");
 
   pp.BtnResume = uiButton(s, "Resume", p, {0, 350}, {620, 150}, kGreen, &rounded, "Resume");
@@ -199,8 +201,10 @@ PausePanel& addPausePanel(Scene& s, Image* cover) {
   pp.BtnReset = uiButton(s, "Reset Progress", p, {0, -330}, {620, kTouchHeight}, kRed, &rounded,
                          "Reset Progress");
   bind(pp.BtnReset.get(), ref, [](PausePanel& x) { x.AskReset(); });
-  pp.BtnQuit = uiButton(s, "Quit", p, {0, -490}, {420, kTouchHeight}, kGrey, &rounded, "Quit");
-  bind(pp.BtnQuit.get(), ref, [](PausePanel& x) { x.Quit(); });
+  if (quit) {
+    pp.BtnQuit = uiButton(s, "Quit", p, {0, -490}, {420, kTouchHeight}, kGrey, &rounded, "Quit");
+    bind(pp.BtnQuit.get(), ref, [](PausePanel& x) { x.Quit(); });
+  }
 
   // The confirmation: over the panel, with its own backdrop; back cancels.
   GameObject* confirm = uiObject(s, "Reset Confirmation", p, {0, 0}, {1080, 1920});
