@@ -1,19 +1,27 @@
 # The two commands of the README. Both install what is missing first.
-.PHONY: setup build play sim test test-o3 sanitize bench install package clean web web-serve web-test
+.PHONY: setup build game play sim test test-o3 sanitize bench install uninstall package clean web web-serve web-test
 
 PREFIX ?= /usr/local
 
 setup:
-	@scripts/setup.sh
+	@scripts/setup.sh test
 
+# Everything: the game, its tests and benchmarks.
 build: setup
-	@cmake --preset release >/dev/null
+	@cmake --preset release -DTHROWRUN_TESTS=ON -DTHROWRUN_BENCH=ON >/dev/null
 	@cmake --build --preset release
 
-play: build
+# The game alone, from the game's own packages. A build folder made here has no tests or
+# benchmarks (their libraries are test tools); `build` adds them, and one that has them keeps them.
+game:
+	@scripts/setup.sh play
+	@[ -f build/release/CMakeCache.txt ] || cmake --preset release -DTHROWRUN_TESTS=OFF -DTHROWRUN_BENCH=OFF >/dev/null
+	@cmake --build --preset release --target throwrun
+
+play: game
 	./build/release/app/throwrun play
 
-sim: build
+sim: game
 	./build/release/app/throwrun sim --levels 3 --seed 1
 
 test: build
@@ -34,12 +42,21 @@ sanitize: setup
 bench: build
 	./build/release/bench/throwrun_bench
 
-install: build
-	cmake --install build/release --prefix $(PREFIX)
+# A stripped program; DESTDIR=DIR stages it there. `make uninstall` removes what the last
+# install put down (its manifest, build/release/install_manifest.txt).
+install: game
+	cmake --install build/release --prefix $(PREFIX) --strip
 
-package: build
-	cd build/release && cpack
-	@ls build/release/*.deb
+uninstall:
+	cmake -DMANIFEST=build/release/install_manifest.txt -P cmake/uninstall.cmake
+
+# The .deb from the packaged build (Release, hardened, the program in /usr/games), then its
+# checks: lintian, the manual page, the completion, the install and uninstall.
+package: setup
+	@cmake --preset package >/dev/null
+	@cmake --build --preset package
+	cd build/package && cpack
+	app/package-test.sh build/package
 
 clean:
 	rm -rf build

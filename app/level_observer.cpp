@@ -5,6 +5,7 @@
 #include "game/game_manager.h"
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
+#include "platform/core/settings.h"
 
 namespace tr {
 

@@ -2,6 +2,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <chrono>
 #include <climits>
 #include <cstdio>
@@ -10,10 +11,12 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/autoplayer.h"
 #include "app/cli_numbers.h"
+#include "app/cli_suggest.h"
 #include "app/headless_runner.h"
 #include "app/level_observer.h"
 #include "app/sandbox_script.h"
@@ -21,8 +24,10 @@
 #include "app/start_phases.h"
 #include "app/window_runner.h"
 #include "game/options.h"
+#include "platform/core/asset_cache.h"
 #include "platform/core/data_folder.h"
 #include "platform/core/engine.h"
+#include "platform/core/settings.h"
 #include "scenes/scene_registry.h"
 
 namespace {
@@ -72,6 +77,20 @@ int runSandboxScript(tr::Engine& engine, const std::string& path, int telemetry,
     return 1;
   }
   return code;
+}
+
+// After a usage error: the command or option nearest to a mistyped one.
+void suggestNearest(CLI::App& app, const std::vector<std::string>& args) {
+  std::vector<std::string> commands, options;
+  CLI::App* given = &app;
+  for (CLI::App* c : app.get_subcommands([](CLI::App*) { return true; })) {
+    commands.push_back(c->get_name());
+    if (!args.empty() && args[0] == c->get_name()) given = c;
+  }
+  for (const CLI::Option* o : given->get_options())
+    for (const std::string& name : o->get_lnames()) options.push_back("--" + name);
+  if (auto s = tr::suggestFor(args, commands, options))
+    std::cerr << "throwrun: " << s->typed << ": did you mean `" << s->meant << "`?\n";
 }
 
 int run(int argc, char** argv) {
@@ -194,10 +213,16 @@ int run(int argc, char** argv) {
   settings->add_flag("--new-key", settingsOptions.newKey,
                      "Let set store a key the game does not use");
 
+  // The version flag answers as soon as it is read, so what else the line asks would go unseen.
+  if (argc > 2 && std::find(argv + 1, argv + argc, std::string_view("--version")) != argv + argc) {
+    std::cerr << "throwrun: --version takes nothing else\nRun with --help for more information.\n";
+    return kUsageError;
+  }
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
     int code = app.exit(e);  // help and version print to standard output and succeed
+    if (code != 0) suggestNearest(app, std::vector<std::string>(argv + 1, argv + argc));
     return code == 0 ? 0 : kUsageError;
   }
 
@@ -214,6 +239,18 @@ int run(int argc, char** argv) {
   if (*settings) {
     return tr::runSettingsCommand(settingsArgs, dataFolder, std::cout, std::cerr, settingsOptions);
   }
+
+#if THROWRUN_HAS_WINDOW
+  // A window with no display to show it on is refused before the run makes anything (the data
+  // folder, the trace file).
+  const bool windowRun = !*sim && screenshot.empty() && script.empty() && !listEffects;
+  if (windowRun) {
+    if (std::string why = tr::openDisplay(); !why.empty()) {
+      std::cerr << why << "\n";
+      return 1;
+    }
+  }
+#endif
 
   // Shared, as the browser's frame loop keeps it after this function has handed over.
   auto engineOwner = std::make_shared<tr::Engine>();
@@ -277,11 +314,11 @@ int run(int argc, char** argv) {
     galleryStart = *start;
     galleryStart.paused = galleryStart.paused || effectsPaused;
   }
-  tr::registerGameScenes(engine, galleryStart);
+  const tr::GameScenes scenes = tr::registerGameScenes(engine, galleryStart);
   tr::start_phases::mark("settings opened, scenes registered");
-  int scene = 0;
-  if (*sandbox) scene = tr::sandboxSceneIndex();
-  if (*effects) scene = tr::effectsSceneIndex();
+  int scene = scenes.game;
+  if (*sandbox) scene = scenes.sandbox;
+  if (*effects) scene = scenes.effects;
   engine.loadScene(scene);
 
   if (!script.empty()) return runSandboxScript(engine, script, telemetry, frames, screenshot);
@@ -334,10 +371,8 @@ int run(int argc, char** argv) {
   // The tools leave the game's remembered window alone. The sandbox drives landscape; the
   // gallery keeps a tall window, its field panel under the large picture.
   if (*sandbox || *effects) window.remember = false;
-  if (!window.size) {
-    if (*sandbox) window.size = kToolWindow;
-    if (*effects) window.size = glm::ivec2(720, 1280);
-  }
+  if (*sandbox) window.startSize = kToolWindow;
+  if (*effects) window.startSize = glm::ivec2(720, 1280);
   // The trace's level lines, as in sim.
   auto observer = std::make_shared<tr::LevelObserver>();
   window.afterFrame = [observer](tr::Engine& e) { observer->afterFrame(e); };

@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "app/cli_suggest.h"
 #include "game/stored_progress.h"
 #include "platform/core/log.h"
 #include "platform/core/settings.h"
@@ -43,7 +44,11 @@ int runSettingsCommand(const std::vector<std::string>& args,
   if (args.empty()) return usage(err, "no command given");
   const std::string& verb = args[0];
   size_t wanted = verb == "list" || verb == "reset" ? 1 : verb == "get" ? 2 : verb == "set" ? 3 : 0;
-  if (wanted == 0) return usage(err, "unknown command \"" + verb + "\"");
+  if (wanted == 0) {
+    const auto meant = nearestWord(verb, {"list", "get", "set", "reset"});
+    return usage(err, "unknown command \"" + verb + "\"" +
+                          (meant ? "; did you mean `" + *meant + "`?" : std::string()));
+  }
   if (args.size() < wanted) return usage(err, "\"" + verb + "\" needs more arguments");
   if (args.size() > wanted) return usage(err, "too many arguments for \"" + verb + "\"");
 

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "platform/core/engine.h"
+#include "platform/core/settings.h"
 #include "scenes/game_scene.h"
 
 namespace tr::web {

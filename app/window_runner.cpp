@@ -21,6 +21,7 @@
 #include "platform/audio/openal/openal_audio.h"
 #include "platform/core/camera.h"
 #include "platform/core/engine.h"
+#include "platform/core/settings.h"
 #if defined(__EMSCRIPTEN__)
 #include <emscripten/emscripten.h>
 
@@ -49,6 +50,7 @@ constexpr float kFirstFrame = 1.f / 60.f;  // a frame's length at 60 Hz; offscre
 constexpr double kFramesPerSecond = 60;    // the run's step per frame is tuned for it
 constexpr glm::ivec2 kDefaultWindow{kWindowWidthKey.defaultValue, kWindowHeightKey.defaultValue};
 
+#if !defined(__EMSCRIPTEN__)
 constexpr const char* kNoDisplay =
     "throwrun: no display to show the game on (set DISPLAY or WAYLAND_DISPLAY to a running one; "
     "without a display use `throwrun sim` or `--screenshot FILE`)";
@@ -57,6 +59,7 @@ bool hiddenAllowed() {
   const char* v = std::getenv(kHiddenWindowVariable);
   return v && std::strcmp(v, "1") == 0;
 }
+#endif
 
 // The remembered window, checked: a damaged value falls back to the default.
 glm::ivec2 rememberedSize(Engine& engine) {
@@ -170,6 +173,18 @@ struct WindowLoop {
   void pause(bool paused) {
     engine.setApplicationPaused(paused);
     if (auto* audio = engine.findService<OpenAlAudio>()) audio->setDevicePaused(paused);
+    pausedShown = false;
+  }
+
+  // A paused app runs no frames, yet the window must say it is paused: the game as it stands,
+  // with the pause panel the pause has just opened, drawn once, and again whenever the window
+  // is uncovered or resized meanwhile.
+  bool pausedShown = false;
+  void showPaused() {
+    if (pausedShown || minimised) return;
+    drawer->draw(engine, int(space.drawablePixels.x), int(space.drawablePixels.y));
+    SDL_GL_SwapWindow(sdl.window);
+    pausedShown = true;
   }
 
   // False when the loop is over; exitCode then says how.
@@ -177,6 +192,8 @@ struct WindowLoop {
     bool quit = false;
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
+      if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_EXPOSED)
+        pausedShown = false;
       switch (windowCommandFor(e, minimised)) {
         case WindowCommand::Quit: quit = true; break;
         case WindowCommand::Pause:
@@ -188,7 +205,10 @@ struct WindowLoop {
           minimised = false;
           pause(false);
           break;
-        case WindowCommand::Resized: measure(); break;
+        case WindowCommand::Resized:
+          measure();
+          pausedShown = false;
+          break;
         case WindowCommand::ToggleFullscreen: {
           bool full = SDL_GetWindowFlags(sdl.window) & SDL_WINDOW_FULLSCREEN_DESKTOP;
           if (!full) rememberWindow();  // the windowed size, before it goes
@@ -200,6 +220,7 @@ struct WindowLoop {
         case WindowCommand::None: translateEvent(e, space, engine.input()); break;
       }
     }
+    if (fitting) fitToFrame();
 #if defined(__EMSCRIPTEN__)
     quit = false;  // a page is left by the browser, not by a key or a back action
 #endif
@@ -207,6 +228,7 @@ struct WindowLoop {
 
     // A paused app runs no frames; it waits for the window to come back.
     if (engine.applicationPaused() && !offscreen) {
+      showPaused();
 #if !defined(__EMSCRIPTEN__)
       SDL_WaitEventTimeout(nullptr, minimised ? 250 : 50);
 #endif
@@ -263,6 +285,39 @@ struct WindowLoop {
     return true;
   }
 
+  // The window manager tells the window's frame (title bar, borders) a little after the window
+  // is shown; once it has, the window and its frame are fitted to the usable area, so the
+  // title bar and the top of the game are never off the screen. No frame told within a second:
+  // there is none (no window manager), and the window stays as it was made.
+  struct Fitting {
+    glm::ivec2 wanted;
+    ScreenArea area;
+    int framesLeft = 60;
+  };
+  std::optional<Fitting> fitting;
+  void fitToFrame() {
+    WindowFrame frame;
+    if (!fitting || --fitting->framesLeft < 0 ||
+        SDL_GetWindowBordersSize(sdl.window, &frame.top, &frame.left, &frame.bottom,
+                                 &frame.right) != 0) {
+      fitting.reset();
+      return;
+    }
+    if (frame.top == 0 && frame.left == 0 && frame.bottom == 0 && frame.right == 0) return;
+    if (SDL_GetWindowFlags(sdl.window) & (SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_MAXIMIZED)) {
+      fitting.reset();  // the player has placed it already
+      return;
+    }
+    const glm::ivec2 size = fitWindowSize(fitting->wanted, fitting->area, frame, kMinWindowSide);
+    const glm::ivec2 place = centreWindow(size, fitting->area, frame);
+    glm::ivec2 now(0), at(0);
+    SDL_GetWindowSize(sdl.window, &now.x, &now.y);
+    SDL_GetWindowPosition(sdl.window, &at.x, &at.y);
+    if (now != size) SDL_SetWindowSize(sdl.window, size.x, size.y);
+    if (at != place) SDL_SetWindowPosition(sdl.window, place.x, place.y);
+    fitting.reset();
+  }
+
   // After the last step.
   void finish() {
     rememberWindow();
@@ -270,20 +325,43 @@ struct WindowLoop {
   }
 };
 
+std::string openDisplay() {
+#if defined(__EMSCRIPTEN__)
+  return {};  // the page always has its canvas
+#else
+  if (SDL_WasInit(SDL_INIT_VIDEO)) return {};
+  if (!std::getenv("SDL_VIDEODRIVER")) {
+    const bool x11 = std::getenv("DISPLAY"), wayland = std::getenv("WAYLAND_DISPLAY");
+    if (!x11 && !wayland && !hiddenAllowed()) return kNoDisplay;
+    // Probing a Wayland that is not there prints a line of its own before failing.
+    if (!wayland) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+  }
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+    return std::string(kNoDisplay) + ": " + SDL_GetError();
+  // Without a display SDL falls back to drivers that show nothing; the game would run unseen
+  // for ever.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const bool hiddenDriver =
+      driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
+  if (hiddenDriver && !hiddenAllowed()) {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return kNoDisplay;
+  }
+  return {};
+#endif
+}
+
 int runWindow(Engine& engine, const WindowOptions& options) {
   const bool offscreen = !options.screenshot.empty();
   // Screenshots need no display: SDL's offscreen driver draws through EGL into a pbuffer.
   if (offscreen) SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
-#if !defined(__EMSCRIPTEN__)  // the page always has its canvas
-  if (!offscreen && !std::getenv("SDL_VIDEODRIVER")) {
-    const bool x11 = std::getenv("DISPLAY"), wayland = std::getenv("WAYLAND_DISPLAY");
-    if (!x11 && !wayland && !hiddenAllowed()) {
-      std::fprintf(stderr, "%s\n", kNoDisplay);
+  if (!offscreen) {
+    if (std::string why = openDisplay(); !why.empty()) {
+      std::fprintf(stderr, "%s\n", why.c_str());
       return 1;
     }
-    // Probing a Wayland that is not there prints a line of its own before failing.
-    if (!wayland) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
   }
+#if !defined(__EMSCRIPTEN__)
   // The desktop entry's id, so docks match the window to the installed entry and its icon.
   // (SDL reads these from the environment when it makes the window.)
   setenv("SDL_VIDEO_X11_WMCLASS", "net.throwrun.Throwrun", 0);
@@ -291,8 +369,8 @@ int runWindow(Engine& engine, const WindowOptions& options) {
 #endif
   Uint32 subsystems = SDL_INIT_VIDEO | (offscreen ? 0 : SDL_INIT_GAMECONTROLLER);
   if (SDL_Init(subsystems) != 0) {
-    if (offscreen) std::fprintf(stderr, "throwrun: cannot start SDL video: %s\n", SDL_GetError());
-    else std::fprintf(stderr, "%s: %s\n", kNoDisplay, SDL_GetError());
+    std::fprintf(stderr, "throwrun: cannot start SDL video: %s\n", SDL_GetError());
+    SDL_Quit();
     return 1;
   }
   start_phases::mark("SDL video up");
@@ -300,22 +378,26 @@ int runWindow(Engine& engine, const WindowOptions& options) {
   auto owned = std::make_unique<WindowLoop>(engine, options);
   WindowLoop& loop = *owned;
   SdlSession& sdl = loop.sdl;
-  // Without a display SDL falls back to drivers that show nothing; the game would run unseen
-  // for ever.
-  const char* driver = SDL_GetCurrentVideoDriver();
-  const bool hiddenDriver =
-      driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
-  if (!offscreen && hiddenDriver && !hiddenAllowed()) {
-    std::fprintf(stderr, "%s\n", kNoDisplay);
-    return 1;
-  }
 #if defined(__EMSCRIPTEN__)
   const bool remember = false;  // the page, not the player, sizes the canvas
 #else
   const bool remember = !offscreen && options.remember;
 #endif
   loop.remember = remember;
-  const glm::ivec2 size = options.size.value_or(remember ? rememberedSize(engine) : kDefaultWindow);
+  // What the window would be on a screen of any size; a size asked for is taken as it is, and
+  // an offscreen picture keeps its size whatever the screen.
+  const glm::ivec2 wanted = options.size.value_or(
+      remember ? rememberedSize(engine) : options.startSize.value_or(kDefaultWindow));
+  std::optional<ScreenArea> area;
+#if !defined(__EMSCRIPTEN__)  // the page fits the canvas to the browser's window itself
+  if (!offscreen && !options.size)
+    area = options.usableArea ? options.usableArea() : usableDisplayArea(0);
+#endif
+  // The frame is not known until the window is on the screen (see WindowLoop::fitToFrame).
+  const glm::ivec2 size = area ? fitWindowSize(wanted, *area, {}, kMinWindowSide) : wanted;
+  const glm::ivec2 place =
+      area ? centreWindow(size, *area, {})
+           : glm::ivec2(int(SDL_WINDOWPOS_CENTERED), int(SDL_WINDOWPOS_CENTERED));
   const bool fullscreen =
       !offscreen &&
       options.fullscreen.value_or(engine.settings().getInt(kWindowFullscreenKey.name,
@@ -387,8 +469,7 @@ int runWindow(Engine& engine, const WindowOptions& options) {
   auto open = [&](int samples) {
     SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples > 0 ? 1 : 0);
     SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples);
-    sdl.window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED,
-                                  SDL_WINDOWPOS_CENTERED, size.x, size.y, flags);
+    sdl.window = SDL_CreateWindow(options.title.c_str(), place.x, place.y, size.x, size.y, flags);
     if (!sdl.window) return false;
     sdl.context = SDL_GL_CreateContext(sdl.window);
     if (sdl.context) return true;
@@ -454,6 +535,7 @@ int runWindow(Engine& engine, const WindowOptions& options) {
   SDL_DisplayMode mode{};
   loop.sixtyHz = vsync && SDL_GetWindowDisplayMode(sdl.window, &mode) == 0 &&
                  mode.refresh_rate >= 59 && mode.refresh_rate <= 61;
+  if (area && !fullscreen) loop.fitting = WindowLoop::Fitting{wanted, *area};
   loop.drawer = makeGlDrawer();
   if (!loop.drawer) {
     std::fprintf(stderr, "throwrun: the OpenGL context is not current: %s\n", SDL_GetError());

@@ -6,7 +6,9 @@
 // time. A windowed run that finds no display refuses with one line instead of running unseen.
 //
 // The window remembers its size and fullscreen state in the stored settings ("Window Width",
-// "Window Height", "Window Fullscreen"); options given for one run override them.
+// "Window Height", "Window Fullscreen"); options given for one run override them. A remembered
+// or default size is scaled down, keeping its shape, to fit the display's usable area (a smaller
+// screen than last time, a panel); a size given for the run is taken as it is.
 
 #include <functional>
 #include <memory>
@@ -15,6 +17,7 @@
 #include <string_view>
 
 #include "platform/core/math.h"
+#include "platform/sdl/window_fit.h"
 
 namespace tr {
 
@@ -22,7 +25,9 @@ class Engine;
 
 struct WindowOptions {
   std::string title = "Throwrun";
-  std::optional<glm::ivec2> size;  // points; else the remembered size, else portrait 540 x 960
+  std::optional<glm::ivec2> size;  // points, as asked; else the remembered size, else startSize
+  // The window's own size, before any is remembered (a tool's); else portrait 540 x 960.
+  std::optional<glm::ivec2> startSize;
   std::optional<bool> fullscreen;  // else the remembered state
   bool remember = true;            // keep the size and state for the next start (the game's window)
   int frames = 0;                  // stop after this many frames; 0: until the player quits
@@ -31,10 +36,18 @@ struct WindowOptions {
   // Held as long as the loop runs: in the browser the loop outlives runWindow's caller, whose
   // stack frame is given up when it hands over, so what the loop uses must be owned here.
   std::shared_ptr<void> keepAlive;
+  // The display's usable area; unset, SDL's for the first display. Tests give a screen of their
+  // own here.
+  std::function<std::optional<ScreenArea>()> usableArea;
 };
 
 // Returns the process exit code: 0, or 1 when no window (or no screenshot) could be made.
 int runWindow(Engine& engine, const WindowOptions& options);
+
+// Brings SDL's video up on a display that can show a window, or says in one line why there is
+// none. A windowed run asks before it makes anything (a data folder, a trace); runWindow asks
+// again, which then does nothing.
+std::string openDisplay();
 
 inline constexpr int kMinWindowSide = 160, kMaxWindowSide = 16384;
 // "WIDTHxHEIGHT" in points, each side within kMinWindowSide..kMaxWindowSide; else nothing.

@@ -12,6 +12,7 @@
 #include "platform/audio/audio_tweens.h"
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
+#include "platform/core/settings.h"
 #include "platform/core/transform_tweens.h"
 #include "platform/physics/physics_world.h"
 #include "platform/ui/ui_tweens.h"

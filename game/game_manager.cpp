@@ -11,6 +11,7 @@
 #include "platform/audio/audio_source.h"
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
+#include "platform/core/settings.h"
 #include "platform/device/publisher_sdk.h"
 #include "platform/physics/physics_world.h"
 

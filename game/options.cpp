@@ -2,6 +2,7 @@
 
 #include "platform/audio/audio_source.h"
 #include "platform/core/engine.h"
+#include "platform/core/settings.h"
 #include "platform/device/vibration_device.h"
 
 namespace tr::options {

@@ -418,7 +418,7 @@ void buildGameScene(Scene& s) {
   gm.PointTranform = point->transform();
 
   std::vector<ThrowableKit> kits = buildThrowableTemplates(s, gm);
-  addThrowableBehaviours(s, gm, kits);
+  addThrowableBehaviours(kits);
   addFinishArea(s, gm, GameSceneAnchors{ui, course.landing, kLandingLength});
   addPausePanel(s, gm.LoadingPanel.get());
 }

@@ -6,6 +6,7 @@
 #include "game/options.h"
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
+#include "platform/core/settings.h"
 #include "platform/render/texture_builders.h"
 #include "platform/ui/button.h"
 #include "platform/ui/canvas.h"

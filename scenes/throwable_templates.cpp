@@ -6,6 +6,10 @@
 #include "platform/physics/rigidbody.h"
 #include "platform/render/texture_builders.h"
 #include "scenes/scene_kit.h"
+#include "throwables/barrel_behaviour.h"
+#include "throwables/cpu_behaviour.h"
+#include "throwables/retro_tv_behaviour.h"
+#include "throwables/tijori_behaviour.h"
 
 namespace tr {
 
@@ -13,6 +17,25 @@ namespace {
 
 constexpr int kDamageSteps = 4;  // intact plus three stages
 constexpr int kGlassPieces = 14;
+
+std::vector<Ref<MeshCollider>> partColliders(const ThrowableKit& kit) {
+  std::vector<Ref<MeshCollider>> out;
+  for (const Ref<GameObject>& part : kit.parts)
+    if (part)
+      if (auto* collider = part->getComponent<MeshCollider>()) out.emplace_back(collider);
+  return out;
+}
+
+// A kind that shows its damage: its surface, its damage material and the textures it steps
+// through.
+template <class T>
+T& addDamaged(const ThrowableKit& kit) {
+  T& c = *kit.thrown->addComponent<T>();
+  c.physicsmaterial = kit.physicsMaterial;
+  c.ObjMaterial = kit.damageMaterial;
+  c.DamagedTexture = kit.damageTextures;
+  return c;
+}
 
 struct Look {
   const char* name;
@@ -132,7 +155,7 @@ PhysicsMaterial& physicsMaterial(Scene& s, const std::string& name, float bounce
 }
 
 ThrowableKit television(Scene& s) {
-  ThrowableKit k{ThrowableKind::Television, {}, {}, {}, {}, {}, {}, {}};
+  ThrowableKit k;
   const vec4 wood{0.55f, 0.33f, 0.17f, 1};
   k.damageTextures = damageTextures(s, "Television", wood, wood * vec4(0.7f, 0.7f, 0.7f, 1), 11);
   Material& body = kit::material(s, "Television Body", vec4(1), k.damageTextures[0].get());
@@ -187,11 +210,18 @@ ThrowableKit television(Scene& s) {
       }
     }
   });
+  k.addBehaviour = [](const ThrowableKit& kit) {
+    auto& tv = addDamaged<RetroTVBehaviour>(kit);
+    // The runner's body touches the set while it is carried; that is no impact.
+    tv.AvoidCollision = "Runner";
+    tv.GlassParts = kit.glassPieces;
+    tv.AllParts = partColliders(kit);
+  };
   return k;
 }
 
 ThrowableKit computerCase(Scene& s) {
-  ThrowableKit k{ThrowableKind::ComputerCase, {}, {}, {}, {}, {}, {}, {}};
+  ThrowableKit k;
   const vec4 beige{0.86f, 0.83f, 0.72f, 1};
   k.damageTextures =
       damageTextures(s, "Computer Case", beige, beige * vec4(0.85f, 0.85f, 0.85f, 1), 23);
@@ -227,11 +257,17 @@ ThrowableKit computerCase(Scene& s) {
     part(s, k, r, "Power Button", button, led, {0, 0.2f, -0.37f}, false, physical);
   });
   for (auto& p : k.parts) p->tag = "Object Parts";
+  k.addBehaviour = [](const ThrowableKit& kit) {
+    auto* cpu = kit.thrown->addComponent<CPUBehaviour>();
+    cpu->physicsmaterial = kit.physicsMaterial;
+    cpu->ObjMaterial = kit.damageMaterial;
+    cpu->AllParts = partColliders(kit);
+  };
   return k;
 }
 
 ThrowableKit barrel(Scene& s) {
-  ThrowableKit k{ThrowableKind::Barrel, {}, {}, {}, {}, {}, {}, {}};
+  ThrowableKit k;
   const vec4 blue{0.15f, 0.35f, 0.7f, 1};
   k.damageTextures = damageTextures(s, "Barrel", blue, blue * vec4(0.75f, 0.75f, 0.75f, 1), 37);
   Material& drum = kit::material(s, "Barrel Drum", vec4(1), k.damageTextures[0].get());
@@ -251,11 +287,12 @@ ThrowableKit barrel(Scene& s) {
       part(s, k, r, "Hoop " + std::to_string(i + 1), hoop, ring,
            {0, 0.12f + 0.3f * static_cast<float>(i), 0}, false, false);
   });
+  k.addBehaviour = [](const ThrowableKit& kit) { addDamaged<BarrelBehaviour>(kit); };
   return k;
 }
 
 ThrowableKit safe(Scene& s) {
-  ThrowableKit k{ThrowableKind::Safe, {}, {}, {}, {}, {}, {}, {}};
+  ThrowableKit k;
   const vec4 green{0.22f, 0.32f, 0.26f, 1};
   k.damageTextures = damageTextures(s, "Safe", green, green * vec4(0.7f, 0.7f, 0.7f, 1), 53);
   Material& steel = kit::material(s, "Safe Steel", vec4(1), k.damageTextures[0].get());
@@ -281,20 +318,25 @@ ThrowableKit safe(Scene& s) {
     part(s, k, r, "Dial", dial, brass, {-0.1f, 0.42f, -0.37f}, false, physical);
     part(s, k, r, "Handle", handle, brass, {0.15f, 0.38f, -0.37f}, false, physical);
   });
+  k.addBehaviour = [](const ThrowableKit& kit) { addDamaged<TijoriBehaviour>(kit); };
   return k;
 }
 
 }  // namespace
 
 std::vector<ThrowableKit> buildThrowableTemplates(Scene& scene, GameManager& gm) {
+  // The kinds, in the controller's order.
+  constexpr ThrowableKit (*kKinds[])(Scene&) = {safe, television, computerCase, barrel};
   std::vector<ThrowableKit> kits;
-  kits.push_back(safe(scene));
-  kits.push_back(television(scene));
-  kits.push_back(computerCase(scene));
-  kits.push_back(barrel(scene));
+  for (auto build : kKinds) kits.push_back(build(scene));
   gm.ThrowableObject.clear();
   for (ThrowableKit& k : kits) gm.ThrowableObject.push_back(ObjectPair{{k.held, k.thrown}});
   return kits;
+}
+
+void addThrowableBehaviours(const std::vector<ThrowableKit>& kits) {
+  for (const ThrowableKit& kit : kits)
+    if (kit.thrown && kit.addBehaviour) kit.addBehaviour(kit);
 }
 
 }  // namespace tr

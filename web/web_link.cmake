@@ -31,10 +31,13 @@ else()
     "SHELL:--pre-js ${CMAKE_CURRENT_LIST_DIR}/pre.js"
     "SHELL:--preload-file ${fonts}/DejaVuSans.ttf@${font}/DejaVuSans.ttf"
     "SHELL:--preload-file ${fonts}/DejaVuSans-Bold.ttf@${font}/DejaVuSans-Bold.ttf")
+  # The notices of what the page carries: the game's, and those of Bullet, SDL2, FreeType and
+  # the fonts compiled or packed into it.
+  configure_file(${PROJECT_SOURCE_DIR}/app/share/copyright ${site}/copyright.txt COPYONLY)
 
   # The page's icons, painted by the program's icon code (a node build of the icon tool).
   add_executable(throwrun_icon ${PROJECT_SOURCE_DIR}/app/icon_tool.cpp)
-  target_link_libraries(throwrun_icon PRIVATE tr_app tr_gl)
+  target_link_libraries(throwrun_icon PRIVATE tr_app tr_render_gl)
   target_link_options(throwrun_icon PRIVATE -sENVIRONMENT=node -sNODERAWFS=1 -sEXIT_RUNTIME=1)
   set(page_icons ${site}/favicon.png ${site}/icon-192.png ${site}/icon-512.png
                  ${site}/icon-maskable-512.png ${site}/apple-touch-icon.png)

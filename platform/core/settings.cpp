@@ -5,6 +5,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/core/data_folder.h"
+#include "platform/core/durable_file.h"
 #include "platform/core/log.h"
 #include "platform/core/settings_writer.h"
 #include "platform/core/trace.h"
@@ -52,6 +54,11 @@ StoreFile readStoreFile(const fs::path& path) {
 
 }  // namespace
 
+struct SettingsStore::Impl {
+  FolderLock lock;
+  DurableFile file;
+};
+
 namespace {
 constexpr size_t kSpareNodes = 16;       // more than the keys a game stores
 constexpr size_t kSpareKeyBytes = 32;    // a longer new key takes the heap for its text
@@ -59,7 +66,10 @@ constexpr size_t kSnapshotBytes = 4096;  // a game's file is a few hundred bytes
 }  // namespace
 
 SettingsStore::SettingsStore(Trace& trace, Log& log)
-    : trace_(trace), log_(log), fileBytes_(settingsFileBaseBytes()) {
+    : trace_(trace),
+      log_(log),
+      impl_(std::make_unique<Impl>()),
+      fileBytes_(settingsFileBaseBytes()) {
   SettingsValues made;
   spareNodes_.reserve(kSpareNodes);
   for (size_t i = 0; i < kSpareNodes; ++i) {
@@ -74,7 +84,7 @@ SettingsStore::~SettingsStore() { save(); }
 SettingsStore::Opened SettingsStore::open(const fs::path& folder, Access access) {
   if (writer_) save();
   writer_.reset();
-  lock_.release();
+  impl_->lock.release();
   folder_.clear();
   values_.clear();
   fileBytes_ = settingsFileBaseBytes();
@@ -93,7 +103,8 @@ SettingsStore::Opened SettingsStore::open(const fs::path& folder, Access access)
     log_.warn("settings: " + error);
     return Opened::Failed;
   }
-  switch (lock_.acquire(folder, access == Access::Play ? kPlayPatience : kEditPatience, error)) {
+  switch (
+      impl_->lock.acquire(folder, access == Access::Play ? kPlayPatience : kEditPatience, error)) {
     case FolderLock::Result::Locked: break;
     case FolderLock::Result::Busy: return Opened::Busy;
     case FolderLock::Result::Failed:
@@ -102,8 +113,8 @@ SettingsStore::Opened SettingsStore::open(const fs::path& folder, Access access)
       break;
   }
   folder_ = folder;
-  file_.bind(filePath());
-  if (lock_.held()) removeStaleTemporaries(filePath());
+  impl_->file.bind(filePath());
+  if (impl_->lock.held()) removeStaleTemporaries(filePath());
   if (::access(folder.c_str(), W_OK | X_OK) != 0) {
     const int err = errno;
     Opened loaded = load(Access::Read);
@@ -112,14 +123,15 @@ SettingsStore::Opened SettingsStore::open(const fs::path& folder, Access access)
     return Opened::MemoryOnly;
   }
   Opened loaded = load(access);
-  if (loaded == Opened::Ready) writer_ = std::make_unique<SettingsWriter>(file_, backgroundWrites_);
+  if (loaded == Opened::Ready)
+    writer_ = std::make_unique<SettingsWriter>(impl_->file, backgroundWrites_);
   return loaded;
 }
 
 void SettingsStore::memoryOnly(const std::string& why) {
   log_.warn("settings: " + why + "; progress is kept in memory only");
   lostFolder_ = true;
-  lock_.release();
+  impl_->lock.release();
 }
 
 fs::path SettingsStore::filePath() const { return folder_ / "settings.dat"; }
@@ -146,7 +158,7 @@ SettingsStore::Opened SettingsStore::load(Access access) {
   StoreFile main = readStoreFile(mainPath);
   if (main.status == StoreFile::Good) {
     use(std::move(main.values));
-    if (!readOnly) file_.setCurrent(std::move(main.bytes));
+    if (!readOnly) impl_->file.setCurrent(std::move(main.bytes));
     return Opened::Ready;
   }
   if (main.status == StoreFile::Unreadable)

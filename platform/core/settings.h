@@ -11,15 +11,12 @@
 
 #include <filesystem>
 #include <functional>
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "platform/core/data_folder.h"
-#include "platform/core/durable_file.h"
 #include "platform/core/settings_format.h"
 
 namespace tr {
@@ -83,11 +80,14 @@ class SettingsStore {
   void takeWriterReport();
   void memoryOnly(const std::string& why);
 
+  // The folder's lock and the durable file (settings.cpp), so that what includes the store does
+  // not take the file system's headers; it outlives writer_, which writes through the file.
+  struct Impl;
+
   Trace& trace_;
   Log& log_;
   std::filesystem::path folder_;
-  FolderLock lock_;
-  DurableFile file_;
+  std::unique_ptr<Impl> impl_;
   std::unique_ptr<SettingsWriter> writer_;
   SettingsValues values_;
   // Map nodes made with the store, for keys stored for the first time in play (a fresh data

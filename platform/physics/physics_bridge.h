@@ -3,7 +3,8 @@
 // world that keeps them. Components hold opaque states; this bridge makes, places and removes
 // their Bullet objects. Its parts live in the files of what they do: the world and the contact
 // materials (physics_bridge.cpp), line casts (_casts), bodies (_bodies), colliders (_colliders),
-// wheels and joints (_joints), stepping (_step); the mass maths is mass_properties.cpp.
+// wheels and joints (_joints), stepping (_step), the wheels' step (_wheels); the mass maths is
+// mass_properties.cpp.
 //
 // Model:
 //  - every body is a btRigidBody whose frame is its centre-of-mass frame; its solid colliders are
@@ -252,8 +253,40 @@ class PhysicsBridge {
   void settleJoint(HingeJoint& j);
   void dropJoint(JointState& s);
   void dropJointsOf(const Rigidbody& body);
-  void simulateWheels(float dt);
   void ensureAabbs();
+
+  // --- the wheels' step (physics_bridge_wheels.cpp)
+  // One grounded wheel's contact for this step.
+  struct WheelContact {
+    WheelCollider* wheel;
+    btRigidBody* rb;
+    btRigidBody* other;  // dynamic ground, or null
+    btVector3 rA, rB, fwd, side;
+    float radius, inertia;
+    float maxL, maxS;  // friction limits this step, N·s
+    float invLong, invLat;
+    bool held;             // the brake holds the wheel still
+    float brakeLeft;       // angular momentum the brake can still take, N·m·s
+    float jl = 0, js = 0;  // friction impulses so far
+  };
+  struct WheelPush {
+    WheelContact contact;
+    btVector3 impulse;
+  };
+  struct WheelGround;
+  static btVector3 contactVelocity(const WheelContact& c);
+  static void push(const WheelContact& c, const btVector3& j);
+  void reserveWheelScratch();  // room for every enabled wheel, made as it is enabled
+  void simulateWheels(float dt);
+  void prepareWheel(WheelCollider& w, float dt);
+  WheelGround findGround(WheelCollider& w, float r, float dt);
+  static void spinWheel(WheelCollider& w, bool onGround, WheelContact& c, float dt);
+  float loadSuspension(const WheelCollider& w, const WheelGround& g, WheelContact& c, float dt);
+  static void resistRolling(WheelCollider& w, float load, WheelContact& c, float dt);
+  static bool frameGrip(const WheelCollider& w, const WheelGround& g, float load, WheelContact& c,
+                        float dt);
+  void solveWheelGrip();
+  void settleHeldWheels();
 
   PhysicsWorld& owner_;
   Scene& scene_;
@@ -275,6 +308,8 @@ class PhysicsBridge {
   std::vector<Ref<Collider>> dirtyColliders_, colliderBatch_;
   std::vector<Ref<Rigidbody>> dirtyBodies_, bodyBatch_;
   std::vector<WheelCollider*> wheels_;
+  std::vector<WheelContact> wheelContacts_;  // the wheels' step's, kept to reuse their storage
+  std::vector<WheelPush> wheelPushes_;
   std::vector<HingeJoint*> joints_;
   std::vector<MassPart> massParts_;  // rebuildBody's, kept to reuse its storage
   HullCache hulls_;

@@ -20,6 +20,7 @@
 #include "app/headless_runner.h"
 #include "game/game_manager.h"
 #include "platform/core/engine.h"
+#include "platform/core/settings.h"
 #include "scenes/pause_panel.h"
 #include "scenes/scene_registry.h"
 #include "tests/support/temp_dir.h"

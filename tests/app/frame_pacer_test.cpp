@@ -16,7 +16,9 @@ int framesIn(double seconds, double hz, double work) {
   FramePacer pacer(60);
   double now = 0;
   int frames = 0;
-  while (now < seconds) {
+  // Bounded: a pacer that never waits on a display that never blocks would loop for ever.
+  const int most = static_cast<int>(seconds * 10000);
+  while (now < seconds && frames < most) {
     now += work;
     if (hz > 0) now = std::ceil(now * hz - 1e-9) / hz;  // the swap
     ++frames;

@@ -6,6 +6,9 @@
 // (copies kept and reused). Both are held to zero.
 // Drawn too: the same levels again with every frame drawn by the GL renderer offscreen. Its
 // first round compiles the programs and fills what the renderer keeps; the second is held to zero.
+// The drawn run is small (a 90x160 screen, a 128-texel shadow map) because the software
+// rasteriser's time goes by the pixel while the heap's use goes by what is drawn: every mesh,
+// shadow caster, particle and label is still drawn each frame, the labels at 5 to 11 pixels.
 // This binary counts allocations (tests/support/counting_allocator), Bullet's too (its blocks
 // come through operator new), so it stands alone.
 
@@ -27,8 +30,11 @@
 #include "game/game_manager.h"
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
+#include "platform/core/scene.h"
+#include "platform/core/settings.h"
 #include "platform/render/egl/offscreen_gl.h"
 #include "platform/render/gl/gl_renderer.h"
+#include "platform/render/render_settings.h"
 #include "scenes/scene_registry.h"
 #include "tests/support/counting_allocator.h"
 #include "tests/support/temp_dir.h"
@@ -94,10 +100,12 @@ bool underTest(Phase p) { return p != kLoading; }
 
 // Plays the eight levels with the allocations of each frame counted by phase; `draw`, when
 // given, draws each frame after it ran, as the window does, and is counted with it; the screen
-// is then `screen` pixels. Backtraces are kept from level `heldFrom` (0-based) on.
+// is then `screen` pixels, and `prepare` sees each frame before it is counted (a test's own
+// set-up of a new scene). Backtraces are kept from level `heldFrom` (0-based) on.
 using Levels = std::array<LevelCount, kLevels>;
 void playLevels(const std::filesystem::path& data, Levels& levels, int heldFrom,
-                const std::function<void(Engine&)>& draw = {}, vec2 screen = vec2(540, 960)) {
+                const std::function<void(Engine&)>& draw = {}, vec2 screen = vec2(540, 960),
+                const std::function<void(Engine&)>& prepare = {}) {
   Engine engine;
   engine.setScreenSize(screen);
   ASSERT_EQ(engine.settings().open(data), SettingsStore::Opened::Ready);
@@ -117,6 +125,7 @@ void playLevels(const std::filesystem::path& data, Levels& levels, int heldFrom,
   for (int frame = 0; frame < options.frameBound() && !player.done(); ++frame) {
     if (!player.beforeFrame(engine)) break;  // the player's own work is not the game's
     if (GameManager* gm = GameManager::Instance.get()) kind = gm->ObjType();
+    if (prepare) prepare(engine);
     const long before = onGameThread;
     const int tracesBefore = tracesKept;
     watching = level >= heldFrom;
@@ -178,15 +187,20 @@ TEST_F(LevelAllocations, PlayTouchesNoHeapFromTheFirstPress) {
 // The window draws every frame: the renderer (meshes, shadows, particles, the UI and its text,
 // through the font atlas) is held to the same rule, on an offscreen context of a phone's shape.
 TEST_F(LevelAllocations, DrawnPlayTouchesNoHeapOnceEachKindHasPlayed) {
-  constexpr int kWidth = 270, kHeight = 480;
+  constexpr int kWidth = 90, kHeight = 160, kShadowTexels = 128;
   std::string error;
   std::unique_ptr<OffscreenGl> gl = OffscreenGl::create(kWidth, kHeight, error);
   ASSERT_TRUE(gl) << "no offscreen GL: " << error;
   GlRenderer renderer;
   Levels levels;
   const auto draw = [&](Engine& engine) { renderer.draw(engine, kWidth, kHeight); };
+  // Each level's scene gets the small shadow map from its second frame on, outside the count.
+  const auto smallShadows = [](Engine& engine) {
+    if (Scene* scene = engine.scene())
+      scene->system<RenderSettings>().shadowMapSize = kShadowTexels;
+  };
   ASSERT_NO_FATAL_FAILURE(
-      playLevels(tmp.path() / "data", levels, kKinds, draw, vec2(kWidth, kHeight)));
+      playLevels(tmp.path() / "data", levels, kKinds, draw, vec2(kWidth, kHeight), smallShadows));
   expectHeldClean(levels, kKinds);
 }
 

@@ -82,6 +82,31 @@ TEST_F(Cli, SameSeedGivesTheSameTrace) {
   EXPECT_EQ(traceOf("a.jsonl"), traceOf("b.jsonl"));
 }
 
+// A mistyped command or option is a usage error that names the nearest one; --version takes
+// nothing else.
+TEST_F(Cli, MistypedWordsSuggestTheNearestAndVersionStandsAlone) {
+  struct Case {
+    const char* args;
+    const char* says;  // "" for no suggestion
+  };
+  for (const Case& c : {Case{"simm", "simm: did you mean `sim`?"},
+                        Case{"sandbxo --frames 2", "sandbxo: did you mean `sandbox`?"},
+                        Case{"sim --seeed 3", "--seeed: did you mean `--seed`?"},
+                        Case{"sim --levles=2", "--levles: did you mean `--levels`?"},
+                        Case{"--fulscreen", "--fulscreen: did you mean `--fullscreen`?"},
+                        Case{"effects --effct Pinch", "--effct: did you mean `--effect`?"},
+                        Case{"settings lst", "did you mean `list`?"}, Case{"xyzzy", ""},
+                        Case{"sim --autoplay", ""},  // play's, not a typo of sim's
+                        Case{"--version extra", "--version takes nothing else"},
+                        Case{"sim --version", "--version takes nothing else"}}) {
+    EXPECT_EQ(run(c.args), 2) << c.args;
+    const std::string err = read("err.txt");
+    if (*c.says) EXPECT_NE(err.find(c.says), std::string::npos) << c.args << ": " << err;
+    else EXPECT_EQ(err.find("did you mean"), std::string::npos) << c.args << ": " << err;
+    EXPECT_EQ(read("out.txt"), "") << c.args;
+  }
+}
+
 TEST_F(Cli, UsageErrorsExitWithTwoAndAMessage) {
   // One rule for numbers: plain decimal in range, nothing around it, never clamped.
   for (const char* args : {"--no-such-flag",
@@ -338,7 +363,14 @@ TEST_F(Cli, SimLeavesThePlayersSaveAloneUnlessGivenAFolder) {
 TEST_F(Cli, WindowedRunWithoutADisplayRefusesInOneLine) {
   for (const char* env : {"", "env -u SDL_VIDEODRIVER -u DISPLAY -u WAYLAND_DISPLAY",
                           "env -u SDL_VIDEODRIVER -u WAYLAND_DISPLAY DISPLAY=:97"}) {
-    EXPECT_EQ(run("play --data-dir '" + (dir / "data").string() + "'", env), 1) << env;
+    EXPECT_EQ(run("play --data-dir '" + (dir / "data").string() + "' --trace '" +
+                      (dir / "trace.jsonl").string() + "'",
+                  env),
+              1)
+        << env;
+    // Said before anything is made.
+    EXPECT_FALSE(fs::exists(dir / "data")) << env;
+    EXPECT_FALSE(fs::exists(dir / "trace.jsonl")) << env;
     std::string err = read("err.txt");
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << env << ": " << err;
     EXPECT_NE(err.find("no display"), std::string::npos) << env << ": " << err;
@@ -354,7 +386,9 @@ TEST_F(Cli, WindowedRunStartsAndQuitsCleanlyWithoutDisplayOrSoundCard) {
   const std::string env =
       "THROWRUN_HIDDEN_WINDOW=1 LSAN_OPTIONS=\"${LSAN_OPTIONS:+$LSAN_OPTIONS:}detect_leaks=0\"";
   const std::string data = " --data-dir '" + (dir / "data").string() + "'";
-  ASSERT_EQ(run("play --frames 5 --window 600x800" + data, env), 0) << read("err.txt");
+  // (The offscreen driver's screen is 1024 x 768: a remembered size taller than that would be
+  // fitted to it.)
+  ASSERT_EQ(run("play --frames 5 --window 600x700" + data, env), 0) << read("err.txt");
   // A quiet terminal: the one line that says sound is off when there is no sound card, none of
   // the sound libraries' own and none of the debug log's.
   std::string err = read("err.txt");
@@ -368,7 +402,7 @@ TEST_F(Cli, WindowedRunStartsAndQuitsCleanlyWithoutDisplayOrSoundCard) {
   // The window's size is remembered for the next start; a run's own size wins over it.
   ASSERT_EQ(run("settings list" + data), 0);
   EXPECT_NE(read("out.txt").find("Window Width=600"), std::string::npos) << read("out.txt");
-  EXPECT_NE(read("out.txt").find("Window Height=800"), std::string::npos) << read("out.txt");
+  EXPECT_NE(read("out.txt").find("Window Height=700"), std::string::npos) << read("out.txt");
   ASSERT_EQ(run("play --frames 2" + data, env), 0) << read("err.txt");
   ASSERT_EQ(run("settings list" + data), 0);
   EXPECT_NE(read("out.txt").find("Window Width=600"), std::string::npos) << read("out.txt");

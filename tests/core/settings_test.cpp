@@ -14,6 +14,8 @@
 #include <sstream>
 #include <thread>
 
+#include "platform/core/data_folder.h"
+#include "platform/core/durable_file.h"
 #include "platform/core/log.h"
 #include "platform/core/number_text.h"
 #include "platform/core/time.h"
@@ -382,7 +384,9 @@ TEST_F(SettingsFixture, ASaveNeverGrowsTheFileBeyondWhatLoadingAccepts) {
   auto run = start();
   const std::string big(120000, 'k');
   int stored = 0;
-  while (run->store.setInt(big + std::to_string(stored), stored)) ++stored;
+  // Bounded: a store that never refused would take keys until memory ran out.
+  while (stored < 200 && run->store.setInt(big + std::to_string(stored), stored)) ++stored;
+  ASSERT_LT(stored, 200) << "the store took 200 keys of 120 kB without refusing one";
   EXPECT_GT(stored, 30);
   EXPECT_EQ(settingsLines(run->log), 1u);
   EXPECT_NE(run->log.recent().back().find("cannot store"), std::string::npos);

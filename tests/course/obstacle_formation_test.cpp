@@ -4,6 +4,7 @@
 #include <map>
 #include <set>
 
+#include "platform/core/settings.h"
 #include "tests/course/course_fixture.h"
 
 namespace tr::test {

@@ -16,6 +16,7 @@
 #include "platform/audio/audio_source.h"
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
+#include "platform/core/settings.h"
 #include "platform/device/vibration_device.h"
 #include "platform/physics/collider.h"
 #include "platform/render/particle_system.h"
@@ -161,9 +162,11 @@ TEST_F(Reward, ZoneToneLabelAndSink) {
     EXPECT_FLOAT_EQ(gm->TxtXxChild->transform().localScale().x, 1);
     EXPECT_FLOAT_EQ(gm->TxtXxChild->alpha(), 1);
 
-    // The sink is on real time: it goes on while the game is hidden.
+    // The sink is on real time: it goes on while the game is hidden, evenly over 3 s.
     engine.setTimeScale(0);
-    seconds(2.6f);
+    seconds(0.95f);
+    EXPECT_NEAR(zone.localPosition().y, y - 2.5f, 0.1f) << "halfway down 1.5 s after the entry";
+    seconds(1.65f);
     engine.setTimeScale(1);
     EXPECT_NEAR(zone.localPosition().y, y - 5, 1e-4);
   }

@@ -4,7 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <sstream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "app/headless_runner.h"
 #include "app/sandbox_script.h"
@@ -17,6 +22,7 @@
 #include "sandbox/car_input_controller.h"
 #include "sandbox/set_camera.h"
 #include "scenes/sandbox_scene.h"
+#include "tests/support/temp_dir.h"
 
 namespace tr::test {
 namespace {
@@ -97,12 +103,13 @@ class SandboxDriveTest : public SandboxSceneTest {
  protected:
   // Plays script lines from now on (frame numbers count from this call) for `frames` frames,
   // calling `watch` after each.
-  void drive(const std::string& script, int frames, const std::function<void()>& watch = {}) {
+  void drive(const std::string& script, int frames, const std::function<void()>& watch = {},
+             int telemetry = 0) {
     std::istringstream in(script);
     std::vector<ScriptEvent> events;
     std::string error;
     ASSERT_TRUE(parseSandboxScript(in, events, error)) << error;
-    SandboxScriptDriver driver(std::move(events), 0);
+    SandboxScriptDriver driver(std::move(events), telemetry);
     for (int i = 0; i < frames; ++i) {
       ASSERT_TRUE(driver.beforeFrame(engine)) << driver.error();
       engine.runFrame(1.f / 60.f);
@@ -225,6 +232,28 @@ TEST_F(SandboxDriveTest, LeavingTheFlyCameraFreesTheCursor) {
   EXPECT_TRUE(engine.input().cursorLocked());
   drive("0 key V down\n1 key V up\n", 3);
   EXPECT_FALSE(engine.input().cursorLocked());
+}
+
+TEST_F(SandboxDriveTest, TelemetryReportsTheCarInFocusEveryNFrames) {
+  TempDir dir{"tr_telemetry"};
+  const std::string path = (dir / "trace.jsonl").string();
+  for (int every : {1, 7, 30}) {
+    SCOPED_TRACE("--telemetry " + std::to_string(every));
+    ASSERT_TRUE(engine.trace().open(path));
+    drive("0 pad FORWARD down\n", 95, {}, every);
+    ASSERT_TRUE(engine.trace().close());
+    std::vector<long long> at;
+    std::ifstream in(path);
+    for (std::string line; std::getline(in, line);) {
+      const nlohmann::json j = nlohmann::json::parse(line);
+      if (j["ev"] != "car") continue;
+      at.push_back(j["frame"].get<long long>());
+      EXPECT_EQ(j["car"], "Truck");
+    }
+    ASSERT_EQ(at.size(), size_t(95 / every)) << "one car event every " << every << " frames";
+    for (size_t i = 1; i < at.size(); ++i)
+      EXPECT_EQ(at[i] - at[i - 1], every) << "car events " << i - 1 << " and " << i;
+  }
 }
 
 TEST(SandboxScript, ReadsEveryActionAndNamesTheBadLine) {

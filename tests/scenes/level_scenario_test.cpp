@@ -19,6 +19,7 @@
 #include "platform/core/camera.h"
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
+#include "platform/core/settings.h"
 #include "platform/device/publisher_sdk.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/render/mesh_renderer.h"
@@ -320,6 +321,28 @@ TEST_F(LevelScenario, OneAmountLabelPerPairRun) {
     }
   }
   EXPECT_GT(copies, 0) << "no pair run in these levels";
+}
+
+// The layouts' codes 1 to 4 raise the energy and 5 to 8 lower it, each by more than the code
+// before (one chevron more on the gate); a gate's name and label carry the amount it applies.
+TEST_F(LevelScenario, EnergyGateCodesGiveGrowingAmountsAsLabelled) {
+  loadLevel();
+  float previous = 0;
+  for (size_t code = 1; code <= 8; ++code) {
+    SCOPED_TRACE("code " + std::to_string(code));
+    GameObject* gate = ObstacleFormation::Instance->PrefabObstacles.at(code).get();
+    ASSERT_TRUE(gate && gate->getComponent<ObstacleManager>());
+    const bool up = code <= 4;
+    const float amount = gate->getComponent<ObstacleManager>()->effectvalue;
+    EXPECT_TRUE(gate->compareTag(up ? "Obstacle 1" : "Obstacle 2"));
+    EXPECT_EQ(amount > 0, up) << amount;
+    const long percent = std::lround(std::fabs(amount) * 100);
+    EXPECT_EQ(gate->name, (up ? "Energy Up " : "Energy Down ") + std::to_string(percent));
+    if (code != 1 && code != 5) {
+      EXPECT_GT(std::fabs(amount), std::fabs(previous)) << "gives more than the code before";
+    }
+    previous = amount;
+  }
 }
 
 // The loss flash lights the span of the bar that the loss took, not the part that is kept.

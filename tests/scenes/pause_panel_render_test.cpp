@@ -6,6 +6,7 @@
 
 #include "game/game_manager.h"
 #include "game/vibration.h"
+#include "platform/core/settings.h"
 #include "platform/render/gl/png_writer.h"
 #include "scenes/game_scene.h"
 #include "scenes/pause_panel.h"
@@ -70,6 +71,25 @@ TEST_F(PausePanelDrawing, PanelAndConfirmationCoverTheGame) {
       pixel(int((540 - 300) * scale), int((960 - 160) * scale));  // beside its label
   EXPECT_GT(confirm.r, 0.6f);
   EXPECT_LT(confirm.g, 0.45f);
+}
+
+// The window runs no frames while the app is paused (focus lost, minimised): what it draws then
+// is the engine as the pause left it, which must already show the panel.
+TEST_F(PausePanelDrawing, TheAppsPauseShowsThePanelWithoutAFrameRun) {
+  ASSERT_EQ(registerGameScene(engine), 0);
+  engine.loadScene(0);
+  engine.runFrames(1);
+  for (int i = 0; i < 200 && GameManager::Instance->LoadingPanel->gameObject().activeSelf(); ++i)
+    engine.runFrames(1);
+  render();
+  const vec4 playing = pixel(kWidth / 2, kHeight / 2 + 10);
+  engine.setApplicationPaused(true);
+  shot("focus_lost");
+  const vec4 card = pixel(kWidth / 2, kHeight / 2 + 10);
+  EXPECT_LT(card.r, 0.25f);
+  EXPECT_GT(card.b, 0.25f);
+  EXPECT_GT(glm::length(vec3(card - playing)), 0.1f);
+  engine.setApplicationPaused(false);
 }
 
 }  // namespace

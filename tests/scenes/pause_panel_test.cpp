@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "game/game_manager.h"
@@ -13,6 +15,7 @@
 #include "platform/audio/audio_source.h"
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
+#include "platform/core/settings.h"
 #include "platform/device/vibration_device.h"
 #include "platform/ui/button.h"
 #include "platform/ui/image.h"
@@ -149,6 +152,27 @@ TEST_F(PausePanelTest, SwitchesAreStoredAndObeyedAtOnce) {
   EXPECT_EQ(pulses, std::vector<int64_t>{20});
 }
 
+// Each switch alone, the others left on: it silences what it names and nothing else.
+TEST_F(PausePanelTest, EachSwitchActsOnlyOnWhatItNames) {
+  back();
+  AudioMix& mix = engine.service<AudioMix>();
+  for (std::string_view key : {options::kSound, options::kMusic, options::kVibration}) {
+    SCOPED_TRACE(std::string(key) + " switched off alone");
+    for (auto& s : panel().Switches) options::set(engine, s.key, true);
+    PausePanel::Switch* row = nullptr;
+    for (auto& s : panel().Switches)
+      if (s.key == key) row = &s;
+    ASSERT_NE(row, nullptr);
+    press(*row->button);
+    EXPECT_EQ(mix.muted(AudioGroup::Effects), key == options::kSound)
+        << "sound effects follow the Sound switch only";
+    EXPECT_EQ(mix.muted(AudioGroup::Music), key == options::kMusic)
+        << "music follows the Music switch only";
+    EXPECT_EQ(engine.service<VibrationDevice>().enabled(), key != options::kVibration)
+        << "vibration follows the Vibration switch only";
+  }
+}
+
 TEST_F(PausePanelTest, ResetAsksFirstThenStartsOverKeepingTheSwitches) {
   engine.settings().setInt("Level", 7);
   engine.settings().setInt("Coins", 900);
@@ -221,6 +245,9 @@ TEST_F(PausePanelTest, BackOnTheLoadingScreenOpensThePanel) {
 
 TEST_F(PausePanelTest, QuitAndLeavingTheForeground) {
   engine.setApplicationPaused(true);
+  // Open as the focus goes, so a window that draws while unfocused shows it at once.
+  EXPECT_TRUE(panel().isOpen()) << "the panel opens when the game loses the foreground";
+  EXPECT_TRUE(engine.gamePaused());
   engine.setApplicationPaused(false);
   EXPECT_TRUE(panel().isOpen());  // back from another app, the game waits for the player
   EXPECT_TRUE(engine.gamePaused());

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 
+#include "platform/core/asset_cache.h"
 #include "platform/core/camera.h"
 #include "platform/render/gl/gl_renderer_impl.h"
 #include "platform/render/mesh_renderer.h"
