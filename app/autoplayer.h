@@ -41,6 +41,8 @@ class Autoplayer final : public SimDriver {
 
   bool beforeFrame(Engine& engine) override;
   void afterFrame(Engine& engine) override;
+  // Saves (waiting for the disk) and prints the lines still held back.
+  void afterRun(Engine& engine) override;
   std::string summary(Engine& engine) const override;
 
   // Why the run stopped early (a level that did not finish in time), empty if it did not.
@@ -60,6 +62,9 @@ class Autoplayer final : public SimDriver {
   Random rng_;  // the autoplayer's own choices; never the game's generator
   LevelObserver observer_;
   std::vector<LevelRecord> finished_;
+  size_t printed_ = 0;            // of finished_: lines printed
+  std::vector<uint64_t> stored_;  // of each finished level, its store's change mark
+  void printLevels(size_t upTo);
   std::string error_;
 
   // The level under way.

@@ -9,7 +9,9 @@
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <new>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,6 +24,7 @@
 #include "app/sandbox_script.h"
 #include "app/settings_command.h"
 #include "app/start_phases.h"
+#include "app/stop_signals.h"
 #include "app/window_runner.h"
 #include "game/options.h"
 #include "platform/core/asset_cache.h"
@@ -38,19 +41,26 @@ constexpr int kUsageError = 2;
 // The sandbox opens landscape.
 [[maybe_unused]] constexpr glm::ivec2 kToolWindow{960, 540};  // unused without a window
 
+// The exit code of a run a stop signal ended: 128 + its number, as a shell reports it.
+int stoppedBy(int signal, bool saved = false) {
+  std::cerr << "throwrun: stopped by " << tr::stopSignalName(signal)
+            << (saved ? "; the progress is saved\n" : "\n");
+  return 128 + signal;
+}
+
 // `throwrun sandbox --script`: headless frames, and the last one drawn offscreen for a screenshot.
 int runSandboxScript(tr::Engine& engine, const std::string& path, int telemetry,
                      std::optional<int> frames, const std::string& screenshot) {
-  std::ifstream in(path);
   std::vector<tr::ScriptEvent> events;
   std::string error;
-  if (!in || !tr::parseSandboxScript(in, events, error)) {
-    std::cerr << "throwrun: " << path << ": " << (error.empty() ? "cannot read the script" : error)
-              << "\n";
+  if (!tr::readSandboxScript(path, events, error)) {
+    std::cerr << "throwrun: " << path << ": " << error << "\n";
     return kUsageError;
   }
-  // By default the drive lasts one second past the script's last event.
-  const int total = frames.value_or((events.empty() ? 0 : events.back().frame) + 60);
+  // By default the drive lasts one second past the script's last event (within the frames a run
+  // may take).
+  const int total =
+      frames.value_or(std::min((events.empty() ? 0 : events.back().frame) + 60, tr::kMaxRunFrames));
   tr::SandboxScriptDriver driver(std::move(events), telemetry);
   tr::HeadlessResult result =
       tr::runHeadless(engine, screenshot.empty() ? total : total - 1, &driver);
@@ -72,6 +82,7 @@ int runSandboxScript(tr::Engine& engine, const std::string& path, int telemetry,
 #endif
   }
   std::cout << tr::headlessSummary(engine, result, &driver) << std::endl;
+  if (result.stoppedBy) return stoppedBy(result.stoppedBy);
   if (!driver.error().empty()) {
     std::cerr << "throwrun: " << path << ": " << driver.error() << "\n";
     return 1;
@@ -143,7 +154,7 @@ int run(int argc, char** argv) {
         ->check(tr::wholeNumberOption<uint64_t>(0, UINT64_MAX));
     cmd->add_option("--trace", tracePath, "Write the event trace (JSON lines) to this file");
     cmd->add_option("--frames", frames, "How many frames to run (sim: default 600)")
-        ->check(tr::wholeNumberOption(1, 100'000'000));
+        ->check(tr::wholeNumberOption(1, tr::kMaxRunFrames));
     cmd->add_flag("--verbose", verbose, "Echo the debug log to standard error");
   };
   auto windowOptions = [&](CLI::App* cmd) {
@@ -230,13 +241,26 @@ int run(int argc, char** argv) {
   // it is given a folder.
   // The same holds for the tools' offscreen and autoplayed runs: a picture of level 5 or an
   // autoplayer playing on must not move the player's save on.
-  const bool toolRun = *sim || !screenshot.empty() || autoplayWindow;
+  // A scripted drive only reads (the data folder holds nothing it plays with) and so does the
+  // effects' listing, which needs no engine at all.
+  const bool toolRun = *sim || !screenshot.empty() || autoplayWindow || !script.empty();
+  if (*effects && listEffects) {
+    std::cout << tr::effectsListing();
+    return 0;
+  }
   const bool simInMemory = toolRun && dataDir.empty();
   std::filesystem::path dataFolder = simInMemory       ? std::filesystem::path()
                                      : dataDir.empty() ? tr::defaultDataFolder()
                                                        : std::filesystem::path(dataDir);
 
+  // A home folder that does not exist is not made: the default folders are then not used.
+  std::string noDataFolder;
+  if (dataDir.empty() && !dataFolder.empty()) {
+    noDataFolder = tr::defaultDataFolderProblem();
+    if (!noDataFolder.empty()) dataFolder.clear();
+  }
   if (*settings) {
+    settingsOptions.noFolderReason = noDataFolder;
     return tr::runSettingsCommand(settingsArgs, dataFolder, std::cout, std::cerr, settingsOptions);
   }
 
@@ -252,11 +276,15 @@ int run(int argc, char** argv) {
   }
 #endif
 
+  // From here on a stop signal ends the run at the next frame, with its progress saved.
+  tr::installStopSignals();
   // Shared, as the browser's frame loop keeps it after this function has handed over.
   auto engineOwner = std::make_shared<tr::Engine>();
   tr::Engine& engine = *engineOwner;
   engine.assetCache().setFolder(cacheDir ? std::filesystem::path(*cacheDir)
-                                         : tr::defaultCacheFolder());
+                                : tr::defaultCacheFolderProblem().empty()
+                                    ? tr::defaultCacheFolder()
+                                    : std::filesystem::path());
   if (!tracePath.empty() && !engine.trace().open(tracePath)) {
     std::cerr << "throwrun: cannot write the trace file " << tracePath << ": "
               << engine.trace().error() << "\n";
@@ -278,15 +306,21 @@ int run(int argc, char** argv) {
   };
   engine.log().setEcho(verbose);
   if (verbose) tr::start_phases::show();
-  if (simInMemory) {
+  if (simInMemory && !script.empty()) {
+    // Nothing to say: a drive stores nothing.
+  } else if (simInMemory) {
     std::cerr << "throwrun: "
               << (*sim                  ? "sim"
                   : !screenshot.empty() ? "a screenshot run"
                                         : "the autoplayer")
               << " keeps its progress in memory (give --data-dir DIR to load and store it)\n";
   } else if (dataFolder.empty()) {
-    std::cerr << "throwrun: no data folder (set HOME or give --data-dir DIR); progress is kept in "
-                 "memory only\n";
+    std::cerr << "throwrun: "
+              << (noDataFolder.empty() ? "no data folder (set HOME or give --data-dir DIR)"
+                                       : noDataFolder +
+                                             ", so there is no data folder (give "
+                                             "--data-dir DIR)")
+              << "; progress is kept in memory only\n";
   } else if (int code = tr::openGameSettings(engine.settings(), dataFolder, std::cerr)) {
     return finish(code);
   }
@@ -301,10 +335,6 @@ int run(int argc, char** argv) {
   tr::options::apply(engine);
   tr::GalleryStart galleryStart;
   if (*effects) {
-    if (listEffects) {
-      std::cout << tr::effectsListing();
-      return 0;
-    }
     std::string error;
     auto start = tr::galleryStartFrom(effectName, effectSettings, effectPicture, error);
     if (!start) {
@@ -342,6 +372,8 @@ int run(int argc, char** argv) {
     tr::start_phases::mark("frames run");
     const bool saved = savedAll();
     std::cout << tr::headlessSummary(engine, result, autoplay.get()) << std::endl;
+    if (result.stoppedBy)
+      return finish(stoppedBy(result.stoppedBy, saved && engine.settings().persistent()));
     if (!saved) return finish(1);
     if (autoplay && !autoplay->error().empty()) {
       std::cerr << "throwrun: " << autoplay->error() << "\n";
@@ -392,9 +424,12 @@ int run(int argc, char** argv) {
   }
   int code = tr::runWindow(engine, window);
   tr::start_phases::mark("window closed");
+  if (autoplay) autoplay->afterRun(engine);  // the level lines still held back for the disk
   if (autoplay && !autoplay->error().empty())
     std::cerr << "throwrun: " << autoplay->error() << "\n";
-  if (!savedAll() && code == 0) code = 1;
+  const bool saved = savedAll();
+  if (tr::stopSignal()) code = stoppedBy(tr::stopSignal(), saved && engine.settings().persistent());
+  else if (!saved && code == 0) code = 1;
   code = finish(code);
   tr::start_phases::mark("settings and trace flushed");
   return code;
@@ -407,6 +442,13 @@ int main(int argc, char** argv) {
   tr::start_phases::begin();
   try {
     return run(argc, argv);
+  } catch (const std::bad_alloc&) {
+    std::fputs("throwrun: out of memory\n", stderr);
+    return 1;
+  } catch (const std::length_error&) {
+    // A size beyond what a container can hold: the same as running out of memory to the player.
+    std::fputs("throwrun: out of memory\n", stderr);
+    return 1;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "throwrun: %s\n", e.what());
     return 1;

@@ -17,6 +17,7 @@
 #include "app/app_icon.h"
 #include "app/frame_pacer.h"
 #include "app/start_phases.h"
+#include "app/stop_signals.h"
 #include "game/stored_progress.h"
 #include "platform/audio/openal/openal_audio.h"
 #include "platform/core/camera.h"
@@ -189,6 +190,7 @@ struct WindowLoop {
 
   // False when the loop is over; exitCode then says how.
   bool step() {
+    if (stopSignal()) return false;  // the caller saves and exits with the signal's code
     bool quit = false;
     SDL_Event e;
     while (SDL_PollEvent(&e)) {

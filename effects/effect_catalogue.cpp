@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <limits>
 #include <optional>
 
@@ -189,9 +190,15 @@ bool parseFloat(std::string_view text, float& out) {
   return true;
 }
 
+// The shortest plain decimal that reads back as `v`: the form --set takes (no exponent).
+constexpr float kExactWholeFloat = 16777216;
+
 std::string number(float v) {
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%g", double(v));
+  char buf[64];
+  for (int digits = 0; digits <= 50; ++digits) {
+    std::snprintf(buf, sizeof buf, "%.*f", digits, double(v));
+    if (std::strtof(buf, nullptr) == v) break;
+  }
   return buf;
 }
 
@@ -239,8 +246,12 @@ std::optional<FieldValue> parseFieldValue(const EffectField& field, std::string_
     case K::Direction:
       for (size_t i = 0; i < std::size(kDirections); ++i)
         if (text == kDirections[i]) return f(float(i));
-      if (parseFloat(text, x) && x == std::floor(x) && std::fabs(x) < 1e9f) return f(x);
-      error = std::string(field.name) + " takes UP, BOTTOM, LEFT, RIGHT or a whole number, not \"" +
+      // Up to 2^24 every whole number is a float exactly, so the driver gets the number asked.
+      if (parseFloat(text, x) && x == std::floor(x) && std::fabs(x) <= kExactWholeFloat)
+        return f(x);
+      error = std::string(field.name) +
+              " takes UP, BOTTOM, LEFT, RIGHT or a whole number from -16777216 to 16777216, "
+              "not \"" +
               std::string(text) + "\"";
       return std::nullopt;
     case K::Texture:

@@ -3,6 +3,8 @@
 
 #include "game/game_manager.h"
 
+#include <algorithm>
+#include <climits>
 #include <limits>
 #include <string>
 
@@ -146,8 +148,24 @@ int GameManager::GetCoins() const {
 }
 
 void GameManager::SetCoins() {
-  settings().setInt(kCoinsKey.name,
-                    addOneCapped(settings().getInt(kCoinsKey.name, kCoinsKey.defaultValue)));
+  if (coinsToArrive_ > 0) {
+    --coinsToArrive_;
+    return;
+  }
+  settings().setInt(kCoinsKey.name, addOneCapped(GetCoins()));
+}
+
+int GameManager::ShownCoins() const { return GetCoins() - coinsToArrive_; }
+
+void GameManager::storeWonLevel(int coins) {
+  // Set in one frame, so the frame's one snapshot carries them together.
+  Level(addOneCapped(Level()));
+  const int kinds = static_cast<int>(ThrowableObject.size());
+  ObjType(ObjType() < kinds - 1 ? ObjType() + 1 : 0);
+  const int before = GetCoins();
+  const int after = coins > 0 && before > INT_MAX - coins ? INT_MAX : before + std::max(coins, 0);
+  settings().setInt(kCoinsKey.name, after);
+  coinsToArrive_ = after - before;
 }
 
 }  // namespace tr

@@ -162,9 +162,23 @@ void addDentableProps(Scene& s, const GameSceneAnchors& anchors) {
     b.plane({kWallWidth, kWallHeight}, 24, vec2(1),
             place({0, kWallHeight * 0.5f, 0}, angleAxis(-90, kRight)));
   });
-  GameObject* backstop = kit::drawn(s, "Backstop", base, wall,
-                                    kit::material(s, "Backstop", vec4(0.55f, 0.6f, 0.68f, 1)),
-                                    {0, 0, end + kBackstopGap});
+  // Padded like a crash barrier, in the last zone's red and white: a plain grey wall filled half
+  // the screen once a long throw came to rest before it.
+  Texture& pads = kit::texture(s, "Backstop Pads", 256, 128, [](Texture& t) {
+    paintStripes(t, 8, zoneColor(kZones), vec4(0.96f, 0.95f, 0.93f, 1), true, 0.15f);
+    Texture grain(t.width(), t.height());
+    paintNoise(grain, 61, 8, vec4(1), vec4(0.86f, 0.86f, 0.86f, 1), 3);
+    for (int y = 0; y < t.height(); ++y)
+      for (int x = 0; x < t.width(); ++x) {
+        // A dark kick plate along the foot and a rim along the top frame the pads.
+        const float v = (static_cast<float>(y) + 0.5f) / static_cast<float>(t.height());
+        const vec4 c = v < 0.1f || v > 0.94f ? vec4(0.16f, 0.18f, 0.24f, 1) : t.pixel(x, y);
+        t.setPixel(x, y, vec4(vec3(c) * vec3(grain.pixel(x, y)), 1));
+      }
+  });
+  GameObject* backstop =
+      kit::drawn(s, "Backstop", base, wall, kit::material(s, "Backstop", vec4(1), &pads),
+                 {0, 0, end + kBackstopGap});
   backstop->addComponent<MeshCollider>()->sharedMesh = wall;
   backstop->addComponent<Deformable>();
   GameObject* block = s.createObject("Backstop Block", &backstop->transform());

@@ -1,5 +1,7 @@
 #include "scenes/throwable_templates.h"
 
+#include <algorithm>
+
 #include "game/game_manager.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/physics_material.h"
@@ -44,19 +46,30 @@ struct Look {
 };
 
 // Damage textures over a base surface: entry 0 clean, then more and more cracks and scuffs.
+// `crackColor`: darker than a light surface, lighter than a dark one. `trim`, when opaque, edges
+// every face with a band of it.
 std::vector<Ref<Texture>> damageTextures(Scene& s, const std::string& name, vec4 base, vec4 grain,
-                                         uint32_t seed) {
+                                         uint32_t seed,
+                                         vec4 crackColor = vec4(0.08f, 0.08f, 0.1f, 0.9f),
+                                         vec4 trim = vec4(0)) {
   std::vector<Ref<Texture>> out;
   out.reserve(kDamageSteps);
   for (int i = 0; i < kDamageSteps; ++i) {
     out.push_back(
         &kit::texture(s, name + " Damage " + std::to_string(i), 128, 128, [&](Texture& t) {
           paintNoise(t, seed, 6, base, grain, 3);
+          if (trim.a > 0) {
+            constexpr int kBand = 7;  // texels of 128
+            for (int y = 0; y < 128; ++y)
+              for (int x = 0; x < 128; ++x)
+                if (std::min({x, y, 127 - x, 127 - y}) < kBand)
+                  t.setPixel(x, y, glm::mix(t.pixel(x, y), trim, trim.a));
+          }
           if (i == 0) return;
           // Cracks painted onto a copy of the surface.
           Texture cracks(128, 128);
           paintCracks(cracks, seed + static_cast<uint32_t>(i),
-                      static_cast<float>(i) / (kDamageSteps - 1));
+                      static_cast<float>(i) / (kDamageSteps - 1), crackColor);
           for (int y = 0; y < 128; ++y)
             for (int x = 0; x < 128; ++x) {
               vec4 c = cracks.pixel(x, y);
@@ -222,12 +235,15 @@ ThrowableKit television(Scene& s) {
 
 ThrowableKit computerCase(Scene& s) {
   ThrowableKit k;
-  const vec4 beige{0.86f, 0.83f, 0.72f, 1};
+  // A graphite tower with a lit orange trim and silver drive bays: a pale case vanished against
+  // the pale track. Its cracks show light, as scratched paint does on dark metal.
+  const vec4 graphite{0.28f, 0.31f, 0.38f, 1};
   k.damageTextures =
-      damageTextures(s, "Computer Case", beige, beige * vec4(0.85f, 0.85f, 0.85f, 1), 23);
+      damageTextures(s, "Computer Case", graphite, graphite * vec4(0.75f, 0.75f, 0.75f, 1), 23,
+                     vec4(0.78f, 0.8f, 0.84f, 0.9f), vec4(1, 0.55f, 0.15f, 1));
   Material& shell = kit::material(s, "Computer Case Shell", vec4(1), k.damageTextures[0].get());
   k.damageMaterial = &shell;
-  Material& dark = kit::material(s, "Computer Case Bays", {0.2f, 0.2f, 0.22f, 1});
+  Material& silver = kit::material(s, "Computer Case Bays", {0.72f, 0.74f, 0.78f, 1});
   Material& led = kit::material(s, "Computer Case Light", {0.2f, 0.95f, 0.3f, 1}, nullptr, "unlit");
   k.physicsMaterial = &physicsMaterial(s, "Computer Case Surface", 0.3f, 0.55f);
 
@@ -252,7 +268,7 @@ ThrowableKit computerCase(Scene& s) {
     part(s, k, r, "Side Panel Left", panel, shell, {-0.195f, 0.4f, 0}, physical, physical);
     part(s, k, r, "Side Panel Right", panel, shell, {0.195f, 0.4f, 0}, false, physical);
     for (int i = 0; i < 3; ++i)
-      part(s, k, r, "Drive Bay " + std::to_string(i + 1), bay, dark,
+      part(s, k, r, "Drive Bay " + std::to_string(i + 1), bay, silver,
            {0, 0.7f - 0.11f * static_cast<float>(i), -0.37f}, false, physical);
     part(s, k, r, "Power Button", button, led, {0, 0.2f, -0.37f}, false, physical);
   });

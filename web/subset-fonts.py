@@ -36,11 +36,10 @@ def options():
     o.legacy_kern = True  # FreeType's FT_Get_Kerning reads only this table
     o.notdef_outline = True  # as the full font draws glyph 0
     o.hinting = True
-    # Every name record: the fonts' licences ask that their copyright notices and licence text
-    # (records 0 and 13) go with every copy, modified ones too.
+    # Every name record (in the one language and platform kept): the fonts' licences ask that
+    # their copyright notices and licence text (records 0 and 13) go with every copy, modified
+    # ones too.
     o.name_IDs = ["*"]
-    o.name_languages = ["*"]
-    o.name_legacy = True
     return o
 
 

@@ -40,9 +40,10 @@ void Engine::loadScene(int buildIndex) {
 void Engine::performLoad() {
   int index = pendingLoad_;
   pendingLoad_ = -1;
-  // A level's progress is on the disk before the next one runs: the write starts now and goes
-  // on while the old scene is torn down and the new one built, which is then held until it is
-  // done.
+  // The level's progress goes to the writer now and reaches the disk while the old scene is torn
+  // down and the new one built and played: the load does not wait for the disk. The writer takes
+  // snapshots in order, each whole, so the next level's first write is queued behind this one
+  // and can only carry more.
   settings_->flush();
   if (scene_) {
     for (EngineService* s : serviceOrder_) s->beforeSceneUnload();
@@ -55,7 +56,6 @@ void Engine::performLoad() {
   if (trace_.on()) trace_.event("scene_load").integer("index", index).end();
   scene_ = std::make_unique<Scene>(*this, index, sceneTable_[static_cast<size_t>(index)].name);
   scene_->build(sceneTable_[static_cast<size_t>(index)].builder);
-  settings_->save();
   for (EngineService* s : serviceOrder_) s->sceneLoaded();
 }
 

@@ -2,8 +2,8 @@
 // The engine: the frame loop, the loaded scene and the services every component reaches.
 //
 // Order within one frame (runFrame); tests rely on it:
-//   1. a pending scene load (the old scene disabled and destroyed, the new one built, and the
-//      stored settings saved: their write overlaps the two)
+//   1. a pending scene load (the stored settings handed to their writer, the old scene disabled
+//      and destroyed, the new one built; the write goes on meanwhile and after, off the frame)
 //   2. input: the input state for this frame, then the systems' afterInput (UI event routing)
 //   3. physics steps due, every 0.02 s of scaled time: components' fixedUpdate, then the
 //      systems' fixedStep (the world step with its trigger and collision reports)

@@ -107,14 +107,24 @@ SettingsStore::Opened SettingsStore::open(const fs::path& folder, Access access)
       impl_->lock.acquire(folder, access == Access::Play ? kPlayPatience : kEditPatience, error)) {
     case FolderLock::Result::Locked: break;
     case FolderLock::Result::Busy: return Opened::Busy;
-    case FolderLock::Result::Failed:
-      // A file system without locks: the unique temporary files still keep writers apart.
-      log_.write("settings: " + error + "; going on without the lock");
-      break;
+    case FolderLock::Result::Failed: {
+      // Unlocked, another game could write over this one's progress: never two writers. A game
+      // plays on what it can read, in memory; an edit changes nothing.
+      if (access == Access::Edit) {
+        log_.warn("settings: " + error + "; nothing was changed");
+        return Opened::Failed;
+      }
+      folder_ = folder;
+      Opened loaded = load(Access::Read);
+      if (loaded == Opened::Failed) return loaded;
+      memoryOnly(error + ", so another game could write over it");
+      return Opened::MemoryOnly;
+    }
   }
   folder_ = folder;
   impl_->file.bind(filePath());
-  if (impl_->lock.held()) removeStaleTemporaries(filePath());
+  impl_->file.guardWith(&impl_->lock);
+  removeStaleTemporaries(filePath());
   if (::access(folder.c_str(), W_OK | X_OK) != 0) {
     const int err = errno;
     Opened loaded = load(Access::Read);
@@ -123,8 +133,10 @@ SettingsStore::Opened SettingsStore::open(const fs::path& folder, Access access)
     return Opened::MemoryOnly;
   }
   Opened loaded = load(access);
-  if (loaded == Opened::Ready)
+  if (loaded == Opened::Ready) {
     writer_ = std::make_unique<SettingsWriter>(impl_->file, backgroundWrites_);
+    writer_->setWriteGate(writeGate_);
+  }
   return loaded;
 }
 
@@ -158,7 +170,6 @@ SettingsStore::Opened SettingsStore::load(Access access) {
   StoreFile main = readStoreFile(mainPath);
   if (main.status == StoreFile::Good) {
     use(std::move(main.values));
-    if (!readOnly) impl_->file.setCurrent(std::move(main.bytes));
     return Opened::Ready;
   }
   if (main.status == StoreFile::Unreadable)
@@ -264,10 +275,22 @@ void SettingsStore::deleteAll() {
 
 void SettingsStore::takeWriterReport() {
   SettingsWriter::Report report = writer_->takeReport();
+  if (report.note) log_.warn("settings: " + *report.note);
+  if (report.failure) failedKeptFile_ = report.failureOutcome != DurableFile::Outcome::Replaced;
   if (report.failure && !failing_) {
     // Once, not every frame while the disk stays full.
-    log_.warn("settings: could not save (" + *report.failure +
-              "); the previous file is kept and saving will be tried again");
+    const char* left = "";
+    switch (report.failureOutcome) {
+      case DurableFile::Outcome::Kept: left = "the previous file is kept"; break;
+      case DurableFile::Outcome::Replaced:
+        left = "the new values are in the file but not yet safely on the disk";
+        break;
+      case DurableFile::Outcome::FolderLost:
+        left = "nothing was written there; progress is kept in memory";
+        break;
+    }
+    log_.warn("settings: could not save (" + *report.failure + "); " + left +
+              ", and saving will be tried again");
     failing_ = true;
   }
   // Tried again with the next flush, unless a newer snapshot has been written since.
@@ -302,6 +325,13 @@ bool SettingsStore::save() {
   takeWriterReport();
   return !failing_ && !dirty_;
 }
+
+uint64_t SettingsStore::changeMark() const {
+  if (!writer_) return 0;
+  return writer_->submitted() + (dirty_ ? 1 : 0);  // a change not yet handed over: the next one
+}
+
+uint64_t SettingsStore::onDisk() const { return writer_ ? writer_->written() : 0; }
 
 bool SettingsStore::unsaved() const {
   if (!writer_) return changedSinceLost_ || (lostFolder_ && dirty_);

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -223,6 +224,37 @@ TEST_F(Autoplay, TheLevelLineComesAtTheEndOfThePayoutJustBeforeTheReload) {
     EXPECT_GE(levelWrite, 0);
     EXPECT_LT(levelWrite, firstCoin);
   }
+}
+
+// A level's line is printed once its progress is on the disk, never before: a kill after the
+// line cannot lose that level. The frames go on meanwhile; they never wait for the disk.
+TEST_F(Autoplay, ALevelsLineWaitsForItsProgressToBeOnTheDisk) {
+  std::promise<void> release;
+  std::shared_future<void> released = release.get_future().share();
+  Engine engine;
+  engine.settings().setWriteGate(
+      [released] { released.wait_for(std::chrono::seconds(30)); });  // held until released
+  ASSERT_EQ(engine.settings().open(dir / "data"), SettingsStore::Opened::Ready);
+  registerGameScenes(engine);
+  engine.loadScene(0);
+  std::ostringstream printed;
+  const AutoplayOptions o = options(1, 2, FinishChoice::NoThanks);
+  Autoplayer player(o, &printed);
+  for (int frame = 0; frame < o.frameBound() && player.finished().empty(); ++frame) {
+    if (!player.beforeFrame(engine)) break;
+    engine.runFrame(1.f / 60);
+    player.afterFrame(engine);
+  }
+  ASSERT_EQ(player.finished().size(), 1u) << player.error();
+  for (int frame = 0; frame < 60; ++frame) {
+    engine.runFrame(1.f / 60);
+    player.afterFrame(engine);
+  }
+  EXPECT_EQ(printed.str(), "") << "printed while its progress was not on the disk";
+  release.set_value();
+  ASSERT_TRUE(engine.settings().save());
+  player.afterFrame(engine);
+  EXPECT_EQ(printed.str().rfind("level 1: ", 0), 0u) << printed.str();
 }
 
 TEST_F(Autoplay, ALevelThatDoesNotFinishInTimeStopsTheRunWithAMessage) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -220,8 +222,9 @@ TEST_F(Cli, DataFolderTroubleIsToldOnceAndFailsTheRunThatCannotSave) {
     EXPECT_EQ(occurrences(read("err.txt"), "is damaged"), 1u) << read("err.txt");
     EXPECT_EQ(occurrences(read("err.txt"), "last good copy"), 1u) << read("err.txt");
   }
+  // The backup was as new as the file: the damage lost no save.
   ASSERT_EQ(run("settings get Coins" + dataArg), 0);
-  EXPECT_EQ(read("out.txt"), "300\n");
+  EXPECT_EQ(read("out.txt"), "400\n");
 
   // Saving fails (a full folder where the backup goes): told once, and the run fails.
   fs::remove(data / "settings.dat.bak");
@@ -302,9 +305,27 @@ TEST_F(Cli, SettingsReadingCreatesNothingAndSetKnowsTheKeys) {
   for (const char* bad : {"' 5'", "+5", "0x10", "5.0", "99999999999"})
     EXPECT_EQ(run(std::string("settings set Coins ") + bad + dataArg), 2) << bad;
   EXPECT_EQ(run("settings set --new-key Cions 500" + dataArg), 0) << read("err.txt");
-  EXPECT_EQ(run("settings set Coins -5" + dataArg), 0) << read("err.txt");
+  EXPECT_EQ(run("settings set Coins -5" + dataArg), 2) << "a balance is never below 0";
+  EXPECT_EQ(run("settings set Coins 5" + dataArg), 0) << read("err.txt");
   EXPECT_EQ(run("settings list" + dataArg), 0);
-  EXPECT_EQ(read("out.txt"), "Cions=500\nCoins=-5\n");
+  EXPECT_EQ(read("out.txt"), "Cions=500\nCoins=5\n");
+}
+
+// A HOME that does not exist is never made: settings refuse with the reason, and a game plays
+// with its progress in memory and no cache.
+TEST_F(Cli, AMissingHomeIsNotMade) {
+  const fs::path home = dir / "nobody" / "home";
+  const std::string env = "env -u XDG_DATA_HOME -u XDG_CACHE_HOME HOME='" + home.string() + "'";
+  EXPECT_EQ(run("settings set Coins 5", env), 1);
+  EXPECT_NE(read("err.txt").find("the home folder " + home.string() + " does not exist"),
+            std::string::npos)
+      << read("err.txt");
+  EXPECT_EQ(run("play --frames 2 --screenshot '" + (dir / "shot.png").string() + "' --data-dir '" +
+                    (dir / "data").string() + "'",
+                env + " " + kNoLeakCheck),
+            0)
+      << read("err.txt");
+  EXPECT_FALSE(fs::exists(dir / "nobody"));
 }
 
 TEST_F(Cli, VersionAndEachCommandsHelpListItsOptions) {
@@ -422,6 +443,30 @@ TEST_F(Cli, EffectsListsEveryEffectAndRefusesBadOptions) {
     EXPECT_EQ(run(args), 2) << args;
     EXPECT_NE(read("err.txt").find("throwrun effects: "), std::string::npos) << read("err.txt");
   }
+}
+
+// Tools that only read make no data folder and take no lock: they run beside a game that holds
+// the player's folder.
+TEST_F(Cli, ReadingToolsTouchNoDataFolder) {
+  const fs::path script = dir / "drive.txt";
+  std::ofstream(script) << "5 pad FORWARD down\n";
+  const std::string tools[] = {"effects --list", "sandbox --script '" + script.string() + "'"};
+  for (const std::string& tool : tools) {
+    SCOPED_TRACE(tool);
+    EXPECT_EQ(run(tool), 0) << read("err.txt");
+    EXPECT_FALSE(fs::exists(dir / "xdg")) << "the data folder was made";
+  }
+  const fs::path data = dir / "xdg" / "throwrun";
+  fs::create_directories(data);
+  const int fd = ::open(data.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);  // as a running game holds it
+  for (const std::string& tool : tools) {
+    SCOPED_TRACE(tool);
+    EXPECT_EQ(run(tool), 0) << read("err.txt");
+  }
+  ::close(fd);
+  EXPECT_TRUE(fs::is_empty(data));
 }
 
 TEST_F(Cli, EffectsRendersOneEffectLargeOffscreen) {

@@ -244,6 +244,8 @@ TEST(GalleryOptions, BadNamesAndValuesAreRefusedWithAReason) {
       {"Pinch", {"Size=nan"}, "", "takes a number"},
       {"UI_Wave1", {"Tintcolor=1,0"}, "", "r,g,b"},
       {"UI_Wave1", {"WaveDirection=SIDEWAYS"}, "", "UP, BOTTOM"},
+      // Beyond the whole numbers a float holds exactly, and said so (not "not a whole number").
+      {"UI_Wave1", {"WaveDirection=999999999"}, "", "a whole number from -16777216 to 16777216"},
       {"UI_Wave2", {"EdgeColor=red"}, "", "\"edge\" or \"none\""},
       {"Pinch", {}, "moon", "no picture"},
       {"", {"Size=1"}, "", "--set needs --effect"},
@@ -261,6 +263,34 @@ TEST(GalleryOptions, BadNamesAndValuesAreRefusedWithAReason) {
   EXPECT_EQ(ok->values[0].second, FieldValue(1, 0, 0, 1));
   EXPECT_EQ(ok->values[1].second.x, 2);     // LEFT
   EXPECT_EQ(ok->values[2].second.x, 1.5f);  // outside the range: passed as it is
+}
+
+// Every value is printed as a plain decimal that --set takes back as the same value.
+TEST(EffectCatalogue, PrintedValuesAreTakenBackAsTheyAre) {
+  const EffectInfo* wave = findEffect("UI_Wave1");
+  ASSERT_TRUE(wave);
+  const EffectField* speed = wave->field("WaveSpeed");
+  const EffectField* tint = wave->field("Tintcolor");
+  const EffectField* direction = wave->field("WaveDirection");
+  ASSERT_TRUE(speed && tint && direction);
+  for (float v : {0.f, 1e-5f, -3.5e-7f, 0.465f, 123456.79f, 1e7f, -2.5e9f, 1e-38f, 3e38f}) {
+    SCOPED_TRACE(v);
+    const std::string text = formatFieldValue(*speed, FieldValue(v));
+    EXPECT_EQ(text.find('e'), std::string::npos) << text;
+    std::string error;
+    const auto back = parseFieldValue(*speed, text, error);
+    ASSERT_TRUE(back) << error;
+    EXPECT_EQ(back->x, v) << text;
+    const auto colour =
+        parseFieldValue(*tint, formatFieldValue(*tint, FieldValue(v, 1, 0, 1)), error);
+    ASSERT_TRUE(colour) << error;
+    EXPECT_EQ(colour->r, v);
+  }
+  std::string error;
+  const auto far =
+      parseFieldValue(*direction, formatFieldValue(*direction, FieldValue(16777216)), error);
+  ASSERT_TRUE(far) << error;
+  EXPECT_EQ(far->x, 16777216);
 }
 
 TEST(EffectCatalogue, FieldsInDeclarationOrderWithTheDriversDefaults) {

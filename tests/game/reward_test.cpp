@@ -176,11 +176,7 @@ TEST_F(Reward, LaterZoneLowersTheMultiplierAndTheFinishShowsItsEmojiAndReward) {
   enter(6);
   enter(5);
   EXPECT_EQ(gm->Xx, 5);
-  EXPECT_EQ(engine.settings().getInt("Level", 1), 1);
   finish();
-  // Progress is stored by the time the panel shows.
-  EXPECT_EQ(engine.settings().getInt("Level", 1), 2);
-  EXPECT_EQ(engine.settings().getInt("Object Type", 1), 2);
   EXPECT_TRUE(gm->FinishPanel->activeSelf());
   EXPECT_FALSE(gm->EnergyPanel->activeSelf());
   EXPECT_FALSE(gm->TxtXx->gameObject().activeSelf());
@@ -193,11 +189,42 @@ TEST_F(Reward, LaterZoneLowersTheMultiplierAndTheFinishShowsItsEmojiAndReward) {
   EXPECT_TRUE(gm->BtnNothanks->gameObject().activeSelf());
 }
 
+// The won level goes into the store whole at the press: at the end of every frame (what the
+// frame hands to the writer) the progress is the level before with its balance, or the next
+// level with the whole reward, never a level with part of it; the label still counts up.
+TEST_F(Reward, TheWonLevelIsStoredWholeWithItsReward) {
+  enter(7);
+  finish();
+  auto stored = [&] {
+    return std::pair(engine.settings().getInt("Level", 1), engine.settings().getInt("Coins", 100));
+  };
+  EXPECT_EQ(stored(), std::pair(1, 100)) << "nothing is stored before the press";
+  EXPECT_EQ(engine.settings().getInt("Object Type", 1), 1);
+  seconds(2);
+  EXPECT_EQ(stored(), std::pair(1, 100));
+  gm->BtnNothanks->click();
+  std::vector<std::string> labels;
+  for (int frame = 0; frame < 60 * 3 && loads == 1; ++frame) {
+    frames(1);
+    EXPECT_EQ(stored(), std::pair(2, 170)) << "frame " << frame;
+    if (labels.empty() || labels.back() != gm->TxtCoin->text())
+      labels.push_back(gm->TxtCoin->text());
+  }
+  EXPECT_EQ(loads, 2);
+  EXPECT_EQ(engine.settings().getInt("Object Type", 1), 2);
+  // Counted up on screen, to the stored balance.
+  ASSERT_GE(labels.size(), 5u);
+  EXPECT_EQ(labels.back(), "170");
+  for (size_t i = 1; i < labels.size(); ++i)
+    EXPECT_LT(std::stoi(labels[i - 1]), std::stoi(labels[i]));
+}
+
 TEST_F(Reward, KindsComeInTurnFromAFreshInstall) {
   // A fresh install starts at kind 1; with four kinds: 1, 2, 3, 0, 1.
   for (int expected : {2, 3, 0, 1}) {
     host->startRoutine(gm->OnFinishLevel());
     seconds(1.05f);
+    gm->OnNoThanksClick();
     EXPECT_EQ(engine.settings().getInt("Object Type", 1), expected);
   }
   EXPECT_EQ(engine.settings().getInt("Level", 1), 5);
@@ -214,9 +241,11 @@ TEST_F(Reward, NoThanksOnZoneSevenCreditsSeventyWithTenFlying) {
   EXPECT_FALSE(gm->RewardTrackerAnimation->isPlaying());
   gm->BtnGetReward->click();  // inert now: no second payout
   seconds(0.3f);
-  // Before the first flight lands only unseen coins have credited; the label follows them.
-  EXPECT_GT(coins(), 100);
-  EXPECT_EQ(gm->TxtCoin->text(), std::to_string(coins()));
+  // The whole reward is stored; before the first flight lands the label has counted only the
+  // unseen coins.
+  EXPECT_EQ(coins(), 170);
+  EXPECT_GT(std::stoi(gm->TxtCoin->text()), 100);
+  EXPECT_LT(std::stoi(gm->TxtCoin->text()), 170);
   seconds(0.25f);
   ASSERT_EQ(coinIcon->childCount(), 70);
   EXPECT_EQ(flyingCoins(), (std::vector<int>{1, 8, 15, 22, 29, 36, 43, 50, 57, 64}));
@@ -260,7 +289,7 @@ TEST_F(Reward, TheFinishAndPayoutRunOnRealTimeWhileTheGameIsHidden) {
   gm->BtnNothanks->click();  // 20 coins: 10 fly, one every 0.05 s
   const int before = loads;
   seconds(1.1f);
-  EXPECT_EQ(coins(), 120) << "flights land on real time";
+  EXPECT_EQ(gm->TxtCoin->text(), "120") << "flights land on real time";
   EXPECT_EQ(music->volume, 1.f) << "the music's fade is on scaled time";
   seconds(1.35f);
   EXPECT_EQ(loads, before);
@@ -288,7 +317,8 @@ TEST_F(Reward, AVisibleCoinsFlightAndArrival) {
   EXPECT_NEAR(progress(), -0.0877f, 0.02f);
   seconds(0.2f);
   EXPECT_TRUE(pulses.empty());
-  EXPECT_EQ(coins(), 100);
+  EXPECT_EQ(coins(), 101);  // stored at the press; the label counts it at the arrival
+  EXPECT_NE(gm->TxtCoin->text(), "101");
   EXPECT_FALSE(coin.getComponent<AudioSource>()->isPlaying());
   EXPECT_EQ(gm->CoinPauch->childCount(), 0);
   seconds(0.07f);
@@ -345,9 +375,9 @@ TEST_F(Reward, RestBeforeAnyZoneShowsNoEmojiPaysNothingAndFinishes) {
   EXPECT_TRUE(gm->FinishPanel->activeSelf());
   EXPECT_FALSE(gm->EmojiIMage->gameObject().activeSelf());
   EXPECT_EQ(gm->TxtReward->text(), "0");
-  EXPECT_EQ(engine.settings().getInt("Level", 1), 2);
   seconds(2);
   gm->BtnNothanks->click();
+  EXPECT_EQ(engine.settings().getInt("Level", 1), 2);
   const int before = loads;
   seconds(2.1f);
   EXPECT_EQ(coins(), 100);

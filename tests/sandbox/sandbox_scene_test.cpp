@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -26,6 +27,8 @@
 
 namespace tr::test {
 namespace {
+
+namespace fs = std::filesystem;
 
 class SandboxSceneTest : public ::testing::Test {
  protected:
@@ -272,11 +275,16 @@ TEST(SandboxScript, ReadsEveryActionAndNamesTheBadLine) {
   EXPECT_EQ(events[3].kind, ScriptEvent::Kind::Mouse);
   EXPECT_FLOAT_EQ(events[3].y, -2);
 
-  const std::pair<const char*, const char*> bad[] = {
-      {"x key V down", "frame"},    {"-1 key V down", "frame"},
-      {"5 key Vee down", "no key"}, {"5 key V pressed", "down or up"},
-      {"5 jump V down", "action"},  {"5 axis Jump 2", "-1 to 1"},
-      {"5 mouse 1", "expected"},    {"5 axis Jump nan", "-1 to 1"}};
+  const std::pair<const char*, const char*> bad[] = {{"x key V down", "frame"},
+                                                     {"-1 key V down", "frame"},
+                                                     {"5 key Vee down", "no key"},
+                                                     {"5 key V pressed", "down or up"},
+                                                     {"5 jump V down", "action"},
+                                                     {"5 axis Jump 2", "-1 to 1"},
+                                                     {"5 mouse 1", "expected"},
+                                                     {"5 axis Jump nan", "-1 to 1"},
+                                                     {"100000001 key V down", "0 to 100000000"},
+                                                     {"2147483648 key V down", "0 to 100000000"}};
   for (const auto& [line, words] : bad) {
     std::istringstream in(std::string("1 key V down\n") + line + "\n");
     std::vector<ScriptEvent> ignored;
@@ -284,6 +292,41 @@ TEST(SandboxScript, ReadsEveryActionAndNamesTheBadLine) {
     EXPECT_FALSE(parseSandboxScript(in, ignored, error)) << line;
     EXPECT_NE(error.find("line 2"), std::string::npos) << error;
     EXPECT_NE(error.find(words), std::string::npos) << line << ": " << error;
+  }
+}
+
+// A line longer than any script needs is refused by its number, shown by a short escaped start:
+// never the raw bytes (a terminal would act on them).
+TEST(SandboxScript, ALongLineIsRefusedWithAShortEscapedStart) {
+  std::istringstream in("1 key V down\n\x1b[2J\x01" + std::string(5000, 'x') + "\n");
+  std::vector<ScriptEvent> events;
+  std::string error;
+  EXPECT_FALSE(parseSandboxScript(in, events, error));
+  EXPECT_NE(error.find("line 2: longer than 1000 bytes"), std::string::npos) << error;
+  EXPECT_NE(error.find("\\x1b[2J\\x01xxx"), std::string::npos) << error;
+  EXPECT_EQ(error.find('\x1b'), std::string::npos);
+  EXPECT_LT(error.size(), 200u);
+}
+
+TEST(SandboxScript, ReadingIsBoundedAndItsErrorsAreErrors) {
+  TempDir dir("tr_script");
+  const fs::path good = dir / "drive.txt";
+  std::ofstream(good) << "3 pad FORWARD down\n";
+  struct Case {
+    std::string path;
+    const char* error;  // empty: reads
+  } cases[] = {
+      {good.string(), ""},
+      {"/dev/zero", "larger than 16 MB"},
+      {(dir / "missing.txt").string(), "cannot open the script"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    std::vector<ScriptEvent> events;
+    std::string error;
+    EXPECT_EQ(readSandboxScript(c.path, events, error), !*c.error);
+    if (*c.error) EXPECT_NE(error.find(c.error), std::string::npos) << error;
+    else EXPECT_EQ(events.size(), 1u);
   }
 }
 

@@ -272,7 +272,7 @@ TEST_F(LevelScenario, TheFinishedLevelHeadsTheFinishCardNotTheTopBar) {
     if (++panelFrames != 60) return;  // a second after the panel showed: the slide is over
     checked = true;
     EXPECT_EQ(gm.TxtLevel->text(), "Level 1");
-    EXPECT_EQ(gm.Level(), 2);  // stored already: leaving now starts the next level
+    EXPECT_EQ(gm.Level(), 1);  // stored with the reward: leaving now plays this level again
     EXPECT_FALSE(overlaps(rect(label), rect(gm.UIBG->gameObject())));
     EXPECT_TRUE(inside(rect(label), rect(*engine.scene()->find("Finish Card"))));
   });

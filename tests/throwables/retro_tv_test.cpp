@@ -455,14 +455,16 @@ TEST_F(RetroTV, RestDetectionBetweenTwoTenthsAndHalfAUnitPerSecond) {
   EXPECT_EQ(surface->staticFriction, 0);
   EXPECT_FALSE(tv->IsFinished);
 
+  gm->Xx = 3;
   body->setVelocity({0, 0, 0.2f});
   frames(1);
   EXPECT_TRUE(tv->IsFinished);
-  frames(62);  // the finish waits 1 s of real time, then stores the progress, once
-  EXPECT_EQ(engine.settings().getInt("Level", 1), 2);
+  frames(62);  // the finish waits 1 s of real time, then offers the reward, once
+  EXPECT_EQ(gm->Rewardvalue, 30);
+  gm->Xx = 5;
   body->setVelocity(vec3(0));
   frames(120);
-  EXPECT_EQ(engine.settings().getInt("Level", 1), 2);
+  EXPECT_EQ(gm->Rewardvalue, 30);
 }
 
 // Either side of each bound: above half a unit a second the object still bounces on; at or
