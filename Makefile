@@ -80,4 +80,5 @@ web-test: web build
 	@cmake --build --preset wasm-sim
 	web/trace-test.sh build/release/app/throwrun build/wasm-sim/app/throwrun.js 10
 	node web/browser-test.mjs build/web/site
+	node web/replay-test.mjs build/web/site build/release/app/throwrun
 

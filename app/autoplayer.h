@@ -2,7 +2,9 @@
 // Plays levels of the game scene headless through pointer input only, as a person would: waits
 // for the loading screen to close, presses the touch pad, steers through the run (the steering
 // policy), and presses a finish button once it is shown. This is the phase driver: when each of
-// those happens, with a person's reaction times, and the level's time limit. It looks at the
+// those happens, with a person's reaction times, and the level's time limit, all in the
+// game's time: it moves 1/60 s a tick wherever the game runs, so the same seed plays the same
+// level in a window, in the page and headless, at any frame rate. It looks at the
 // scene only as a player looks at the screen. Its own choices come from its own generator, so the
 // game's shared random sequence is the same with or without it.
 

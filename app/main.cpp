@@ -1,6 +1,9 @@
 // throwrun: the game in a window, and its headless, sandbox, effects and settings commands.
 
 #include <CLI/CLI.hpp>
+#if defined(__EMSCRIPTEN__)
+#include <emscripten/emscripten.h>
+#endif
 
 #include <algorithm>
 #include <chrono>
@@ -21,6 +24,7 @@
 #include "app/cli_suggest.h"
 #include "app/headless_runner.h"
 #include "app/level_observer.h"
+#include "app/replay.h"
 #include "app/sandbox_script.h"
 #include "app/settings_command.h"
 #include "app/start_phases.h"
@@ -90,6 +94,35 @@ int runSandboxScript(tr::Engine& engine, const std::string& path, int telemetry,
   return code;
 }
 
+// `throwrun sim --replay`: the recorded ticks headless, or up to --frames of them, the last one
+// drawn offscreen with --screenshot.
+int runSimReplay(tr::Engine& engine, tr::ReplayPlayer& replayer, std::optional<int> frames,
+                 const std::string& screenshot) {
+  const int recorded = static_cast<int>(replayer.replay().ticks);
+  const int total = std::min(frames.value_or(recorded), recorded);
+  tr::HeadlessResult result =
+      tr::runHeadless(engine, screenshot.empty() ? total : total - 1, &replayer);
+  int code = 0;
+  if (!screenshot.empty()) {
+#if !THROWRUN_HAS_WINDOW
+    std::cerr << "throwrun: this build has no renderer, so it cannot save screenshots\n";
+    return kUsageError;
+#else
+    tr::WindowOptions window;
+    window.frames = 1;
+    window.screenshot = screenshot;
+    window.size = glm::ivec2(replayer.replay().screen);
+    window.remember = false;
+    window.driver = &replayer;
+    window.replaying = true;
+    code = tr::runWindow(engine, window);
+    ++result.frames;
+#endif
+  }
+  std::cout << tr::headlessSummary(engine, result, &replayer) << std::endl;
+  return code;
+}
+
 // After a usage error: the command or option nearest to a mistyped one.
 void suggestNearest(CLI::App& app, const std::vector<std::string>& args) {
   std::vector<std::string> commands, options;
@@ -113,7 +146,7 @@ int run(int argc, char** argv) {
   std::string dataDir;
   std::optional<std::string> cacheDir;
   std::optional<uint64_t> seed;
-  std::string tracePath, screenshot, windowSize;
+  std::string tracePath, screenshot, windowSize, recordPath, replayPath;
   std::optional<int> frames;
   int levels = 0;
   bool verbose = false, fullscreen = false, windowed = false, autoplayWindow = false;
@@ -173,16 +206,30 @@ int run(int argc, char** argv) {
                            std::to_string(tr::kMaxWindowSide);
         });
   };
+  // A replay brings its own seed and progress.
+  auto replayOption = [&](CLI::App* cmd) {
+    cmd->add_option("--replay", replayPath,
+                    "Play this replay file (as `throwrun play` records them)")
+        ->check(CLI::ExistingFile)
+        ->excludes(cmd->get_option("--seed"))
+        ->excludes(cmd->get_option("--data-dir"));
+  };
   auto playOptions = [&](CLI::App* cmd) {
     windowOptions(cmd);
-    cmd->add_flag("--autoplay", autoplayWindow,
-                  "Let the autoplayer play the game (with --screenshot: see any stage of a level)");
+    auto* autoplayFlag = cmd->add_flag(
+        "--autoplay", autoplayWindow,
+        "Let the autoplayer play the game (with --screenshot: see any stage of a level)");
+    cmd->add_option("--record", recordPath,
+                    "Record a replay of this run into this file (its seed, progress and input)");
+    replayOption(cmd);
+    cmd->get_option("--replay")->excludes(autoplayFlag)->excludes(cmd->get_option("--record"));
   };
   playOptions(&app);
   playOptions(play);
   windowOptions(sandbox);
   windowOptions(effects);
   runOptions(sim);
+  replayOption(sim);
   sim->add_option("--screenshot", screenshot,
                   "Render the run offscreen instead, save a PNG after --frames frames");
   sim->add_option("--levels", levels, "Autoplay this many levels")
@@ -195,6 +242,8 @@ int run(int argc, char** argv) {
   sim->add_option("--skill", skill,
                   "How well the autoplayer steers, 0 to 1 (default: drawn per level)")
       ->check(tr::decimalOption(0.0, 1.0));
+  for (const char* excluded : {"--levels", "--choice", "--skill"})
+    sim->get_option("--replay")->excludes(sim->get_option(excluded));
   std::string effectName, effectPicture;
   std::vector<std::string> effectSettings;
   bool listEffects = false, effectsPaused = false;
@@ -243,7 +292,8 @@ int run(int argc, char** argv) {
   // autoplayer playing on must not move the player's save on.
   // A scripted drive only reads (the data folder holds nothing it plays with) and so does the
   // effects' listing, which needs no engine at all.
-  const bool toolRun = *sim || !screenshot.empty() || autoplayWindow || !script.empty();
+  const bool toolRun =
+      *sim || !screenshot.empty() || autoplayWindow || !script.empty() || !replayPath.empty();
   if (*effects && listEffects) {
     std::cout << tr::effectsListing();
     return 0;
@@ -285,6 +335,18 @@ int run(int argc, char** argv) {
                                 : tr::defaultCacheFolderProblem().empty()
                                     ? tr::defaultCacheFolder()
                                     : std::filesystem::path());
+  // The run a replay recorded starts where that one did; its own set-up is not in the trace.
+  std::shared_ptr<tr::ReplayPlayer> replayer;
+  if (!replayPath.empty()) {
+    std::string error;
+    auto replay = tr::readReplayFile(replayPath, THROWRUN_VERSION, error);
+    if (!replay) {
+      std::cerr << "throwrun: " << error << "\n";
+      return kUsageError;
+    }
+    tr::prepareReplay(engine, *replay);
+    replayer = std::make_shared<tr::ReplayPlayer>(std::move(*replay), &std::cout, sim->parsed());
+  }
   if (!tracePath.empty() && !engine.trace().open(tracePath)) {
     std::cerr << "throwrun: cannot write the trace file " << tracePath << ": "
               << engine.trace().error() << "\n";
@@ -306,7 +368,9 @@ int run(int argc, char** argv) {
   };
   engine.log().setEcho(verbose);
   if (verbose) tr::start_phases::show();
-  if (simInMemory && !script.empty()) {
+  if (replayer) {
+    // Its progress is the recorded one, in memory: the player's save is not touched.
+  } else if (simInMemory && !script.empty()) {
     // Nothing to say: a drive stores nothing.
   } else if (simInMemory) {
     std::cerr << "throwrun: "
@@ -325,11 +389,14 @@ int run(int argc, char** argv) {
     return finish(code);
   }
   // Headless runs are reproducible; a played game differs from run to run unless seeded.
-  if (seed) {
+  uint64_t usedSeed = seed.value_or(0);
+  if (replayer) {
+    usedSeed = replayer->replay().seed;
+  } else if (seed) {
     engine.random().setSeed(*seed);
   } else if (!*sim && screenshot.empty() && script.empty()) {
-    engine.random().setSeed(
-        static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
+    usedSeed = static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+    engine.random().setSeed(usedSeed);
   }
 
   tr::options::apply(engine);
@@ -352,6 +419,8 @@ int run(int argc, char** argv) {
   engine.loadScene(scene);
 
   if (!script.empty()) return runSandboxScript(engine, script, telemetry, frames, screenshot);
+
+  if (*sim && replayer) return finish(runSimReplay(engine, *replayer, frames, screenshot));
 
   if (*sim && screenshot.empty()) {
     // With --levels the autoplayer plays until they are done (each level has its own time bound);
@@ -392,8 +461,19 @@ int run(int argc, char** argv) {
       << "throwrun: this build has no window; it runs `throwrun sim` and `throwrun settings`\n";
   return finish(kUsageError);
 #else
+  // What the loop uses lives as long as it: in the browser, past this function.
+  struct Kept {
+    std::shared_ptr<tr::Engine> engine;
+    std::shared_ptr<tr::LevelObserver> observer;
+    std::shared_ptr<tr::Autoplayer> autoplay;
+    std::shared_ptr<tr::ReplayPlayer> replayer;
+    std::shared_ptr<tr::ReplayRecorder> recorder;
+  };
+  auto kept = std::make_shared<Kept>();
+  kept->engine = engineOwner;
+  kept->replayer = replayer;
   tr::WindowOptions window;
-  window.keepAlive = engineOwner;
+  window.keepAlive = kept;
   window.frames = frames.value_or(screenshot.empty() ? 0 : 1);
   window.screenshot = screenshot;
   if (*sandbox) window.title = "Throwrun sandbox";
@@ -407,26 +487,42 @@ int run(int argc, char** argv) {
   if (*effects) window.startSize = glm::ivec2(720, 1280);
   // The trace's level lines, as in sim.
   auto observer = std::make_shared<tr::LevelObserver>();
+  kept->observer = observer;
   window.afterFrame = [observer](tr::Engine& e) { observer->afterFrame(e); };
   std::shared_ptr<tr::Autoplayer> autoplay;
   if (autoplayWindow) {
-    // The autoplayer writes the level lines itself. Its input for the next frame goes in right
-    // after this one, as in a headless run; once it has played its levels the game just runs on.
+    // The autoplayer writes the level lines itself and feeds each tick's input, as in a headless
+    // run; it plays on until the player closes the window.
     tr::AutoplayOptions options;
     options.levels = INT_MAX;
     options.seed = seed.value_or(0);
     autoplay = std::make_shared<tr::Autoplayer>(options, &std::cout);
-    autoplay->beforeFrame(engine);
-    window.afterFrame = [autoplay](tr::Engine& e) {
-      autoplay->afterFrame(e);
-      autoplay->beforeFrame(e);
-    };
+    kept->autoplay = autoplay;
+    window.afterFrame = nullptr;
+    window.driver = autoplay.get();
+  }
+  if (replayer) {
+    window.driver = replayer.get();
+    window.replaying = true;
+    if (!window.size) window.size = glm::ivec2(replayer->replay().screen);
+    window.remember = false;
+  }
+  if (!recordPath.empty()) {
+    kept->recorder = std::make_shared<tr::ReplayRecorder>(engine, usedSeed, THROWRUN_VERSION);
+    window.recorder = kept->recorder.get();
   }
   int code = tr::runWindow(engine, window);
   tr::start_phases::mark("window closed");
   if (autoplay) autoplay->afterRun(engine);  // the level lines still held back for the disk
   if (autoplay && !autoplay->error().empty())
     std::cerr << "throwrun: " << autoplay->error() << "\n";
+  if (kept->recorder) {
+    std::string error;
+    if (!tr::writeReplayFile(recordPath, kept->recorder->replay(), error)) {
+      std::cerr << "throwrun: " << error << "\n";
+      if (code == 0) code = 1;
+    }
+  }
   const bool saved = savedAll();
   if (tr::stopSignal()) code = stoppedBy(tr::stopSignal(), saved && engine.settings().persistent());
   else if (!saved && code == 0) code = 1;
@@ -441,7 +537,12 @@ int run(int argc, char** argv) {
 int main(int argc, char** argv) {
   tr::start_phases::begin();
   try {
-    return run(argc, argv);
+    const int code = run(argc, argv);
+#if defined(__EMSCRIPTEN__) && THROWRUN_HAS_WINDOW
+    // The page keeps its runtime after main returns: an error must end it for the page to say so.
+    if (code != 0) emscripten_force_exit(code);
+#endif
+    return code;
   } catch (const std::bad_alloc&) {
     std::fputs("throwrun: out of memory\n", stderr);
     return 1;

@@ -90,6 +90,14 @@ void firstFrameDrawn() {
   });
 }
 
+void offerReplay(const std::string& bytes) {
+  EM_ASM(
+      {
+        if (Module.throwrunOfferReplay) Module.throwrunOfferReplay(HEAPU8.slice($0, $0 + $1));
+      },
+      bytes.data(), bytes.size());
+}
+
 void keepScreenAwake(bool on) {
   static int shown = -1;
   if (shown == static_cast<int>(on)) return;

@@ -3,6 +3,7 @@
 // stored progress, the loading indicator and keeping the screen on. WebAssembly builds only.
 
 #include <functional>
+#include <string>
 
 #include <glm/vec2.hpp>
 
@@ -35,5 +36,9 @@ void firstFrameDrawn();
 
 // Keeps the screen from dimming while `on` (the game plays, not paused), where the browser can.
 void keepScreenAwake(bool on);
+
+// A recording page (?record=1) offers the replay so far for download while the pause panel is
+// open: `bytes` is the replay file; empty takes the offer away.
+void offerReplay(const std::string& bytes);
 
 }  // namespace tr::web

@@ -15,9 +15,10 @@
 #include <vector>
 
 #include "app/app_icon.h"
-#include "app/frame_pacer.h"
+#include "app/replay.h"
 #include "app/start_phases.h"
 #include "app/stop_signals.h"
+#include "app/tick_scheduler.h"
 #include "game/stored_progress.h"
 #include "platform/audio/openal/openal_audio.h"
 #include "platform/core/camera.h"
@@ -41,14 +42,11 @@ namespace tr {
 
 namespace {
 
-constexpr float kMaxFrameSeconds = 0.1f;
 #if defined(__EMSCRIPTEN__)
 constexpr auto kScreenshotLaunch = std::launch::deferred;  // no threads: written when waited for
 #else
 constexpr auto kScreenshotLaunch = std::launch::async;
 #endif
-constexpr float kFirstFrame = 1.f / 60.f;  // a frame's length at 60 Hz; offscreen, every frame's
-constexpr double kFramesPerSecond = 60;    // the run's step per frame is tuned for it
 constexpr glm::ivec2 kDefaultWindow{kWindowWidthKey.defaultValue, kWindowHeightKey.defaultValue};
 
 #if !defined(__EMSCRIPTEN__)
@@ -119,18 +117,20 @@ bool isSoftwareRasteriser(const std::string& renderer) {
 struct WindowLoop {
   Engine& engine;
   WindowOptions options;
-  bool offscreen = false, remember = false, sixtyHz = false;
+  bool offscreen = false, remember = false;
   SdlSession sdl;
   std::unique_ptr<FrameDrawer> drawer;
-  FramePacer pacer{kFramesPerSecond};
+  TickScheduler ticker;
+  bool droppedTold = false;
   PointerSpace space;
   CursorState cursor;
   bool minimised = false;
-  int frames = 0;
+  int frames = 0;  // drawn
+  int ticks = 0;   // run
   int exitCode = 0;
   std::future<bool> screenshot;  // the offscreen run's picture being written
-  Uint64 last = 0;
-  double ticks = 1;
+  bool browserBack = false;      // the page's back action, until a tick has taken it in
+  bool replayOffered = false;
 
   WindowLoop(Engine& e, const WindowOptions& o)
       : engine(e), options(o), offscreen(!o.screenshot.empty()) {}
@@ -168,11 +168,14 @@ struct WindowLoop {
     SDL_GL_GetDrawableSize(sdl.window, &pw, &ph);
     space.windowPoints = vec2(std::max(w, 1), std::max(h, 1));
     space.drawablePixels = vec2(std::max(pw, 1), std::max(ph, 1));
-    engine.setScreenSize(space.drawablePixels);
+    // A replay keeps the screen it was recorded on, which its pointer positions are about.
+    if (!options.replaying) engine.setScreenSize(space.drawablePixels);
   }
 
+  // The window's or the page's focus. A replay brings its own: the real one only pauses sound.
   void pause(bool paused) {
-    engine.setApplicationPaused(paused);
+    if (options.recorder) options.recorder->focus(!paused);
+    if (!options.replaying) engine.setApplicationPaused(paused);
     if (auto* audio = engine.findService<OpenAlAudio>()) audio->setDevicePaused(paused);
     pausedShown = false;
   }
@@ -218,8 +221,12 @@ struct WindowLoop {
           measure();
           break;
         }
-        case WindowCommand::Back: engine.input().backRequested(); break;
-        case WindowCommand::None: translateEvent(e, space, engine.input()); break;
+        case WindowCommand::Back:
+          if (!options.replaying) engine.input().backRequested();
+          break;
+        case WindowCommand::None:
+          if (!options.replaying) translateEvent(e, space, engine.input());
+          break;
       }
     }
     if (fitting) fitToFrame();
@@ -228,37 +235,55 @@ struct WindowLoop {
 #endif
     if (quit) return false;
 
-    // A paused app runs no frames; it waits for the window to come back.
+    // A paused app runs no ticks; it waits for the window to come back.
     if (engine.applicationPaused() && !offscreen) {
       showPaused();
 #if !defined(__EMSCRIPTEN__)
       SDL_WaitEventTimeout(nullptr, minimised ? 250 : 50);
 #endif
-      last = SDL_GetPerformanceCounter();
-      pacer.restart();
+      ticker.restart();
       return true;
     }
 #if defined(__EMSCRIPTEN__)
     measure();  // the browser window may have changed size
-    const bool browserBack = web::takeBackAction();
-    if (browserBack) engine.input().backRequested();
+    if (web::takeBackAction()) {
+      if (!options.replaying) engine.input().backRequested();
+      browserBack = true;
+    }
 #endif
 
-    Uint64 now = SDL_GetPerformanceCounter();
-    float dt = offscreen ? kFirstFrame
-                         : std::min(kMaxFrameSeconds, static_cast<float>((now - last) / ticks));
-    last = now;
-    engine.runFrame(dt);
-    if (frames == 0) start_phases::mark("first frame run");
-    if (options.afterFrame) options.afterFrame(engine);
-#if defined(__EMSCRIPTEN__)
-    if (browserBack) web::backActionDone(engine.input().backTaken());
-    web::keepScreenAwake(!engine.gamePaused());
-#else
-    // A back action no screen took (no menu to open) leaves, as on a phone.
-    if (engine.input().back() && !engine.input().backTaken()) quit = true;
-    if (engine.quitRequested()) quit = true;
+    // Offscreen, every drawn frame is one tick, so a picture is the same on any machine.
+    int due = 1;
+    if (!offscreen) {
+#if !defined(__EMSCRIPTEN__)
+      // Nothing new to show before the next tick: wait for it (a display faster than the ticks
+      // would otherwise draw the same picture again).
+      if (double wait = ticker.secondsToNextTick(seconds()); wait > 0)
+        std::this_thread::sleep_for(std::chrono::duration<double>(wait));
 #endif
+      due = ticker.ticksDue(seconds());
+      if (ticker.dropped() > 0 && !droppedTold) {
+        droppedTold = true;
+        engine.log().write("Frames come too slowly for " +
+                           std::to_string(TickScheduler::kMaxTicksPerFrame) +
+                           " ticks each: the game runs slower than real time");
+      }
+    }
+    bool ended = false;
+    for (int i = 0; i < due && !ended; ++i) {
+      ended = !tick();
+#if defined(__EMSCRIPTEN__)
+      // The tick that had the back action says whether a screen took it.
+      if (i == 0 && browserBack) web::backActionDone(engine.input().backTaken());
+      browserBack = false;
+#endif
+    }
+#if defined(__EMSCRIPTEN__)
+    offerReplay();
+    web::keepScreenAwake(!engine.gamePaused());
+    if (due == 0) return true;  // the canvas keeps the last picture
+#endif
+    if (options.frames > 0 && ticks >= options.frames) ended = true;
     cursor.apply(engine.input());
     ++frames;
 
@@ -266,7 +291,7 @@ struct WindowLoop {
               h = static_cast<int>(space.drawablePixels.y);
     drawer->draw(engine, w, h);
     if (frames == 1) start_phases::mark("first frame drawn");
-    if (offscreen && frames >= std::max(1, options.frames)) {
+    if (offscreen && (ended || ticks >= std::max(1, options.frames))) {
       // Read now, written while the window closes (runWindow waits for it).
       screenshot =
           std::async(kScreenshotLaunch, drawer->screenshotWriter(options.screenshot, w, h));
@@ -278,13 +303,39 @@ struct WindowLoop {
     if (frames == 1) start_phases::mark("first frame shown");
 #if defined(__EMSCRIPTEN__)
     if (frames == 1) web::firstFrameDrawn();
+    if (ended) return false;
 #else
-    if (quit || (options.frames > 0 && frames >= options.frames)) return false;
-    if (!offscreen && !sixtyHz)
-      if (double wait = pacer.waitAfterFrame(seconds()); wait > 0)
-        std::this_thread::sleep_for(std::chrono::duration<double>(wait));
+    if (quit || ended) return false;
 #endif
     return true;
+  }
+
+#if defined(__EMSCRIPTEN__)
+  // The page's recording, offered while the pause panel is open: the run up to its opening.
+  void offerReplay() {
+    if (!options.recorder || engine.gamePaused() == replayOffered) return;
+    replayOffered = engine.gamePaused();
+    web::offerReplay(replayOffered ? encodeReplay(options.recorder->replay()) : std::string());
+  }
+#endif
+
+  // One tick of the game: its input, the engine's frame, the watchers. False when the run ends
+  // with it (the driver is done, the player left, the frames asked for are run).
+  bool tick() {
+    if (options.recorder) options.recorder->beforeTick(engine);
+    if (options.driver && !options.driver->beforeFrame(engine)) return false;
+    engine.runFrame(kTickSeconds);
+    if (ticks == 0) start_phases::mark("first frame run");
+    if (options.driver) options.driver->afterFrame(engine);
+    if (options.afterFrame) options.afterFrame(engine);
+    if (options.recorder) options.recorder->afterTick();
+    ++ticks;
+#if !defined(__EMSCRIPTEN__)
+    // A back action no screen took (no menu to open) leaves, as on a phone.
+    if (engine.input().back() && !engine.input().backTaken()) return false;
+    if (engine.quitRequested()) return false;
+#endif
+    return options.frames <= 0 || ticks < options.frames;
   }
 
   // The window manager tells the window's frame (title bar, borders) a little after the window
@@ -440,10 +491,10 @@ int runWindow(Engine& engine, const WindowOptions& options) {
   std::vector<std::string> notes;
   std::future<void> firstScene;
   if (sound || engine.sceneLoadPending()) {
-    engine.setScreenSize(vec2(size));
+    if (!options.replaying) engine.setScreenSize(vec2(size));
     firstScene = std::async(std::launch::async, [&engine, sound] {
       if (sound) engine.installService(std::make_unique<OpenAlAudio>(engine));
-      if (engine.sceneLoadPending()) engine.beginFrame(kFirstFrame);
+      if (engine.sceneLoadPending()) engine.beginFrame(kTickSeconds);
     });
   }
   auto note = [&notes](std::string line) { notes.push_back(std::move(line)); };
@@ -526,17 +577,10 @@ int runWindow(Engine& engine, const WindowOptions& options) {
   }
   for (const std::string& line : notes) engine.log().write(line);
 #endif
-#if defined(__EMSCRIPTEN__)
-  const bool vsync = true;  // the browser's animation frames
-#else
+#if !defined(__EMSCRIPTEN__)  // the browser's animation frames pace the page
   setIcon(sdl.window);
-  const bool vsync = !offscreen && SDL_GL_SetSwapInterval(1) == 0;
-  if (offscreen) SDL_GL_SetSwapInterval(0);
+  SDL_GL_SetSwapInterval(offscreen ? 0 : 1);  // where vsync is missing, the ticks' wait paces
 #endif
-  // At 60 Hz the swap itself paces the frames; at any other rate (or without vsync) the pacer.
-  SDL_DisplayMode mode{};
-  loop.sixtyHz = vsync && SDL_GetWindowDisplayMode(sdl.window, &mode) == 0 &&
-                 mode.refresh_rate >= 59 && mode.refresh_rate <= 61;
   if (area && !fullscreen) loop.fitting = WindowLoop::Fitting{wanted, *area};
   loop.drawer = makeGlDrawer();
   if (!loop.drawer) {
@@ -552,8 +596,6 @@ int runWindow(Engine& engine, const WindowOptions& options) {
   }
 
   loop.measure();
-  loop.last = SDL_GetPerformanceCounter();
-  loop.ticks = static_cast<double>(SDL_GetPerformanceFrequency());
 
 #if defined(__EMSCRIPTEN__)
   // Hidden (tab switched, phone locked) is the page's focus loss; the browser sends no frames

@@ -172,3 +172,29 @@ Module.throwrunAudioState = function() {
     else history.back();
   };
 })();
+
+// ?replay=URL: the file, fetched before the game starts, without the page's cookies on another
+// site. How big it may be is bounded here; what it holds the game checks itself.
+if (Module.throwrunReplayUrl) {
+  Module.preRun.push(function() {
+    var kMaxReplayBytes = 64 << 20;
+    var url = new URL(Module.throwrunReplayUrl);
+    addRunDependency('throwrun-replay');
+    fetch(url.href, {credentials: url.origin === location.origin ? 'same-origin' : 'omit'})
+      .then(function(r) {
+        if (!r.ok) throw new Error('the server answered ' + r.status);
+        if (Number(r.headers.get('Content-Length')) > kMaxReplayBytes) throw new Error('it is far too large');
+        return r.arrayBuffer();
+      })
+      .then(function(buffer) {
+        if (buffer.byteLength > kMaxReplayBytes) throw new Error('it is far too large');
+        FS.writeFile('/replay.trr', new Uint8Array(buffer));
+        removeRunDependency('throwrun-replay');
+      })
+      .catch(function(e) {
+        var text = 'The replay ' + url.href + ' could not be downloaded: ' + e.message + '.';
+        console.error('throwrun: ' + text);
+        if (Module.throwrunFail) Module.throwrunFail(text);
+      });
+  });
+}

@@ -432,6 +432,72 @@ TEST_F(Cli, WindowedRunStartsAndQuitsCleanlyWithoutDisplayOrSoundCard) {
   EXPECT_NE(read("err.txt").find("Called"), std::string::npos) << read("err.txt");
 }
 
+// The trace without what a window says of itself (its renderer, its size, its pacing).
+std::string gameLines(const std::string& trace) {
+  std::string kept;
+  std::istringstream in(trace);
+  for (std::string line; std::getline(in, line);)
+    if (line.find("\"ev\":\"log\"") == std::string::npos &&
+        line.find("\"key\":\"Window ") == std::string::npos)
+      kept += line + "\n";
+  return kept;
+}
+
+// A window run in real time, the autoplayer at the pointer, recorded: its replay plays the same
+// trace headless and offscreen without the autoplayer, and a file that is no replay of this
+// build is refused with a reason.
+TEST_F(Cli, ARecordedWindowRunPlaysAgainHeadless) {
+  const std::string env = std::string("THROWRUN_HIDDEN_WINDOW=1 ") + kNoLeakCheck;
+  const std::string replay = (dir / "run.trr").string();
+  ASSERT_EQ(run("play --autoplay --seed 4 --frames 260 --window 270x480 --record '" + replay +
+                    "' --data-dir '" + (dir / "data").string() + "' --trace '" +
+                    (dir / "window.jsonl").string() + "'",
+                env),
+            0)
+      << read("err.txt");
+  const std::string played = gameLines(read("window.jsonl"));
+  ASSERT_NE(played.find("\"ev\":\"sound\""), std::string::npos) << played;
+  ASSERT_EQ(run("sim --replay '" + replay + "' --trace '" + (dir / "sim.jsonl").string() + "'"), 0)
+      << read("err.txt");
+  EXPECT_EQ(gameLines(read("sim.jsonl")), played);
+  EXPECT_NE(read("out.txt").find("replayed 260 of 260 ticks"), std::string::npos)
+      << read("out.txt");
+  // The last recorded tick drawn offscreen, the same picture as the run that stops there.
+  ASSERT_EQ(
+      run("sim --replay '" + replay + "' --frames 260 --screenshot '" +
+              (dir / "replayed.png").string() + "' --trace '" + (dir / "shot.jsonl").string() + "'",
+          kNoLeakCheck),
+      0)
+      << read("err.txt");
+  EXPECT_EQ(gameLines(read("shot.jsonl")), played);
+  EXPECT_GT(fs::file_size(dir / "replayed.png"), 1000u);
+  // In a real-time window too, here for its first 90 ticks (the player's own input is not taken).
+  ASSERT_EQ(run("play --replay '" + replay + "' --frames 90 --trace '" +
+                    (dir / "watched.jsonl").string() + "'",
+                env),
+            0)
+      << read("err.txt");
+  std::string firstTicks;
+  std::istringstream lines(played);
+  for (std::string line; std::getline(lines, line);)
+    if (nlohmann::json::parse(line)["frame"].get<int>() <= 90) firstTicks += line + "\n";
+  EXPECT_EQ(gameLines(read("watched.jsonl")), firstTicks);
+
+  std::string bytes = read("run.trr");
+  std::ofstream(dir / "cut.trr", std::ios::binary) << bytes.substr(0, bytes.size() - 9);
+  std::ofstream(dir / "text.trr") << "not a replay\n";
+  for (const auto& [file, says] : {std::pair{"cut.trr", "cut short or damaged"},
+                                   std::pair{"text.trr", "not a Throwrun replay"}}) {
+    for (const char* cmd : {"sim", "play"}) {
+      EXPECT_EQ(run(std::string(cmd) + " --replay '" + (dir / file).string() + "'", env), 2)
+          << cmd << " " << file;
+      EXPECT_NE(read("err.txt").find(says), std::string::npos) << read("err.txt");
+    }
+  }
+  EXPECT_EQ(run("sim --replay '" + replay + "' --levels 2"), 2);
+  EXPECT_EQ(run("play --replay '" + replay + "' --record '" + replay + "'"), 2);
+}
+
 TEST_F(Cli, EffectsListsEveryEffectAndRefusesBadOptions) {
   ASSERT_EQ(run("effects --list"), 0) << read("err.txt");
   const std::string out = read("out.txt");

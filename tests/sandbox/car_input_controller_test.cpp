@@ -388,5 +388,26 @@ TEST_F(WheelModelTest, ACarAtRestOutOfFocusKeepsItsModelsWhereTheyAre) {
   EXPECT_NE(t.models[0]->transform().position(), vec3(9, 9, 9));
 }
 
+// Only a car at rest (under 0.01 m/s) is left alone: one drifting slowly out of focus still has
+// its wheel models put on its wheels.
+TEST_F(WheelModelTest, ACarDriftingSlowlyOutOfFocusStillMovesItsModels) {
+  TestCar t;
+  load([&](Scene& s) {
+    t = car(s, "Car", vec3(0, 3, 0));
+    t.body->useGravity = false;
+  });
+  t.car->carInFocus = false;
+  for (float speed : {0.05f, 0.3f}) {
+    t.models[0]->transform().setPosition(vec3(9, 9, 9));
+    t.body->setVelocity(vec3(0, 0, speed));
+    frames(2);
+    vec3 pos;
+    quat rot;
+    t.wheels[0]->getWorldPose(pos, rot);
+    EXPECT_LT(glm::distance(t.models[0]->transform().position(), pos), 0.05f)
+        << "at " << speed << " m/s the car is not at rest: its models follow its wheels";
+  }
+}
+
 }  // namespace
 }  // namespace tr::test
