@@ -21,7 +21,6 @@ namespace tr {
 void PausePanel::awake() {
   options::apply(engine());
   showSwitches();
-  if (BtnQuit && !engine().canQuit()) BtnQuit->gameObject().setActive(false);
 }
 
 void PausePanel::start() {
@@ -159,7 +158,10 @@ PausePanel& addPausePanel(Scene& s, Image* cover) {
   panel->addComponent<Image>()->color = kBackdrop;
   kit::anchor(*panel, {0.5f, 0.5f}, kit::Stretch::Both);
   Transform* p = &panel->transform();
-  uiImage(s, "Pause Card", p, {0, 0}, {860, 1460}, kCard, &rounded);
+  // Where the program cannot end itself there is no quit, and the card ends below the reset.
+  const bool quit = s.engine().canQuit();
+  uiImage(s, "Pause Card", p, {0, quit ? 0.f : 75.f}, {860, quit ? 1460.f : 1310.f}, kCard,
+          &rounded);
   uiText(s, "Pause Title", p, {0, 610}, {800, 130}, 96, "Paused");
 
   pp.BtnResume = uiButton(s, "Resume", p, {0, 430}, {620, 150}, kGreen, &rounded, "Resume");
@@ -212,8 +214,10 @@ PausePanel& addPausePanel(Scene& s, Image* cover) {
   pp.BtnReset = uiButton(s, "Reset Progress", p, {0, -420}, {620, kTouchHeight}, kRed, &rounded,
                          "Reset Progress");
   bind(pp.BtnReset.get(), ref, [](PausePanel& x) { x.AskReset(); });
-  pp.BtnQuit = uiButton(s, "Quit", p, {0, -570}, {420, kTouchHeight}, kGrey, &rounded, "Quit");
-  bind(pp.BtnQuit.get(), ref, [](PausePanel& x) { x.Quit(); });
+  if (quit) {
+    pp.BtnQuit = uiButton(s, "Quit", p, {0, -570}, {420, kTouchHeight}, kGrey, &rounded, "Quit");
+    bind(pp.BtnQuit.get(), ref, [](PausePanel& x) { x.Quit(); });
+  }
 
   // The confirmation: over the panel, with its own backdrop; back cancels.
   GameObject* confirm = uiObject(s, "Reset Confirmation", p, {0, 0}, {1080, 1920});

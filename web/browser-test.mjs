@@ -7,19 +7,24 @@
 // as Level 2; the canvas is not blank where the camera shows the track; a damaged stored file
 // falls back to the last good copy. Prints the measurements
 // (sizes, time to first frame and to the track, frame time, memory) as JSON at the end.
+// Then the checks of the page as a phone game (web/checks/phone-page.mjs, their own section
+// below): screen shapes, installing and offline, compressed serving, failed downloads,
+// storage, two tabs, a finger held through the loading cover, the wake lock.
 import fs from 'node:fs';
 import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
 import zlib from 'node:zlib';
 import puppeteer from 'puppeteer-core';
+import { phonePageChecks } from './checks/phone-page.mjs';
 
 const site = path.resolve(process.argv[2] || 'build/web/site');
 const reportAt = process.argv.indexOf('--report');
 const reportFile = reportAt > 0 ? process.argv[reportAt + 1] : null;
 const chromium = process.env.CHROMIUM || '/usr/bin/chromium';
 
-const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm', '.data': 'application/octet-stream' };
+const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm', '.data': 'application/octet-stream',
+  '.webmanifest': 'application/manifest+json', '.png': 'image/png' };
 const server = http.createServer((req, res) => {
   const name = decodeURIComponent(new URL(req.url, 'http://x').pathname);
   // A page of the site's origin without the game, to reach its IndexedDB while no game runs.
@@ -116,6 +121,7 @@ try {
   let raw = 0, gz = 0;
   report.files = {};
   for (const f of fs.readdirSync(site)) {
+    if (f.endsWith('.gz') || f.endsWith('.br')) continue;  // the copies a server sends instead
     const bytes = fs.readFileSync(path.join(site, f));
     const z = zlib.gzipSync(bytes, { level: 9 }).length;
     report.files[f] = { raw: bytes.length, gzip: z };
@@ -249,6 +255,18 @@ try {
       'a damaged stored file is set aside and the last good copy keeps Level 2');
     check(errors.length === 0, `no page error with a damaged file (${errors.join('; ')})`);
     await page.close();
+  }
+
+  // ---------------------------------------------------------------- the page as a phone game
+  // Screenshots of each screen shape go to the temporary folder, to be looked at.
+  const shots = fs.mkdtempSync(path.join(os.tmpdir(), 'throwrun-web-shapes-'));
+  console.log(`screenshots of the screen shapes in ${shots}`);
+  for (const run of phonePageChecks) {
+    try {
+      await run({ browser, base, site, check, report, shots });
+    } catch (e) {
+      check(false, `${run.name} ran to its end (${e && e.stack ? e.stack : e})`);
+    }
   }
 } catch (e) {
   check(false, `the test ran to its end (${e && e.stack ? e.stack : e})`);

@@ -12,7 +12,9 @@
   var locks = typeof navigator !== 'undefined' && navigator.locks && navigator.locks.request ?
     navigator.locks : null;
   var channel = typeof BroadcastChannel !== 'undefined' ? new BroadcastChannel('throwrun') : null;
-  var holding = !locks;  // without Web Locks there is no other tab to rule out
+  // A replay keeps no progress: it neither holds nor writes the player's store.
+  var replay = !!Module.throwrunReplayUrl;
+  var holding = !locks && !replay;  // without Web Locks there is no other tab to rule out
   var granted = false, wanted = true, release = null;
   var warned = false;
 
@@ -123,6 +125,7 @@
   }
 
   Module.preRun = Module.preRun || [];
+  if (replay) return;
   Module.preRun.push(function() {
     FS.mkdir('/data');
     FS.mount(IDBFS, {}, '/data');

@@ -268,7 +268,8 @@ TEST_F(PausePanelTest, NoQuitWhereTheProgramCannotEndItself) {
   loadLevel();
   back();
   ASSERT_TRUE(panel().isOpen());
-  EXPECT_FALSE(panel().BtnQuit->gameObject().activeInHierarchy());
+  EXPECT_FALSE(panel().BtnQuit);
+  EXPECT_FALSE(engine.scene()->find("Quit"));
   EXPECT_TRUE(panel().BtnResume->gameObject().activeInHierarchy());
   press(*panel().BtnResume);
   EXPECT_FALSE(panel().isOpen());

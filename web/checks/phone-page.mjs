@@ -182,7 +182,12 @@ export async function failedDownloads(ctx) {
 
 // web/serve.py: the pre-compressed copies with their encoding, the wasm's type, the caching.
 export async function compressedServer(ctx) {
-  const port = 8200 + Math.floor(Math.random() * 90) + 10;
+  const port = await new Promise((resolve) => {  // a free port, for the server to take
+    const probe = http.createServer().listen(0, '127.0.0.1', () => {
+      const { port: p } = probe.address();
+      probe.close(() => resolve(p));
+    });
+  });
   const server = spawn('python3', [path.join(path.dirname(new URL(import.meta.url).pathname), '..', 'serve.py'), ctx.site, String(port)],
     { stdio: 'ignore' });
   try {
