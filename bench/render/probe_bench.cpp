@@ -16,6 +16,7 @@
 #include "bench/render/demo_scene.h"
 #include "platform/core/engine.h"
 #include "platform/render/egl/offscreen_gl.h"
+#include "platform/render/frustum.h"
 #include "platform/render/gl/gl_renderer.h"
 #include "platform/render/render_settings.h"
 
@@ -57,32 +58,6 @@ uniform vec4 uColor;
 out vec4 fragColor;
 void main() { fragColor = uColor; }
 )";
-
-// Planes of a view volume, for culling bounding spheres.
-struct Frustum {
-  vec4 planes[6];
-  explicit Frustum(const mat4& m) {
-    const mat4 t = glm::transpose(m);
-    planes[0] = t[3] + t[0];
-    planes[1] = t[3] - t[0];
-    planes[2] = t[3] + t[1];
-    planes[3] = t[3] - t[1];
-    planes[4] = t[3] + t[2];
-    planes[5] = t[3] - t[2];
-    for (vec4& p : planes) p /= std::max(glm::length(vec3(p)), 1e-12f);
-  }
-  bool visible(vec3 c, float r) const {
-    for (const vec4& p : planes)
-      if (glm::dot(vec3(p), c) + p.w < -r) return false;
-    return true;
-  }
-  // The capsule from `a` to `b`: outside only when both ends are outside one plane.
-  bool sweptVisible(vec3 a, vec3 b, float r) const {
-    for (const vec4& p : planes)
-      if (glm::dot(vec3(p), a) + p.w < -r && glm::dot(vec3(p), b) + p.w < -r) return false;
-    return true;
-  }
-};
 
 // The probe: every drawn mesh of the scene as positions and indices, one draw each.
 class Probe {

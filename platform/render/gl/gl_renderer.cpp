@@ -12,6 +12,7 @@
 
 #include "platform/core/asset_cache.h"
 #include "platform/core/camera.h"
+#include "platform/render/frustum.h"
 #include "platform/render/gl/gl_renderer_impl.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/render/render_settings.h"
@@ -26,33 +27,6 @@ using Clock = std::chrono::steady_clock;
 double msBetween(Clock::time_point a, Clock::time_point b) {
   return std::chrono::duration<double, std::milli>(b - a).count();
 }
-
-// Planes of the view frustum, for culling meshes by their bounding spheres.
-struct Frustum {
-  vec4 planes[6];
-  explicit Frustum(const mat4& m) {
-    mat4 t = glm::transpose(m);
-    planes[0] = t[3] + t[0];
-    planes[1] = t[3] - t[0];
-    planes[2] = t[3] + t[1];
-    planes[3] = t[3] - t[1];
-    planes[4] = t[3] + t[2];
-    planes[5] = t[3] - t[2];
-    for (vec4& p : planes) p /= std::max(glm::length(vec3(p)), 1e-12f);
-  }
-  bool visible(vec3 c, float r) const {
-    for (const vec4& p : planes)
-      if (glm::dot(vec3(p), c) + p.w < -r) return false;
-    return true;
-  }
-  // Whether a sphere moved from `a` to `b` may touch the frustum: outside only when both ends
-  // are outside one plane (a conservative test for the capsule between them).
-  bool sweptVisible(vec3 a, vec3 b, float r) const {
-    for (const vec4& p : planes)
-      if (glm::dot(vec3(p), a) + p.w < -r && glm::dot(vec3(p), b) + p.w < -r) return false;
-    return true;
-  }
-};
 
 // Meshes wider than this (metres, bounding radius) keep their highlight per pixel on the light
 // path: across a face that wide the direction to the eye turns too much to light the corners.
