@@ -368,10 +368,9 @@ int run(int argc, char** argv) {
   };
   engine.log().setEcho(verbose);
   if (verbose) tr::start_phases::show();
-  if (replayer) {
-    // Its progress is the recorded one, in memory: the player's save is not touched.
-  } else if (simInMemory && !script.empty()) {
-    // Nothing to say: a drive stores nothing.
+  if (replayer || (simInMemory && !script.empty())) {
+    // Nothing to say: a replay's progress is the recorded one, in memory (the player's save is
+    // not touched), and a drive stores nothing.
   } else if (simInMemory) {
     std::cerr << "throwrun: "
               << (*sim                  ? "sim"
