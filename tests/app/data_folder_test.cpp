@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -106,9 +107,10 @@ struct DataFolder : ::testing::Test {
 TEST_F(DataFolder, ASecondGameAndSettingsChangesAreRefusedWhileAGameRuns) {
   ASSERT_EQ(run({"settings", "--data-dir", data.string(), "set", "Coins", "500"}), 0) << err;
   startGame({"sim", "--frames", "100000000", "--seed", "1", "--data-dir", data.string()});
-  // The game stores its course layout at its start, then nothing until a level is played.
+  // The game stores its course layout at its start, then nothing until a level is played; the
+  // save is done once its backup holds it too.
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (readFile(data / "settings.dat").find("1st=") == std::string::npos) {
+  while (readFile(data / "settings.dat.bak").find("1st=") == std::string::npos) {
     ASSERT_LT(std::chrono::steady_clock::now(), deadline);
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
@@ -200,7 +202,17 @@ TEST_F(DataFolder, StopSignalsEndTheGameWithItsProgressSaved) {
 }
 
 TEST_F(DataFolder, AWindowedGameStopsOnAHangUpAndSaves) {
+  // As for every windowed run under the leak checker: Mesa unloads its driver when SDL quits,
+  // so its exit-time allocations have no module to be suppressed by (sanitizer builds only).
+  const char* lsan = std::getenv("LSAN_OPTIONS");
+  const std::string lsanBefore = lsan ? lsan : "";
+  setenv(
+      "LSAN_OPTIONS",
+      (lsanBefore.empty() ? std::string("detect_leaks=0") : lsanBefore + ":detect_leaks=0").c_str(),
+      1);
   startGame({"play", "--frames", "100000000", "--data-dir", data.string()});
+  if (lsan) setenv("LSAN_OPTIONS", lsanBefore.c_str(), 1);
+  else unsetenv("LSAN_OPTIONS");
   ASSERT_EQ(::kill(game, SIGHUP), 0);
   int status = 0;
   ASSERT_EQ(::waitpid(game, &status, 0), game);

@@ -12,6 +12,7 @@
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
 #include "platform/core/settings.h"
+#include "platform/render/egl/offscreen_gl.h"
 
 namespace tr::test {
 namespace {
@@ -26,6 +27,13 @@ struct Opened {
 
 // Opens the window for two frames with `options` over a scene of one camera.
 Opened open(WindowOptions options, std::optional<glm::ivec2> remembered = std::nullopt) {
+  // Each window's end unloads Mesa's driver, and the leak checker then cannot name the driver
+  // in what it keeps until exit: a context held for the whole run keeps the driver loaded.
+  static OffscreenGl* const keepDriverLoaded = [] {
+    std::string error;
+    return OffscreenGl::create(16, 16, error).release();
+  }();
+  (void)keepDriverLoaded;
   setenv("SDL_VIDEODRIVER", "offscreen", 1);
   setenv(kHiddenWindowVariable, "1", 1);
   setenv("ALSOFT_DRIVERS", "null", 1);
