@@ -1,5 +1,5 @@
 # The two commands of the README. Both install what is missing first.
-.PHONY: setup build game play sim test test-o3 sanitize bench install package clean web web-serve web-test
+.PHONY: setup build game play sim test test-o3 sanitize bench install uninstall package clean web web-serve web-test
 
 PREFIX ?= /usr/local
 
@@ -42,12 +42,21 @@ sanitize: setup
 bench: build
 	./build/release/bench/throwrun_bench
 
-install: build
-	cmake --install build/release --prefix $(PREFIX)
+# A stripped program; DESTDIR=DIR stages it there. `make uninstall` removes what the last
+# install put down (its manifest, build/release/install_manifest.txt).
+install: game
+	cmake --install build/release --prefix $(PREFIX) --strip
 
-package: build
-	cd build/release && cpack
-	@ls build/release/*.deb
+uninstall:
+	cmake -DMANIFEST=build/release/install_manifest.txt -P cmake/uninstall.cmake
+
+# The .deb from the packaged build (Release, hardened, the program in /usr/games), then its
+# checks: lintian, the manual page, the completion, the install and uninstall.
+package: setup
+	@cmake --preset package >/dev/null
+	@cmake --build --preset package
+	cd build/package && cpack
+	app/package-test.sh build/package
 
 clean:
 	rm -rf build
@@ -62,7 +71,7 @@ web:
 WEB_PORT ?= 8080
 web-serve: web
 	@echo "Throwrun on http://127.0.0.1:$(WEB_PORT)/ (Ctrl-C stops)"
-	@python3 -m http.server --bind 127.0.0.1 --directory build/web/site $(WEB_PORT)
+	@python3 web/serve.py build/web/site $(WEB_PORT)
 
 # The web checks: the page in headless Chromium, and the WebAssembly sim's traces against the
 # desktop's, byte for byte.
@@ -71,4 +80,5 @@ web-test: web build
 	@cmake --build --preset wasm-sim
 	web/trace-test.sh build/release/app/throwrun build/wasm-sim/app/throwrun.js 10
 	node web/browser-test.mjs build/web/site
+	node web/replay-test.mjs build/web/site build/release/app/throwrun
 

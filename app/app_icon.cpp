@@ -24,17 +24,23 @@ vec4 over(vec4 dst, vec4 src, float a) {
 
 }  // namespace
 
-Texture paintAppIcon(int size) {
+Texture paintAppIcon(int size, IconShape shape) {
   Texture t(size, size, vec4(0));
-  const float texel = 1.f / static_cast<float>(size);
+  const bool fullBleed = shape == IconShape::FullBleed;
+  // Full bleed, the picture shrinks about the middle so its farthest corner (the box's, 0.54
+  // from the middle) stays inside the circle of radius 0.4 that every launcher's mask keeps.
+  const float shrink = fullBleed ? 0.72f : 1.f;
+  const float texel = 1.f / static_cast<float>(size) / shrink;
   const vec4 tileTop{1, 0.62f, 0.16f, 1}, tileBottom{0.95f, 0.4f, 0.08f, 1};
   const vec4 white{1, 1, 1, 1}, box{0.15f, 0.45f, 0.95f, 1}, boxEdge{0.05f, 0.16f, 0.42f, 1};
   t.generate([&](float u, float v) {
-    vec2 p(u, v);
+    vec2 p = (vec2(u, v) - vec2(0.5f)) / shrink + vec2(0.5f);
     vec4 c(0);
-    // The tile, with a margin as desktop icons have.
-    c = over(c, glm::mix(tileBottom, tileTop, v),
-             cover(roundedBox(p - vec2(0.5f), vec2(0.44f), 0.1f), texel));
+    // The tile, with a margin as desktop icons have; or the whole square.
+    if (fullBleed) c = glm::mix(tileBottom, tileTop, v);
+    else
+      c = over(c, glm::mix(tileBottom, tileTop, v),
+               cover(roundedBox(p - vec2(0.5f), vec2(0.44f), 0.1f), texel));
     // The arc: dots from the bottom left rising to the right, smaller as they go.
     for (int i = 0; i < 5; ++i) {
       float s = static_cast<float>(i) / 4.f;

@@ -8,6 +8,7 @@
 #include "game/game_manager.h"
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
+#include "platform/core/settings.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/ui/button.h"
 
@@ -103,11 +104,28 @@ bool Autoplayer::beforeFrame(Engine& engine) {
   return true;
 }
 
+// A level's line says it was played and stored: it is printed once the write of its progress is
+// over, a few frames after the level (the frame never waits for the disk), so a kill after a line
+// never loses that level.
 void Autoplayer::afterFrame(Engine& engine) {
   if (auto record = observer_.afterFrame(engine)) {
     finished_.push_back(*record);
-    if (out_) *out_ << formatLevelLine(*record) << std::endl;
+    stored_.push_back(engine.settings().changeMark());
   }
+  const uint64_t onDisk = engine.settings().onDisk();
+  size_t safe = printed_;
+  while (safe < finished_.size() && stored_[safe] <= onDisk) ++safe;
+  printLevels(safe);
+}
+
+void Autoplayer::afterRun(Engine& engine) {
+  engine.settings().save();
+  printLevels(finished_.size());
+}
+
+void Autoplayer::printLevels(size_t upTo) {
+  for (; printed_ < upTo; ++printed_)
+    if (out_) *out_ << formatLevelLine(finished_[printed_]) << std::endl;
 }
 
 std::string Autoplayer::summary(Engine&) const {

@@ -2,7 +2,9 @@
 // Plays levels of the game scene headless through pointer input only, as a person would: waits
 // for the loading screen to close, presses the touch pad, steers through the run (the steering
 // policy), and presses a finish button once it is shown. This is the phase driver: when each of
-// those happens, with a person's reaction times, and the level's time limit. It looks at the
+// those happens, with a person's reaction times, and the level's time limit, all in the
+// game's time: it moves 1/60 s a tick wherever the game runs, so the same seed plays the same
+// level in a window, in the page and headless, at any frame rate. It looks at the
 // scene only as a player looks at the screen. Its own choices come from its own generator, so the
 // game's shared random sequence is the same with or without it.
 
@@ -41,6 +43,8 @@ class Autoplayer final : public SimDriver {
 
   bool beforeFrame(Engine& engine) override;
   void afterFrame(Engine& engine) override;
+  // Saves (waiting for the disk) and prints the lines still held back.
+  void afterRun(Engine& engine) override;
   std::string summary(Engine& engine) const override;
 
   // Why the run stopped early (a level that did not finish in time), empty if it did not.
@@ -60,6 +64,9 @@ class Autoplayer final : public SimDriver {
   Random rng_;  // the autoplayer's own choices; never the game's generator
   LevelObserver observer_;
   std::vector<LevelRecord> finished_;
+  size_t printed_ = 0;            // of finished_: lines printed
+  std::vector<uint64_t> stored_;  // of each finished level, its store's change mark
+  void printLevels(size_t upTo);
   std::string error_;
 
   // The level under way.

@@ -5,6 +5,7 @@
 #include "game/game_manager.h"
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
+#include "platform/core/settings.h"
 
 namespace tr {
 
@@ -16,7 +17,9 @@ struct LevelObserver::State {
   bool chosen = false;
   bool offered = false;  // the finish panel has been shown, with the reward fixed
   ObjectId boundReward, boundNoThanks;
-  int balanceBefore = 0;  // before the payout: at the press, else the last frame before it
+  // Before the level's reward: the last frame before the finish panel stored it (or, where no
+  // panel showed, before the press).
+  int balanceBefore = 0;
 };
 
 LevelObserver::LevelObserver() : state_(std::make_shared<State>()) {}
@@ -36,7 +39,8 @@ void LevelObserver::noteClicks(Button& button, const std::shared_ptr<State>& sta
     if (!s || s->chosen || s->controller != controller) return;
     s->chosen = true;
     s->record.choice = choice;
-    if (GameManager* gm = GameManager::Instance.get()) s->balanceBefore = gm->GetCoins();
+    if (GameManager* gm = GameManager::Instance.get(); gm && !s->offered)
+      s->balanceBefore = gm->GetCoins();
   });
 }
 
@@ -77,7 +81,7 @@ std::optional<LevelRecord> LevelObserver::afterFrame(Engine& engine) {
     s.record.zone = gm->Xx;
   }
   if (!gm->IsLevelComplete) {
-    s.balanceBefore = gm->GetCoins();
+    if (!s.offered) s.balanceBefore = gm->GetCoins();
     return std::nullopt;
   }
   if (s.reported || !engine.sceneLoadPending()) return std::nullopt;

@@ -1,7 +1,11 @@
 #include "app/sandbox_script.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
 #include <istream>
 #include <optional>
 #include <sstream>
@@ -48,22 +52,69 @@ TouchPad* padLabelled(Scene& scene, std::string_view label) {
   return nullptr;
 }
 
+// The start of a line as text a terminal shows safely: printable ASCII as it is, other bytes as
+// \xNN, and "..." when there is more.
+std::string shownStart(std::string_view line) {
+  constexpr size_t kShown = 40;
+  std::string out;
+  for (size_t i = 0; i < line.size() && i < kShown; ++i) {
+    const auto c = static_cast<unsigned char>(line[i]);
+    if (c >= 0x20 && c < 0x7f && c != '\\' && c != '"') {
+      out += static_cast<char>(c);
+    } else {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "\\x%02x", c);
+      out += hex;
+    }
+  }
+  if (line.size() > kShown) out += "...";
+  return out;
+}
+
 }  // namespace
+
+bool readSandboxScript(const std::string& path, std::vector<ScriptEvent>& events,
+                       std::string& error) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    error = std::string("cannot open the script: ") + std::strerror(errno);
+    return false;
+  }
+  // Read in bounded pieces: a device or a huge file is refused after the limit, never held whole.
+  std::string text;
+  char buf[65536];
+  while (in.read(buf, sizeof buf) || in.gcount() > 0) {
+    text.append(buf, static_cast<size_t>(in.gcount()));
+    if (text.size() > kMaxScriptBytes) {
+      error = "the script is larger than " + std::to_string(kMaxScriptBytes >> 20) +
+              " MB; a script is a short text file";
+      return false;
+    }
+  }
+  if (in.bad()) {
+    error = std::string("cannot read the script: ") + std::strerror(errno);
+    return false;
+  }
+  std::istringstream lines(std::move(text));
+  return parseSandboxScript(lines, events, error);
+}
 
 bool parseSandboxScript(std::istream& in, std::vector<ScriptEvent>& events, std::string& error) {
   std::string line;
   for (int number = 1; std::getline(in, line); ++number) {
+    auto fail = [&](const std::string& what) {
+      error = "line " + std::to_string(number) + ": " + what + " (\"" + shownStart(line) + "\")";
+      return false;
+    };
+    if (line.size() > kMaxScriptLineBytes)
+      return fail("longer than " + std::to_string(kMaxScriptLineBytes) + " bytes");
     std::istringstream words(line);
     std::vector<std::string> w;
     for (std::string word; words >> word;) w.push_back(word);
     if (w.empty() || w[0][0] == '#') continue;
-    auto fail = [&](const std::string& what) {
-      error = "line " + std::to_string(number) + ": " + what + " (\"" + line + "\")";
-      return false;
-    };
     ScriptEvent e;
-    if (!parseInt(w[0], e.frame) || e.frame < 0)
-      return fail("the frame must be a whole number, 0 or more");
+    if (!parseInt(w[0], e.frame) || e.frame < 0 || e.frame > kMaxRunFrames)
+      return fail("the frame must be a whole number from 0 to " + std::to_string(kMaxRunFrames));
     if (w.size() != 4) return fail("expected FRAME ACTION ARG ARG");
     const std::string& action = w[1];
     if (action == "key") {

@@ -28,8 +28,18 @@ struct ScriptEvent {
   float x = 0, y = 0;  // axis value, or mouse motion
 };
 
-// Reads a script; on a bad line returns false with "line N: what is wrong" in `error`.
+// A script is a small text file; lines are short.
+inline constexpr size_t kMaxScriptBytes = 16 << 20;
+inline constexpr size_t kMaxScriptLineBytes = 1000;
+
+// Reads a script; on a bad line returns false with "line N: what is wrong" in `error`. Frames
+// are 0 to kMaxRunFrames; a line longer than kMaxScriptLineBytes is refused, shown by a short
+// escaped start.
 bool parseSandboxScript(std::istream& in, std::vector<ScriptEvent>& events, std::string& error);
+// Reads and parses the script at `path`, refusing one that cannot be read or is larger than
+// kMaxScriptBytes (a device such as /dev/zero included) with the reason in `error`.
+bool readSandboxScript(const std::string& path, std::vector<ScriptEvent>& events,
+                       std::string& error);
 
 class SandboxScriptDriver final : public SimDriver {
  public:

@@ -1,7 +1,10 @@
 #include "app/settings_command.h"
 
+#include <climits>
 #include <optional>
 
+#include "app/cli_suggest.h"
+#include "app/window_runner.h"
 #include "game/stored_progress.h"
 #include "platform/core/log.h"
 #include "platform/core/settings.h"
@@ -35,30 +38,51 @@ std::string knownKeys() {
   return list;
 }
 
+// The values a game key takes, in words, for the message that refuses another.
+std::string rangeText(const StoredKey& key) {
+  if (key.minValue == 0 && key.maxValue == 1) return "0 (off) or 1 (on)";
+  if (key.maxValue == INT_MAX) return std::to_string(key.minValue) + " or more";
+  return "from " + std::to_string(key.minValue) + " to " + std::to_string(key.maxValue);
+}
+
+static_assert(kStoredWindowSideMin == kMinWindowSide && kStoredWindowSideMax == kMaxWindowSide,
+              "the stored window's sides are the ones --window takes");
+
 }  // namespace
 
 int runSettingsCommand(const std::vector<std::string>& args,
                        const std::filesystem::path& dataFolder, std::ostream& out,
-                       std::ostream& err, SettingsCommandOptions options) {
+                       std::ostream& err, const SettingsCommandOptions& options) {
   if (args.empty()) return usage(err, "no command given");
   const std::string& verb = args[0];
   size_t wanted = verb == "list" || verb == "reset" ? 1 : verb == "get" ? 2 : verb == "set" ? 3 : 0;
-  if (wanted == 0) return usage(err, "unknown command \"" + verb + "\"");
+  if (wanted == 0) {
+    const auto meant = nearestWord(verb, {"list", "get", "set", "reset"});
+    return usage(err, "unknown command \"" + verb + "\"" +
+                          (meant ? "; did you mean `" + *meant + "`?" : std::string()));
+  }
   if (args.size() < wanted) return usage(err, "\"" + verb + "\" needs more arguments");
   if (args.size() > wanted) return usage(err, "too many arguments for \"" + verb + "\"");
 
+  if (wanted >= 2 && args[1].empty()) return usage(err, "KEY must not be empty");
   std::optional<int> newValue;
   if (verb == "set") {
     newValue = parseSettingValue(args[2]);
     if (!newValue)
       return usage(err, "VALUE must be a whole number from -2147483648 to 2147483647, not \"" +
                             args[2] + "\"");
-    if (!findStoredKey(args[1]) && !options.newKey)
+    const StoredKey* key = findStoredKey(args[1]);
+    if (!key && !options.newKey)
       return usage(err, "\"" + args[1] + "\" is not a key the game uses; the keys are " +
                             knownKeys() + " (add --new-key to store it anyway)");
+    if (key && (*newValue < key->minValue || *newValue > key->maxValue))
+      return usage(err, "\"" + args[1] + "\" (" + std::string(key->meaning) + ") takes " +
+                            rangeText(*key) + ", not " + args[2]);
   }
   if (dataFolder.empty()) {
-    err << "settings: no data folder (set XDG_DATA_HOME or HOME, or pass --data-dir DIR)\n";
+    if (!options.noFolderReason.empty())
+      err << "settings: " << options.noFolderReason << "; pass --data-dir DIR\n";
+    else err << "settings: no data folder (set XDG_DATA_HOME or HOME, or pass --data-dir DIR)\n";
     return 1;
   }
 
@@ -74,8 +98,8 @@ int runSettingsCommand(const std::vector<std::string>& args,
   switch (opened) {
     case SettingsStore::Opened::Ready: break;
     case SettingsStore::Opened::Busy:
-      err << "settings: Throwrun is running with the data folder " << dataFolder.string()
-          << "; quit the game, then try again (nothing was changed)\n";
+      err << "settings: another program holds the data folder " << dataFolder.string()
+          << " (a running game, say); quit it, then try again (nothing was changed)\n";
       return 1;
     case SettingsStore::Opened::MemoryOnly:
     case SettingsStore::Opened::Failed:
@@ -100,7 +124,9 @@ int runSettingsCommand(const std::vector<std::string>& args,
           << " is the default the game uses (" << key->meaning << ")\n";
       return 0;
     }
-    err << "settings: no stored value for \"" << args[1] << "\"\n";
+    err << "settings: \"" << args[1]
+        << "\" is not stored, and is not a key the game uses; the keys "
+        << "are " << knownKeys() << "\n";
     return 1;
   }
   bool changed = true;
@@ -109,7 +135,11 @@ int runSettingsCommand(const std::vector<std::string>& args,
   bool saved = changed && store.save();
   showLog(log, err);
   if (!saved) {
-    err << "settings: nothing was changed in " << store.filePath().string() << "\n";
+    if (!changed || store.failedSaveKeptFile())
+      err << "settings: nothing was changed in " << store.filePath().string() << "\n";
+    else
+      err << "settings: the change is in " << store.filePath().string()
+          << ", but not yet safely on the disk\n";
     return 1;
   }
   return 0;
@@ -121,8 +151,8 @@ int openGameSettings(SettingsStore& store, const std::filesystem::path& dataFold
     case SettingsStore::Opened::Ready:
     case SettingsStore::Opened::MemoryOnly: return 0;
     case SettingsStore::Opened::Busy:
-      err << "throwrun: Throwrun is already running with the data folder " << dataFolder.string()
-          << "\n";
+      err << "throwrun: another program holds the data folder " << dataFolder.string()
+          << " (Throwrun already running, say); quit it, or give another --data-dir\n";
       return 1;
     case SettingsStore::Opened::Failed:
       err << "throwrun: cannot use the data folder " << dataFolder.string() << "\n";

@@ -18,11 +18,13 @@ class SettingsStore;
 
 struct SettingsCommandOptions {
   bool newKey = false;  // set may store a key the game does not use
+  // Why there is no data folder, when `dataFolder` is empty (said instead of the usual hint).
+  std::string noFolderReason;
 };
 
 int runSettingsCommand(const std::vector<std::string>& args,
                        const std::filesystem::path& dataFolder, std::ostream& out,
-                       std::ostream& err, SettingsCommandOptions options = {});
+                       std::ostream& err, const SettingsCommandOptions& options = {});
 
 // Opens a game's store on `dataFolder` (play, sim, sandbox, effects): 0 when the game may go on
 // (perhaps with progress in memory only, which the store has said), else the exit code, with

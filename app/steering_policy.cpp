@@ -94,7 +94,11 @@ void SteeringPolicy::collectGates(Engine& engine) {
   if (Scene* scene = engine.scene())
     for (const auto& go : scene->objects())
       if (go && go->activeInHierarchy())
-        if (auto* gate = go->getComponent<ObstacleManager>()) gates_.emplace_back(gate);
+        if (auto* gate = go->getComponent<ObstacleManager>()) {
+          const bool energy = go->compareTag("Obstacle 1") || go->compareTag("Obstacle 2");
+          gates_.push_back({gate, isKnockBack(*gate), energy, go->name == "Run End"});
+        }
+  seen_.reserve(gates_.size());
 }
 
 void SteeringPolicy::steer(Engine& engine, Random& rng, Finger& finger) {
@@ -149,16 +153,23 @@ SteeringPolicy::Body SteeringPolicy::runnerBody(Engine& engine) {
   return body;
 }
 
-std::optional<SteeringPolicy::Body> SteeringPolicy::gateBody(const ObstacleManager& gate) {
+const mat4* SteeringPolicy::runnerFrame(mat4& storage) {
   // Positions relative to the runner: the steering node's parent moves with the run.
   const Transform* frame =
       PlayerMovement::Instance ? PlayerMovement::Instance->transform().parent() : nullptr;
+  if (!frame) return nullptr;
+  storage = frame->worldToLocal();
+  return &storage;
+}
+
+std::optional<SteeringPolicy::Body> SteeringPolicy::gateBody(const ObstacleManager& gate,
+                                                             const mat4* toRunner) {
   const GameObject& go = gate.gameObject();
   auto* box = go.getComponent<BoxCollider>();
   if (!box || !box->enabled()) return std::nullopt;
   const vec3 s = go.transform().lossyScale();
   vec3 c = go.transform().transformPoint(box->center);
-  if (frame) c = frame->inverseTransformPoint(c);
+  if (toRunner) c = vec3(*toRunner * vec4(c, 1));
   return Body{c.x, c.z, 0.5f * box->size.x * std::abs(s.x), 0.5f * box->size.z * std::abs(s.z)};
 }
 
@@ -172,10 +183,13 @@ Ref<ObstacleManager> SteeringPolicy::nearestKnockBack(Engine& engine) {
   const float x = PlayerMovement::Instance->transform().localPosition().x;
   Ref<ObstacleManager> nearest;
   float best = 1e9f;
-  for (const Ref<ObstacleManager>& ref : gates_) {
+  mat4 frame;
+  const mat4* toRunner = runnerFrame(frame);
+  for (const Gate& g : gates_) {
+    const Ref<ObstacleManager>& ref = g.gate;
     ObstacleManager* gate = ref.get();
-    if (!gate || !gate->gameObject().activeInHierarchy() || !isKnockBack(*gate)) continue;
-    const std::optional<Body> b = gateBody(*gate);
+    if (!gate || !gate->gameObject().activeInHierarchy() || !g.knock) continue;
+    const std::optional<Body> b = gateBody(*gate, toRunner);
     if (!b) continue;
     // How far apart the two boxes are, sideways and along the track (0 where they overlap).
     const float gapX = std::max(0.f, std::abs(b->x - x) - b->halfW - runner.halfW);
@@ -198,21 +212,17 @@ float SteeringPolicy::chooseTarget(Engine& engine, Random& rng, float x, float c
   const bool wary = skilled_ || t < waryUntil_;
   const Body runner = runnerBody(engine);
 
-  struct Seen {
-    float x, reach;  // centre, and how near the runner's centre may come sideways
-    float zNear;     // run left before the boxes meet (0: they are level)
-    bool level;      // alongside the runner or about to be: not to be moved toward
-    float value;     // energy change; knock-back obstacles count as a large loss
-  };
-  std::vector<Seen> seen;
-  for (const Ref<ObstacleManager>& ref : gates_) {
+  std::vector<Seen>& seen = seen_;
+  seen.clear();
+  mat4 frame;
+  const mat4* toRunner = runnerFrame(frame);
+  for (const Gate& g : gates_) {
+    const Ref<ObstacleManager>& ref = g.gate;
     ObstacleManager* gate = ref.get();
     if (!gate || gate->IsTrigered || !gate->gameObject().activeInHierarchy()) continue;
-    const GameObject& go = gate->gameObject();
-    const bool knock = isKnockBack(*gate);
-    const bool energy = go.compareTag("Obstacle 1") || go.compareTag("Obstacle 2");
-    if ((!knock && !energy) || go.name == "Run End") continue;
-    const std::optional<Body> b = gateBody(*gate);
+    const bool knock = g.knock;
+    if ((!knock && !g.energy) || g.runEnd) continue;
+    const std::optional<Body> b = gateBody(*gate, toRunner);
     if (!b) continue;
     const float ahead = b->z - b->halfD - runner.halfD;      // > 0: not reached yet
     const float passed = -(b->z + b->halfD) - runner.halfD;  // > 0: the runner is beyond it

@@ -49,20 +49,38 @@ class SteeringPolicy {
   struct Body {
     float x, z, halfW, halfD;
   };
+  // A gate of the course and what kind it is, told once when the course is taken in.
+  struct Gate {
+    Ref<ObstacleManager> gate;
+    bool knock;   // knocks the runner back
+    bool energy;  // raises or lowers the energy
+    bool runEnd;  // the gate that ends the run
+  };
   // Where the runner's steering node (its local x) should go, given the course ahead.
   float chooseTarget(Engine& engine, Random& rng, float x, float clamp);
   static Body runnerBody(Engine& engine);
-  static std::optional<Body> gateBody(const ObstacleManager& gate);
+  // `toRunner`: from the world into the frame that moves with the run (the steering node's
+  // parent), taken once a frame.
+  static std::optional<Body> gateBody(const ObstacleManager& gate, const mat4* toRunner);
+  static const mat4* runnerFrame(mat4& storage);
   static bool isKnockBack(const ObstacleManager& gate);
   // The knock-back obstacle the runner is touching (or nearest to) as it is knocked back.
   Ref<ObstacleManager> nearestKnockBack(Engine& engine);
 
   float skill_ = 0;
-  std::vector<Ref<ObstacleManager>> gates_;  // the course, as seen once the loading has gone
-  float decideAt_ = 0;                       // when the player next changes its intention
-  bool skilled_ = false;                     // this intention steers by the course, not at random
-  float randomTarget_ = 0;                   // where an unskilled intention drags to
-  float waryUntil_ = -1;  // minding knock-back obstacles after being knocked back
+  std::vector<Gate> gates_;  // the course, as seen once the loading has gone
+  // The gates chooseTarget sees this frame: room kept, so a frame of play makes none.
+  struct Seen {
+    float x, reach;  // centre, and how near the runner's centre may come sideways
+    float zNear;     // run left before the boxes meet (0: they are level)
+    bool level;      // alongside the runner or about to be: not to be moved toward
+    float value;     // energy change; knock-back obstacles count as a large loss
+  };
+  std::vector<Seen> seen_;
+  float decideAt_ = 0;      // when the player next changes its intention
+  bool skilled_ = false;    // this intention steers by the course, not at random
+  float randomTarget_ = 0;  // where an unskilled intention drags to
+  float waryUntil_ = -1;    // minding knock-back obstacles after being knocked back
   bool wasKnocked_ = false;
   Ref<ObstacleManager> knocker_;  // the obstacle that knocked the runner back, until passed
 };

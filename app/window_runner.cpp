@@ -15,12 +15,17 @@
 #include <vector>
 
 #include "app/app_icon.h"
-#include "app/frame_pacer.h"
+#include "app/draw_counts.h"
+#include "app/replay.h"
 #include "app/start_phases.h"
+#include "app/stop_signals.h"
+#include "app/tick_scheduler.h"
+#include "game/options.h"
 #include "game/stored_progress.h"
 #include "platform/audio/openal/openal_audio.h"
 #include "platform/core/camera.h"
 #include "platform/core/engine.h"
+#include "platform/core/settings.h"
 #if defined(__EMSCRIPTEN__)
 #include <emscripten/emscripten.h>
 
@@ -39,16 +44,14 @@ namespace tr {
 
 namespace {
 
-constexpr float kMaxFrameSeconds = 0.1f;
 #if defined(__EMSCRIPTEN__)
 constexpr auto kScreenshotLaunch = std::launch::deferred;  // no threads: written when waited for
 #else
 constexpr auto kScreenshotLaunch = std::launch::async;
 #endif
-constexpr float kFirstFrame = 1.f / 60.f;  // a frame's length at 60 Hz; offscreen, every frame's
-constexpr double kFramesPerSecond = 60;    // the run's step per frame is tuned for it
 constexpr glm::ivec2 kDefaultWindow{kWindowWidthKey.defaultValue, kWindowHeightKey.defaultValue};
 
+#if !defined(__EMSCRIPTEN__)
 constexpr const char* kNoDisplay =
     "throwrun: no display to show the game on (set DISPLAY or WAYLAND_DISPLAY to a running one; "
     "without a display use `throwrun sim` or `--screenshot FILE`)";
@@ -57,6 +60,7 @@ bool hiddenAllowed() {
   const char* v = std::getenv(kHiddenWindowVariable);
   return v && std::strcmp(v, "1") == 0;
 }
+#endif
 
 // The remembered window, checked: a damaged value falls back to the default.
 glm::ivec2 rememberedSize(Engine& engine) {
@@ -115,21 +119,26 @@ bool isSoftwareRasteriser(const std::string& renderer) {
 struct WindowLoop {
   Engine& engine;
   WindowOptions options;
-  bool offscreen = false, remember = false, sixtyHz = false;
+  bool offscreen = false, remember = false;
   SdlSession sdl;
   std::unique_ptr<FrameDrawer> drawer;
-  FramePacer pacer{kFramesPerSecond};
+  TickScheduler ticker;
+  bool droppedTold = false;
   PointerSpace space;
   CursorState cursor;
   bool minimised = false;
-  int frames = 0;
+  int frames = 0;  // drawn
+  int ticks = 0;   // run
   int exitCode = 0;
-  std::future<bool> screenshot;  // the offscreen run's picture being written
-  Uint64 last = 0;
-  double ticks = 1;
+  std::future<bool> screenshot;        // the offscreen run's picture being written
+  std::unique_ptr<DrawCounts> counts;  // with WindowOptions::drawCounts
+  bool browserBack = false;            // the page's back action, until a tick has taken it in
+  bool replayOffered = false;
 
   WindowLoop(Engine& e, const WindowOptions& o)
-      : engine(e), options(o), offscreen(!o.screenshot.empty()) {}
+      : engine(e), options(o), offscreen(!o.screenshot.empty()) {
+    if (o.drawCounts) counts = std::make_unique<DrawCounts>(stderr);
+  }
 
   static double seconds() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
@@ -153,8 +162,8 @@ struct WindowLoop {
 
   void measure() {
 #if defined(__EMSCRIPTEN__)
-    // The canvas keeps the game's aspect inside the browser window (letterboxed).
-    glm::ivec2 fit = web::fitCanvas(kDefaultWindow.x, kDefaultWindow.y);
+    // The canvas takes the page's screen, whatever its shape (the UI and camera follow it).
+    glm::ivec2 fit = web::screenArea();
     int cw = 0, ch = 0;
     SDL_GetWindowSize(sdl.window, &cw, &ch);
     if (fit.x != cw || fit.y != ch) SDL_SetWindowSize(sdl.window, fit.x, fit.y);
@@ -164,19 +173,37 @@ struct WindowLoop {
     SDL_GL_GetDrawableSize(sdl.window, &pw, &ph);
     space.windowPoints = vec2(std::max(w, 1), std::max(h, 1));
     space.drawablePixels = vec2(std::max(pw, 1), std::max(ph, 1));
-    engine.setScreenSize(space.drawablePixels);
+    // A replay keeps the screen it was recorded on, which its pointer positions are about.
+    if (!options.replaying) engine.setScreenSize(space.drawablePixels);
   }
 
+  // The window's or the page's focus. A replay brings its own: the real one only pauses sound.
   void pause(bool paused) {
-    engine.setApplicationPaused(paused);
+    if (options.recorder) options.recorder->focus(!paused);
+    if (!options.replaying) engine.setApplicationPaused(paused);
     if (auto* audio = engine.findService<OpenAlAudio>()) audio->setDevicePaused(paused);
+    pausedShown = false;
+  }
+
+  // A paused app runs no frames, yet the window must say it is paused: the game as it stands,
+  // with the pause panel the pause has just opened, drawn once, and again whenever the window
+  // is uncovered or resized meanwhile.
+  bool pausedShown = false;
+  void showPaused() {
+    if (pausedShown || minimised) return;
+    drawer->draw(engine, int(space.drawablePixels.x), int(space.drawablePixels.y));
+    SDL_GL_SwapWindow(sdl.window);
+    pausedShown = true;
   }
 
   // False when the loop is over; exitCode then says how.
   bool step() {
+    if (stopSignal()) return false;  // the caller saves and exits with the signal's code
     bool quit = false;
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
+      if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_EXPOSED)
+        pausedShown = false;
       switch (windowCommandFor(e, minimised)) {
         case WindowCommand::Quit: quit = true; break;
         case WindowCommand::Pause:
@@ -188,7 +215,10 @@ struct WindowLoop {
           minimised = false;
           pause(false);
           break;
-        case WindowCommand::Resized: measure(); break;
+        case WindowCommand::Resized:
+          measure();
+          pausedShown = false;
+          break;
         case WindowCommand::ToggleFullscreen: {
           bool full = SDL_GetWindowFlags(sdl.window) & SDL_WINDOW_FULLSCREEN_DESKTOP;
           if (!full) rememberWindow();  // the windowed size, before it goes
@@ -196,52 +226,78 @@ struct WindowLoop {
           measure();
           break;
         }
-        case WindowCommand::Back: engine.input().backRequested(); break;
-        case WindowCommand::None: translateEvent(e, space, engine.input()); break;
+        case WindowCommand::Back:
+          if (!options.replaying) engine.input().backRequested();
+          break;
+        case WindowCommand::None:
+          if (!options.replaying) translateEvent(e, space, engine.input());
+          break;
       }
     }
+    if (fitting) fitToFrame();
 #if defined(__EMSCRIPTEN__)
     quit = false;  // a page is left by the browser, not by a key or a back action
 #endif
     if (quit) return false;
 
-    // A paused app runs no frames; it waits for the window to come back.
+    // A paused app runs no ticks; it waits for the window to come back.
     if (engine.applicationPaused() && !offscreen) {
+      showPaused();
 #if !defined(__EMSCRIPTEN__)
       SDL_WaitEventTimeout(nullptr, minimised ? 250 : 50);
 #endif
-      last = SDL_GetPerformanceCounter();
-      pacer.restart();
+      ticker.restart();
       return true;
     }
 #if defined(__EMSCRIPTEN__)
     measure();  // the browser window may have changed size
-    const bool browserBack = web::takeBackAction();
-    if (browserBack) engine.input().backRequested();
+    if (web::takeBackAction()) {
+      if (!options.replaying) engine.input().backRequested();
+      browserBack = true;
+    }
 #endif
 
-    Uint64 now = SDL_GetPerformanceCounter();
-    float dt = offscreen ? kFirstFrame
-                         : std::min(kMaxFrameSeconds, static_cast<float>((now - last) / ticks));
-    last = now;
-    engine.runFrame(dt);
-    if (frames == 0) start_phases::mark("first frame run");
-    if (options.afterFrame) options.afterFrame(engine);
-#if defined(__EMSCRIPTEN__)
-    if (browserBack) web::backActionDone(engine.input().backTaken());
-#else
-    // A back action no screen took (no menu to open) leaves, as on a phone.
-    if (engine.input().back() && !engine.input().backTaken()) quit = true;
-    if (engine.quitRequested()) quit = true;
+    // Offscreen, every drawn frame is one tick, so a picture is the same on any machine.
+    int due = 1;
+    if (!offscreen) {
+#if !defined(__EMSCRIPTEN__)
+      // Nothing new to show before the next tick: wait for it (a display faster than the ticks
+      // would otherwise draw the same picture again).
+      if (double wait = ticker.secondsToNextTick(seconds()); wait > 0)
+        std::this_thread::sleep_for(std::chrono::duration<double>(wait));
 #endif
+      due = ticker.ticksDue(seconds());
+      if (ticker.dropped() > 0 && !droppedTold) {
+        droppedTold = true;
+        engine.log().write("Frames come too slowly for " +
+                           std::to_string(TickScheduler::kMaxTicksPerFrame) +
+                           " ticks each: the game runs slower than real time");
+      }
+    }
+    bool ended = false;
+    for (int i = 0; i < due && !ended; ++i) {
+      ended = !tick();
+#if defined(__EMSCRIPTEN__)
+      // The tick that had the back action says whether a screen took it.
+      if (i == 0 && browserBack) web::backActionDone(engine.input().backTaken());
+      browserBack = false;
+#endif
+    }
+#if defined(__EMSCRIPTEN__)
+    offerReplay();
+    web::keepScreenAwake(!engine.gamePaused());
+    if (due == 0) return true;  // the canvas keeps the last picture
+#endif
+    if (options.frames > 0 && ticks >= options.frames) ended = true;
     cursor.apply(engine.input());
     ++frames;
 
     const int w = static_cast<int>(space.drawablePixels.x),
               h = static_cast<int>(space.drawablePixels.y);
     drawer->draw(engine, w, h);
+    if (counts) counts->frame(drawer->lastFrame().draws, drawer->lastFrame().triangles);
     if (frames == 1) start_phases::mark("first frame drawn");
-    if (offscreen && frames >= std::max(1, options.frames)) {
+    if (offscreen && (ended || ticks >= std::max(1, options.frames))) {
       // Read now, written while the window closes (runWindow waits for it).
       screenshot =
           std::async(kScreenshotLaunch, drawer->screenshotWriter(options.screenshot, w, h));
@@ -253,36 +309,120 @@ struct WindowLoop {
     if (frames == 1) start_phases::mark("first frame shown");
 #if defined(__EMSCRIPTEN__)
     if (frames == 1) web::firstFrameDrawn();
+    if (ended) return false;
 #else
-    if (quit || (options.frames > 0 && frames >= options.frames)) return false;
-    if (!offscreen && !sixtyHz)
-      if (double wait = pacer.waitAfterFrame(seconds()); wait > 0)
-        std::this_thread::sleep_for(std::chrono::duration<double>(wait));
+    if (quit || ended) return false;
 #endif
     return true;
   }
 
+#if defined(__EMSCRIPTEN__)
+  // The page's recording, offered while the pause panel is open: the run up to its opening.
+  void offerReplay() {
+    if (!options.recorder || engine.gamePaused() == replayOffered) return;
+    replayOffered = engine.gamePaused();
+    web::offerReplay(replayOffered ? encodeReplay(options.recorder->replay()) : std::string());
+  }
+#endif
+
+  // One tick of the game: its input, the engine's frame, the watchers. False when the run ends
+  // with it (the driver is done, the player left, the frames asked for are run).
+  bool tick() {
+    if (options.recorder) options.recorder->beforeTick(engine);
+    if (options.driver && !options.driver->beforeFrame(engine)) return false;
+    if (counts && (ticks == 0 || engine.sceneLoadPending())) counts->sceneLoaded();
+    engine.runFrame(kTickSeconds);
+    if (ticks == 0) start_phases::mark("first frame run");
+    if (options.driver) options.driver->afterFrame(engine);
+    if (options.afterFrame) options.afterFrame(engine);
+    if (options.recorder) options.recorder->afterTick();
+    ++ticks;
+#if !defined(__EMSCRIPTEN__)
+    // A back action no screen took (no menu to open) leaves, as on a phone.
+    if (engine.input().back() && !engine.input().backTaken()) return false;
+    if (engine.quitRequested()) return false;
+#endif
+    return options.frames <= 0 || ticks < options.frames;
+  }
+
+  // The window manager tells the window's frame (title bar, borders) a little after the window
+  // is shown; once it has, the window and its frame are fitted to the usable area, so the
+  // title bar and the top of the game are never off the screen. No frame told within a second:
+  // there is none (no window manager), and the window stays as it was made.
+  struct Fitting {
+    glm::ivec2 wanted;
+    ScreenArea area;
+    int framesLeft = 60;
+  };
+  std::optional<Fitting> fitting;
+  void fitToFrame() {
+    WindowFrame frame;
+    if (!fitting || --fitting->framesLeft < 0 ||
+        SDL_GetWindowBordersSize(sdl.window, &frame.top, &frame.left, &frame.bottom,
+                                 &frame.right) != 0) {
+      fitting.reset();
+      return;
+    }
+    if (frame.top == 0 && frame.left == 0 && frame.bottom == 0 && frame.right == 0) return;
+    if (SDL_GetWindowFlags(sdl.window) & (SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_MAXIMIZED)) {
+      fitting.reset();  // the player has placed it already
+      return;
+    }
+    const glm::ivec2 size = fitWindowSize(fitting->wanted, fitting->area, frame, kMinWindowSide);
+    const glm::ivec2 place = centreWindow(size, fitting->area, frame);
+    glm::ivec2 now(0), at(0);
+    SDL_GetWindowSize(sdl.window, &now.x, &now.y);
+    SDL_GetWindowPosition(sdl.window, &at.x, &at.y);
+    if (now != size) SDL_SetWindowSize(sdl.window, size.x, size.y);
+    if (at != place) SDL_SetWindowPosition(sdl.window, place.x, place.y);
+    fitting.reset();
+  }
+
   // After the last step.
   void finish() {
+    if (counts) counts->finish();
     rememberWindow();
     engine.settings().save();
   }
 };
 
+std::string openDisplay() {
+#if defined(__EMSCRIPTEN__)
+  return {};  // the page always has its canvas
+#else
+  if (SDL_WasInit(SDL_INIT_VIDEO)) return {};
+  if (!std::getenv("SDL_VIDEODRIVER")) {
+    const bool x11 = std::getenv("DISPLAY"), wayland = std::getenv("WAYLAND_DISPLAY");
+    if (!x11 && !wayland && !hiddenAllowed()) return kNoDisplay;
+    // Probing a Wayland that is not there prints a line of its own before failing.
+    if (!wayland) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+  }
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+    return std::string(kNoDisplay) + ": " + SDL_GetError();
+  // Without a display SDL falls back to drivers that show nothing; the game would run unseen
+  // for ever.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const bool hiddenDriver =
+      driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
+  if (hiddenDriver && !hiddenAllowed()) {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return kNoDisplay;
+  }
+  return {};
+#endif
+}
+
 int runWindow(Engine& engine, const WindowOptions& options) {
   const bool offscreen = !options.screenshot.empty();
   // Screenshots need no display: SDL's offscreen driver draws through EGL into a pbuffer.
   if (offscreen) SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
-#if !defined(__EMSCRIPTEN__)  // the page always has its canvas
-  if (!offscreen && !std::getenv("SDL_VIDEODRIVER")) {
-    const bool x11 = std::getenv("DISPLAY"), wayland = std::getenv("WAYLAND_DISPLAY");
-    if (!x11 && !wayland && !hiddenAllowed()) {
-      std::fprintf(stderr, "%s\n", kNoDisplay);
+  if (!offscreen) {
+    if (std::string why = openDisplay(); !why.empty()) {
+      std::fprintf(stderr, "%s\n", why.c_str());
       return 1;
     }
-    // Probing a Wayland that is not there prints a line of its own before failing.
-    if (!wayland) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
   }
+#if !defined(__EMSCRIPTEN__)
   // The desktop entry's id, so docks match the window to the installed entry and its icon.
   // (SDL reads these from the environment when it makes the window.)
   setenv("SDL_VIDEO_X11_WMCLASS", "net.throwrun.Throwrun", 0);
@@ -290,8 +430,8 @@ int runWindow(Engine& engine, const WindowOptions& options) {
 #endif
   Uint32 subsystems = SDL_INIT_VIDEO | (offscreen ? 0 : SDL_INIT_GAMECONTROLLER);
   if (SDL_Init(subsystems) != 0) {
-    if (offscreen) std::fprintf(stderr, "throwrun: cannot start SDL video: %s\n", SDL_GetError());
-    else std::fprintf(stderr, "%s: %s\n", kNoDisplay, SDL_GetError());
+    std::fprintf(stderr, "throwrun: cannot start SDL video: %s\n", SDL_GetError());
+    SDL_Quit();
     return 1;
   }
   start_phases::mark("SDL video up");
@@ -299,22 +439,26 @@ int runWindow(Engine& engine, const WindowOptions& options) {
   auto owned = std::make_unique<WindowLoop>(engine, options);
   WindowLoop& loop = *owned;
   SdlSession& sdl = loop.sdl;
-  // Without a display SDL falls back to drivers that show nothing; the game would run unseen
-  // for ever.
-  const char* driver = SDL_GetCurrentVideoDriver();
-  const bool hiddenDriver =
-      driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
-  if (!offscreen && hiddenDriver && !hiddenAllowed()) {
-    std::fprintf(stderr, "%s\n", kNoDisplay);
-    return 1;
-  }
 #if defined(__EMSCRIPTEN__)
   const bool remember = false;  // the page, not the player, sizes the canvas
 #else
   const bool remember = !offscreen && options.remember;
 #endif
   loop.remember = remember;
-  const glm::ivec2 size = options.size.value_or(remember ? rememberedSize(engine) : kDefaultWindow);
+  // What the window would be on a screen of any size; a size asked for is taken as it is, and
+  // an offscreen picture keeps its size whatever the screen.
+  const glm::ivec2 wanted = options.size.value_or(
+      remember ? rememberedSize(engine) : options.startSize.value_or(kDefaultWindow));
+  std::optional<ScreenArea> area;
+#if !defined(__EMSCRIPTEN__)  // the page fits the canvas to the browser's window itself
+  if (!offscreen && !options.size)
+    area = options.usableArea ? options.usableArea() : usableDisplayArea(0);
+#endif
+  // The frame is not known until the window is on the screen (see WindowLoop::fitToFrame).
+  const glm::ivec2 size = area ? fitWindowSize(wanted, *area, {}, kMinWindowSide) : wanted;
+  const glm::ivec2 place =
+      area ? centreWindow(size, *area, {})
+           : glm::ivec2(int(SDL_WINDOWPOS_CENTERED), int(SDL_WINDOWPOS_CENTERED));
   const bool fullscreen =
       !offscreen &&
       options.fullscreen.value_or(engine.settings().getInt(kWindowFullscreenKey.name,
@@ -355,10 +499,10 @@ int runWindow(Engine& engine, const WindowOptions& options) {
   std::vector<std::string> notes;
   std::future<void> firstScene;
   if (sound || engine.sceneLoadPending()) {
-    engine.setScreenSize(vec2(size));
+    if (!options.replaying) engine.setScreenSize(vec2(size));
     firstScene = std::async(std::launch::async, [&engine, sound] {
       if (sound) engine.installService(std::make_unique<OpenAlAudio>(engine));
-      if (engine.sceneLoadPending()) engine.beginFrame(kFirstFrame);
+      if (engine.sceneLoadPending()) engine.beginFrame(kTickSeconds);
     });
   }
   auto note = [&notes](std::string line) { notes.push_back(std::move(line)); };
@@ -386,8 +530,7 @@ int runWindow(Engine& engine, const WindowOptions& options) {
   auto open = [&](int samples) {
     SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples > 0 ? 1 : 0);
     SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples);
-    sdl.window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED,
-                                  SDL_WINDOWPOS_CENTERED, size.x, size.y, flags);
+    sdl.window = SDL_CreateWindow(options.title.c_str(), place.x, place.y, size.x, size.y, flags);
     if (!sdl.window) return false;
     sdl.context = SDL_GL_CreateContext(sdl.window);
     if (sdl.context) return true;
@@ -397,14 +540,16 @@ int runWindow(Engine& engine, const WindowOptions& options) {
   };
 #if defined(__EMSCRIPTEN__)
   // The page has one canvas, and WebGL takes its antialiasing when the context is made (and
-  // hides the renderer's name): one context, smoothed unless the setting says otherwise. A
-  // second window and context, as below, would take the canvas from the first.
-  const int webSamples = std::clamp(asked < 0 ? 4 : asked, 0, 16);
+  // hides the renderer's name): one context, smoothed as the device suits unless the setting
+  // says otherwise. A second window and context, as below, would take the canvas from the first.
+  options::setAutomaticSmoothing(web::autoSamples() > 0);
+  const int webSamples = std::clamp(asked < 0 ? web::autoSamples() : asked, 0, 16);
   if (!open(webSamples >= 2 ? webSamples : 0) && webSamples >= 2) open(0);
 #else
   if (open(0)) {
     const std::string rendererName = glRendererName();
     const bool software = isSoftwareRasteriser(rendererName);
+    options::setAutomaticSmoothing(!software);
     int samples = std::clamp(asked < 0 ? (software ? 0 : 4) : asked, 0, 16);
     if (samples < 2) samples = 0;
     if (software)  // the renderer takes its lighter shading path by itself
@@ -442,17 +587,11 @@ int runWindow(Engine& engine, const WindowOptions& options) {
   }
   for (const std::string& line : notes) engine.log().write(line);
 #endif
-#if defined(__EMSCRIPTEN__)
-  const bool vsync = true;  // the browser's animation frames
-#else
+#if !defined(__EMSCRIPTEN__)  // the browser's animation frames pace the page
   setIcon(sdl.window);
-  const bool vsync = !offscreen && SDL_GL_SetSwapInterval(1) == 0;
-  if (offscreen) SDL_GL_SetSwapInterval(0);
+  SDL_GL_SetSwapInterval(offscreen ? 0 : 1);  // where vsync is missing, the ticks' wait paces
 #endif
-  // At 60 Hz the swap itself paces the frames; at any other rate (or without vsync) the pacer.
-  SDL_DisplayMode mode{};
-  loop.sixtyHz = vsync && SDL_GetWindowDisplayMode(sdl.window, &mode) == 0 &&
-                 mode.refresh_rate >= 59 && mode.refresh_rate <= 61;
+  if (area && !fullscreen) loop.fitting = WindowLoop::Fitting{wanted, *area};
   loop.drawer = makeGlDrawer();
   if (!loop.drawer) {
     std::fprintf(stderr, "throwrun: the OpenGL context is not current: %s\n", SDL_GetError());
@@ -467,8 +606,6 @@ int runWindow(Engine& engine, const WindowOptions& options) {
   }
 
   loop.measure();
-  loop.last = SDL_GetPerformanceCounter();
-  loop.ticks = static_cast<double>(SDL_GetPerformanceFrequency());
 
 #if defined(__EMSCRIPTEN__)
   // Hidden (tab switched, phone locked) is the page's focus loss; the browser sends no frames

@@ -1,12 +1,14 @@
 #pragma once
 // Windowed runs: an SDL window with a GL 3.3 core context, input from SDL, sound through OpenAL
-// and gamepad rumble. Frames are paced at 60 a second whatever the display's rate and use the
-// measured frame time, clamped to 0.1 s. Offscreen runs (screenshots) use SDL's offscreen video
-// driver and a fixed 1/60 s a frame, so they need no display and give the same picture every
-// time. A windowed run that finds no display refuses with one line instead of running unseen.
+// and gamepad rumble. The game runs in ticks of 1/60 s (app/tick_scheduler.h): each drawn frame
+// runs the ticks real time calls for and shows the newest one, so it plays at one speed on every
+// display. Offscreen runs (screenshots) use SDL's offscreen video driver and one tick a drawn
+// frame, so they need no display and give the same picture every time. A windowed run that finds no display refuses with one line instead of running unseen.
 //
 // The window remembers its size and fullscreen state in the stored settings ("Window Width",
-// "Window Height", "Window Fullscreen"); options given for one run override them.
+// "Window Height", "Window Fullscreen"); options given for one run override them. A remembered
+// or default size is scaled down, keeping its shape, to fit the display's usable area (a smaller
+// screen than last time, a panel); a size given for the run is taken as it is.
 
 #include <functional>
 #include <memory>
@@ -15,26 +17,44 @@
 #include <string_view>
 
 #include "platform/core/math.h"
+#include "platform/sdl/window_fit.h"
 
 namespace tr {
 
 class Engine;
+class ReplayRecorder;
+class SimDriver;
 
 struct WindowOptions {
   std::string title = "Throwrun";
-  std::optional<glm::ivec2> size;  // points; else the remembered size, else portrait 540 x 960
+  std::optional<glm::ivec2> size;  // points, as asked; else the remembered size, else startSize
+  // The window's own size, before any is remembered (a tool's); else portrait 540 x 960.
+  std::optional<glm::ivec2> startSize;
   std::optional<bool> fullscreen;  // else the remembered state
   bool remember = true;            // keep the size and state for the next start (the game's window)
-  int frames = 0;                  // stop after this many frames; 0: until the player quits
+  int frames = 0;                  // stop after this many ticks; 0: until the player quits
   std::string screenshot;          // offscreen: save a PNG here after `frames` frames, then exit
-  std::function<void(Engine&)> afterFrame;  // watches each frame's outcome (the level trace)
+  std::function<void(Engine&)> afterFrame;  // watches each tick's outcome (the level trace)
+  bool drawCounts = false;  // a line per level on standard error: draws and triangles per frame
+  // Feeds each tick's input (the autoplayer, a replay) around it; its false ends the run.
+  SimDriver* driver = nullptr;
+  ReplayRecorder* recorder = nullptr;  // takes the run down as it plays
+  bool replaying = false;              // the driver brings all the input: the player's is not taken
   // Held as long as the loop runs: in the browser the loop outlives runWindow's caller, whose
   // stack frame is given up when it hands over, so what the loop uses must be owned here.
   std::shared_ptr<void> keepAlive;
+  // The display's usable area; unset, SDL's for the first display. Tests give a screen of their
+  // own here.
+  std::function<std::optional<ScreenArea>()> usableArea;
 };
 
 // Returns the process exit code: 0, or 1 when no window (or no screenshot) could be made.
 int runWindow(Engine& engine, const WindowOptions& options);
+
+// Brings SDL's video up on a display that can show a window, or says in one line why there is
+// none. A windowed run asks before it makes anything (a data folder, a trace); runWindow asks
+// again, which then does nothing.
+std::string openDisplay();
 
 inline constexpr int kMinWindowSide = 160, kMaxWindowSide = 16384;
 // "WIDTHxHEIGHT" in points, each side within kMinWindowSide..kMaxWindowSide; else nothing.

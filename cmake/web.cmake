@@ -39,6 +39,18 @@ add_library(glm::glm INTERFACE IMPORTED)
 
 add_compile_options(-fexceptions -Wno-deprecated-experimental-coroutine)
 add_link_options(-fexceptions)
+# Release builds: link-time optimisation across the game's code. The headless sim for node also
+# takes WebAssembly SIMD (lanes of the same float arithmetic, no fused multiply-add: the traces
+# stay the desktop's); the page does not, as browsers before 2021 (and iOS before 16.4) refuse a
+# module that uses it.
+if(CMAKE_BUILD_TYPE STREQUAL "Release")
+  add_compile_options(-flto)
+  add_link_options(-flto)
+  if(NOT THROWRUN_WINDOW)
+    add_compile_options(-msimd128)
+    add_link_options(-msimd128)
+  endif()
+endif()
 # clang sees private fields GCC does not call unused; the desktop build keeps that check.
 add_compile_options(-Wno-unused-private-field)
 

@@ -1,5 +1,7 @@
 #include "course/obstacle_formation.h"
 
+#include <algorithm>
+
 #include <string>
 
 #include "course/obstacle_manager.h"
@@ -10,6 +12,7 @@
 #include "platform/audio/audio_tweens.h"
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
+#include "platform/core/settings.h"
 #include "platform/core/transform_tweens.h"
 #include "platform/physics/physics_world.h"
 #include "platform/ui/ui_tweens.h"
@@ -66,12 +69,15 @@ Routine ObstacleFormation::CreateObstacles() {
     log().write("Obstacle course left empty: its layouts, templates or lanes are missing");
 
   GameManager* gm = GameManager::Instance.get();
+  const float barStart = std::clamp(BarStart, 0.f, 1.f);
+  if (gm && gm->LoadingSlider && barStart > 0)
+    gm->LoadingSlider->fillAmount = std::max(gm->LoadingSlider->fillAmount, barStart);
   for (int r = 0; r < kRows; ++r) {
     if (usable) BuildRow(r, RandomList, objindex, Zvalue, MaxPairCreation, MaxPairLenght);
     Zvalue += kRowSpacing;
     if (gm && gm->LoadingSlider) {
       Image& bar = *gm->LoadingSlider;
-      tweenFill(bar, bar.fillAmount + kBarStepPerRow, kRowSeconds);
+      tweenFill(bar, bar.fillAmount + kBarStepPerRow * (1 - barStart), kRowSeconds);
     }
     co_await WaitForSeconds{kRowSeconds};
     gm = GameManager::Instance.get();

@@ -29,6 +29,9 @@ class ObstacleFormation final : public Behaviour<ObstacleFormation> {
   std::vector<Ref<GameObject>> PrefabObstacles;  // templates; at least 17 (indices 0 to 16)
   std::vector<float> XPosOffset;                 // sideways local position of lanes 0, 1, 2
   std::vector<ObstaclePositions> Pos;            // the layouts
+  // The part of the loading bar already filled when the rows begin (a page's downloads): the
+  // rows fill the rest, so the player sees one bar from the first byte to the track.
+  float BarStart = 0;
 
   static constexpr int kRows = 21;
   static constexpr int kLanes = 3;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <limits>
 #include <optional>
 
@@ -79,11 +80,12 @@ EffectField floatField(std::string_view name, EditRange range, float value) {
 }
 
 template <class D>
-EffectInfo describe(std::string_view className, std::string_view title,
+EffectInfo describe(std::string_view className, std::string_view title, ShaderRecipe shader,
                     std::vector<ShowcaseValue> showcase = {}, std::string_view why = {}) {
   EffectInfo e;
   e.className = className;
   e.title = title;
+  e.shader = shader;
   e.showcase = std::move(showcase);
   e.showcaseWhy = why;
   e.add = &Access<D>::add;
@@ -120,52 +122,65 @@ EffectInfo describe(std::string_view className, std::string_view title,
 
 FieldValue f(float x) { return FieldValue(x, 0, 0, 0); }
 
+// One row per effect, and the only place its class is named outside the class itself: the row
+// gives the class, its name in words, how its shader is made, and its showcase values with why.
+// The catalogue and the shader list (effectShaders) are both made from these rows, in this order.
+#define TR_EFFECT(Class, ...) describe<Class>(#Class, __VA_ARGS__)
+
 std::vector<EffectInfo> makeCatalogue() {
   return {
-      describe<AnimatedBurn_Custom>("AnimatedBurn_Custom", "Burn"),
-      describe<AnimatedMovement_Custom>("AnimatedMovement_Custom", "Animated UV movement"),
-      describe<AnimatedOffset_Custom>("AnimatedOffset_Custom", "Animated UV offset"),
-      describe<BreakingGlassFull_Custom>("BreakingGlassFull_Custom", "Breaking glass, full"),
-      describe<BreakingGlass_Custom>("BreakingGlass_Custom", "Breaking glass"),
-      describe<BreakingMirror_Custom>("BreakingMirror_Custom", "Breaking mirror"),
-      describe<DoodleDraw_Custom>("DoodleDraw_Custom", "Doodle drawing", {{"LerpFade", f(1)}},
-                                  "the default LerpFade of 0.445 only half wobbles the lines"),
-      describe<EmbossFull_Custom>("EmbossFull_Custom", "Emboss", {{"Distance", f(1.5f)}},
-                                  "the default Distance of 0.3 texels gives a faint relief"),
-      describe<FishEye_Custom>("FishEye_Custom", "Fish-eye"),
-      describe<InfiniteZoom_Custom>("InfiniteZoom_Custom", "Infinite zoom"),
-      describe<InsideDistortion_Custom>("InsideDistortion_Custom", "Inside distortion"),
-      describe<JpegCompressionStyle_Custom>("JpegCompressionStyle_Custom", "JPEG compression look"),
-      describe<Kaleidoscope_Custom>("Kaleidoscope_Custom", "Kaleidoscope"),
-      describe<MotionBlurFast_Custom>("MotionBlurFast_Custom", "Fast motion blur",
-                                      {{"Distance", f(4)}},
-                                      "the default Distance of 1 texel barely blurs"),
-      describe<NoiseBlur_Horizontal_Custom>("NoiseBlur_Horizontal_Custom",
-                                            "Noise blur, horizontal"),
-      describe<NoiseBlur_Vertical_Custom>("NoiseBlur_Vertical_Custom", "Noise blur, vertical"),
-      describe<Offset_Custom>("Offset_Custom", "UV offset",
-                              {{"X", f(0.25f)}, {"ZoomX", f(2)}, {"ZoomY", f(2)}},
-                              "the defaults (no offset, zoom 1) leave the picture as it is"),
-      describe<Pinch_Custom>("Pinch_Custom", "Pinch"),
-      describe<PixelExplosion_Custom>(
-          "PixelExplosion_Custom", "Pixel explosion", {{"ExplosionValue", f(0.45f)}},
-          "at the default ExplosionValue of 1 every pixel has flown off"),
-      describe<RoarDistortion_Custom>("RoarDistortion_Custom", "Roar distortion"),
-      describe<Shake_Custom>("Shake_Custom", "Shake", {{"X", f(0.02f)}, {"Y", f(0.02f)}},
-                             "the default offsets (0 and 0.004) move the picture by under a pixel"),
-      describe<Sharpness_Custom>("Sharpness_Custom", "Sharpness", {{"Intensity", f(1.5f)}},
-                                 "the default Intensity of 0.279 sharpens only slightly"),
-      describe<ShinyPixel_Custom>("ShinyPixel_Custom", "Shiny pixel"),
-      describe<SymbioseDistortion_Custom>("SymbioseDistortion_Custom", "Symbiose distortion"),
-      describe<SymbioseDistortionFix_Custom>("SymbioseDistortionFix_Custom",
-                                             "Symbiose distortion, pinned edge"),
-      describe<ThresholdSmooth_Custom>("ThresholdSmooth_Custom", "Threshold smoothing"),
-      describe<UI_Wave1_Custom>("UI_Wave1_Custom", "Wave fill, edge colour"),
-      describe<UI_Wave2_Custom>("UI_Wave2_Custom", "Wave fill, edge texture",
-                                {{"EdgeColor", f(1)}, {"EdgeWidth", f(1.5f)}},
-                                "its default has no edge texture, so the edge band would not show"),
+      TR_EFFECT(AnimatedBurn_Custom, "Burn", plainShader("animated_burn.frag")),
+      TR_EFFECT(AnimatedMovement_Custom, "Animated UV movement",
+                plainShader("animated_movement.frag")),
+      TR_EFFECT(AnimatedOffset_Custom, "Animated UV offset", plainShader("animated_offset.frag")),
+      TR_EFFECT(BreakingGlassFull_Custom, "Breaking glass, full",
+                plainShader("breaking_glass_full.frag")),
+      TR_EFFECT(BreakingGlass_Custom, "Breaking glass", plainShader("breaking_glass.frag")),
+      TR_EFFECT(BreakingMirror_Custom, "Breaking mirror", plainShader("breaking_mirror.frag")),
+      TR_EFFECT(DoodleDraw_Custom, "Doodle drawing", plainShader("doodle_draw.frag"),
+                {{"LerpFade", f(1)}}, "the default LerpFade of 0.445 only half wobbles the lines"),
+      TR_EFFECT(EmbossFull_Custom, "Emboss", plainShader("emboss_full.frag"),
+                {{"Distance", f(1.5f)}}, "the default Distance of 0.3 texels gives a faint relief"),
+      TR_EFFECT(FishEye_Custom, "Fish-eye", plainShader("fish_eye.frag")),
+      TR_EFFECT(InfiniteZoom_Custom, "Infinite zoom", plainShader("infinite_zoom.frag")),
+      TR_EFFECT(InsideDistortion_Custom, "Inside distortion",
+                plainShader("inside_distortion.frag")),
+      TR_EFFECT(JpegCompressionStyle_Custom, "JPEG compression look",
+                plainShader("jpeg_compression.frag")),
+      TR_EFFECT(Kaleidoscope_Custom, "Kaleidoscope", plainShader("kaleidoscope.frag")),
+      TR_EFFECT(MotionBlurFast_Custom, "Fast motion blur", plainShader("motion_blur_fast.frag"),
+                {{"Distance", f(4)}}, "the default Distance of 1 texel barely blurs"),
+      TR_EFFECT(NoiseBlur_Horizontal_Custom, "Noise blur, horizontal",
+                blurShader("vec2(1.0, 0.0)")),
+      TR_EFFECT(NoiseBlur_Vertical_Custom, "Noise blur, vertical", blurShader("vec2(0.0, 1.0)")),
+      TR_EFFECT(Offset_Custom, "UV offset", plainShader("offset.frag"),
+                {{"X", f(0.25f)}, {"ZoomX", f(2)}, {"ZoomY", f(2)}},
+                "the defaults (no offset, zoom 1) leave the picture as it is"),
+      TR_EFFECT(Pinch_Custom, "Pinch", plainShader("pinch.frag")),
+      TR_EFFECT(PixelExplosion_Custom, "Pixel explosion", plainShader("pixel_explosion.frag"),
+                {{"ExplosionValue", f(0.45f)}},
+                "at the default ExplosionValue of 1 every pixel has flown off"),
+      TR_EFFECT(RoarDistortion_Custom, "Roar distortion", plainShader("roar_distortion.frag")),
+      TR_EFFECT(Shake_Custom, "Shake", plainShader("shake.frag"),
+                {{"X", f(0.02f)}, {"Y", f(0.02f)}},
+                "the default offsets (0 and 0.004) move the picture by under a pixel"),
+      TR_EFFECT(Sharpness_Custom, "Sharpness", plainShader("sharpness.frag"),
+                {{"Intensity", f(1.5f)}}, "the default Intensity of 0.279 sharpens only slightly"),
+      TR_EFFECT(ShinyPixel_Custom, "Shiny pixel", plainShader("shiny_pixel.frag")),
+      TR_EFFECT(SymbioseDistortion_Custom, "Symbiose distortion", plainShader("symbiose.frag")),
+      TR_EFFECT(SymbioseDistortionFix_Custom, "Symbiose distortion, pinned edge",
+                plainShader("symbiose_fix.frag")),
+      TR_EFFECT(ThresholdSmooth_Custom, "Threshold smoothing",
+                plainShader("threshold_smooth.frag")),
+      TR_EFFECT(UI_Wave1_Custom, "Wave fill, edge colour", waveFillShader("wave_edge_colour.frag")),
+      TR_EFFECT(UI_Wave2_Custom, "Wave fill, edge texture",
+                waveFillShader("wave_edge_texture.frag"),
+                {{"EdgeColor", f(1)}, {"EdgeWidth", f(1.5f)}},
+                "its default has no edge texture, so the edge band would not show"),
   };
 }
+
+#undef TR_EFFECT
 
 // The project's one rule for numbers people type: plain decimal, nothing around it.
 bool parseFloat(std::string_view text, float& out) {
@@ -175,9 +190,15 @@ bool parseFloat(std::string_view text, float& out) {
   return true;
 }
 
+// The shortest plain decimal that reads back as `v`: the form --set takes (no exponent).
+constexpr float kExactWholeFloat = 16777216;
+
 std::string number(float v) {
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%g", double(v));
+  char buf[64];
+  for (int digits = 0; digits <= 50; ++digits) {
+    std::snprintf(buf, sizeof buf, "%.*f", digits, double(v));
+    if (std::strtof(buf, nullptr) == v) break;
+  }
   return buf;
 }
 
@@ -225,8 +246,12 @@ std::optional<FieldValue> parseFieldValue(const EffectField& field, std::string_
     case K::Direction:
       for (size_t i = 0; i < std::size(kDirections); ++i)
         if (text == kDirections[i]) return f(float(i));
-      if (parseFloat(text, x) && x == std::floor(x) && std::fabs(x) < 1e9f) return f(x);
-      error = std::string(field.name) + " takes UP, BOTTOM, LEFT, RIGHT or a whole number, not \"" +
+      // Up to 2^24 every whole number is a float exactly, so the driver gets the number asked.
+      if (parseFloat(text, x) && x == std::floor(x) && std::fabs(x) <= kExactWholeFloat)
+        return f(x);
+      error = std::string(field.name) +
+              " takes UP, BOTTOM, LEFT, RIGHT or a whole number from -16777216 to 16777216, "
+              "not \"" +
               std::string(text) + "\"";
       return std::nullopt;
     case K::Texture:

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "effects/effect_driver.h"
+#include "effects/effect_shaders.h"
 #include "platform/core/math.h"
 
 namespace tr {
@@ -39,6 +40,7 @@ struct ShowcaseValue {
 struct EffectInfo {
   std::string_view className;       // "BreakingGlass_Custom"; its material's shader has this name
   std::string_view title;           // "Breaking glass"
+  ShaderRecipe shader;              // how effectShaders() makes its shader
   std::vector<EffectField> fields;  // declaration order, ImageOpacity last
   // Where the default draws nothing or nearly nothing, the values the tools show it with, and
   // why; empty: shown at its defaults.

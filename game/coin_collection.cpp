@@ -43,7 +43,7 @@ void CoinCollection::Launch() {
   if (!gm) return;
   if (!doAnimation) {
     gm->SetCoins();
-    if (gm->TxtCoin) gm->TxtCoin->setText(std::to_string(gm->GetCoins()));
+    if (gm->TxtCoin) gm->TxtCoin->setText(std::to_string(gm->ShownCoins()));
     // Unseen all along; hidden now so a later payout can take it again.
     gameObject().setActive(false);
     return;
@@ -63,7 +63,7 @@ void CoinCollection::Arrive() {
   GameManager* gm = GameManager::Instance.get();
   if (gm) {
     gm->SetCoins();
-    if (gm->TxtCoin) gm->TxtCoin->setText(std::to_string(gm->GetCoins()));
+    if (gm->TxtCoin) gm->TxtCoin->setText(std::to_string(gm->ShownCoins()));
   }
   if (auto* sound = getComponent<AudioSource>()) sound->play();
   if (gm && gm->CoinPouchParticle && gm->CoinPauch) {

@@ -3,6 +3,8 @@
 
 #include "game/game_manager.h"
 
+#include <algorithm>
+#include <climits>
 #include <limits>
 #include <string>
 
@@ -11,6 +13,7 @@
 #include "platform/audio/audio_source.h"
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
+#include "platform/core/settings.h"
 #include "platform/device/publisher_sdk.h"
 #include "platform/physics/physics_world.h"
 
@@ -145,8 +148,34 @@ int GameManager::GetCoins() const {
 }
 
 void GameManager::SetCoins() {
-  settings().setInt(kCoinsKey.name,
-                    addOneCapped(settings().getInt(kCoinsKey.name, kCoinsKey.defaultValue)));
+  if (coinsToArrive_ > 0) {
+    --coinsToArrive_;
+    return;
+  }
+  settings().setInt(kCoinsKey.name, addOneCapped(GetCoins()));
+}
+
+int GameManager::ShownCoins() const { return GetCoins() - coinsToArrive_; }
+
+void GameManager::storeWonLevel(int reward) {
+  // Set in one frame, so the frame's one snapshot carries them together.
+  Level(addOneCapped(Level()));
+  const int kinds = static_cast<int>(ThrowableObject.size());
+  ObjType(ObjType() < kinds - 1 ? ObjType() + 1 : 0);
+  wonLevelStored_ = true;
+  storedReward_ = 0;
+  storeReward(reward);
+}
+
+void GameManager::storeReward(int reward) {
+  // The chosen reward takes the place of the plain one stored with the panel: more with the
+  // tracker, none when the tracker had not reported yet. Each is whole in its frame's snapshot.
+  const int before = GetCoins() - (wonLevelStored_ ? storedReward_ : 0);
+  const int coins = std::max(reward, 0);
+  const int after = before > INT_MAX - coins ? INT_MAX : before + coins;
+  settings().setInt(kCoinsKey.name, after);
+  storedReward_ = after - before;
+  coinsToArrive_ = storedReward_;
 }
 
 }  // namespace tr

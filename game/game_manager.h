@@ -140,8 +140,14 @@ class GameManager final : public Behaviour<GameManager> {
   void Level(int value);
   int ObjType() const;
   void ObjType(int value);
+  // The stored balance. During a payout it already holds the whole reward (stored with the
+  // level, so a kill never leaves half of it); the coin label counts up to it coin by coin.
   int GetCoins() const;
+  // One coin credited: during a payout it reaches the label's count (ShownCoins); outside one
+  // it adds a coin to the stored balance.
   void SetCoins();
+  // The balance the coin label shows: the stored one, less the payout's coins still to arrive.
+  int ShownCoins() const;
   void InitCallback();
   void OnHideUnity(bool isGameShown);
 
@@ -173,6 +179,15 @@ class GameManager final : public Behaviour<GameManager> {
  private:
   // Plays AnimationType[which] on the runner's animator, if both exist.
   void playRunnerState(int which);
+  // The won level in one snapshot, as the finish panel opens: the next level and kind and the
+  // balance with the plain `reward`, so leaving on the panel loses neither.
+  void storeWonLevel(int reward);
+  // The balance as before this level plus `reward` (>= 0, capped at the largest int), stored
+  // whole; the label counts it up as the coins arrive.
+  void storeReward(int reward);
+  bool wonLevelStored_ = false;  // by this level's panel
+  int storedReward_ = 0;         // of this level, in the store since the panel opened
+  int coinsToArrive_ = 0;        // of the payout: stored, not yet counted onto the label
   // The payout's coins, children of CoinIcon, made at the first payout and taken again by later
   // ones: a payout costs the heap nothing per coin. A coin is free while inactive.
   std::vector<Ref<GameObject>> coinPool_;

@@ -2,14 +2,28 @@
 
 #include "platform/audio/audio_source.h"
 #include "platform/core/engine.h"
+#include "platform/core/settings.h"
 #include "platform/device/vibration_device.h"
 
 namespace tr::options {
 
-bool isOn(Engine& engine, std::string_view key) { return engine.settings().getInt(key, 1) != 0; }
+namespace {
+bool automaticSmoothing = false;  // what an unset "Multisampling" means on this device
+}  // namespace
+
+void setAutomaticSmoothing(bool on) { automaticSmoothing = on; }
+
+bool isOn(Engine& engine, std::string_view key) {
+  if (key == kSmoothEdges) {
+    const int samples = engine.settings().getInt(key, kMultisamplingKey.defaultValue);
+    return samples < 0 ? automaticSmoothing : samples > 1;
+  }
+  return engine.settings().getInt(key, 1) != 0;
+}
 
 void set(Engine& engine, std::string_view key, bool on) {
-  engine.settings().setInt(key, on ? 1 : 0);
+  if (key == kSmoothEdges) engine.settings().setInt(key, on ? 4 : 0);
+  else engine.settings().setInt(key, on ? 1 : 0);
   apply(engine);
 }
 

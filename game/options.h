@@ -17,6 +17,11 @@ namespace options {
 inline constexpr std::string_view kSound = kSoundKey.name;
 inline constexpr std::string_view kMusic = kMusicKey.name;
 inline constexpr std::string_view kVibration = kVibrationKey.name;
+// Smoothed edges: a sample count under its key (on stores 4, off 0); unset, the window chooses
+// by the device, and says what it chose through setAutomaticSmoothing. The window's picture is
+// made when it opens, so a change holds from the next start.
+inline constexpr std::string_view kSmoothEdges = kMultisamplingKey.name;
+void setAutomaticSmoothing(bool on);
 
 // Any stored value but 0 reads as on, so a hand-edited 2 does not silence the game.
 bool isOn(Engine& engine, std::string_view key);

@@ -1,7 +1,8 @@
 // Multiplier zones, the level finish and the coin payout: each zone the thrown object enters
-// becomes the multiplier; at rest the progress is stored and the finish panel offers 10 coins per
-// zone number, multiplied by the reward tracker or not; the coins are credited, a handful fly
-// into the pouch, the music fades and the scene loads again for the next level.
+// becomes the multiplier; at rest the next level is stored with the plain reward, 10 coins per
+// zone number, and the finish panel offers that reward multiplied by the reward tracker or not;
+// at the press the balance takes what the choice adds, the coins count up on the label as a
+// handful fly into the pouch, the music fades and the scene loads again for the next level.
 
 #include <optional>
 #include <string>
@@ -82,11 +83,6 @@ Routine GameManager::OnFinishLevel() {
   co_await WaitForSecondsRealtime{kRestToPanel};
   if (!self) co_return;
 
-  // Progress first: leaving on the finish panel starts the next level on the next launch.
-  Level(addOneCapped(Level()));
-  const int kinds = static_cast<int>(ThrowableObject.size());
-  ObjType(ObjType() < kinds - 1 ? ObjType() + 1 : 0);
-
   if (EnergyPanel) EnergyPanel->setActive(false);
   // A level that came to rest before any zone (Xx 0) has no emoji and a reward of 0.
   const bool hasEmoji = Xx >= 1 && Xx <= static_cast<int>(Emojis.size());
@@ -96,6 +92,9 @@ Routine GameManager::OnFinishLevel() {
   }
   Rewardvalue = Xx * CoinsPerZone;
   if (TxtReward) TxtReward->setText(std::to_string(Rewardvalue));
+  // The level is won whole as the panel shows: leaving on it starts the next level on the next
+  // launch, with the plain reward; the press adds what the tracker multiplies.
+  storeWonLevel(Rewardvalue);
   if (FinishPanel) FinishPanel->setActive(true);
   if (TxtXx) TxtXx->gameObject().setActive(false);
 
@@ -128,6 +127,8 @@ Routine GameManager::GenerateCoinOnFinish() {
     else log().write("Reward label \"" + TxtReward->text() + "\" is not a number: no coins paid");
   }
   const int step = total / kVisibleCoinGroups;
+  storeReward(total);
+  wonLevelStored_ = false;  // paid: a later payout (none in play) adds to this balance
 
   // The first coin and every step-th after it fly; every coin credits one. The coins come from
   // the pool, made here once for the whole payout, so no coin costs the heap in later frames.

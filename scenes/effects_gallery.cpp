@@ -114,18 +114,14 @@ constexpr vec4 kTrack{0.22f, 0.23f, 0.28f, 1};
 constexpr vec4 kButton{0.28f, 0.3f, 0.38f, 1};
 constexpr vec4 kDim{0.7f, 0.72f, 0.78f, 1};
 
-constexpr int kColumns = 4;
-constexpr float kCellWidth = 262, kCellHeight = 255, kThumb = 180, kGridTop = 1830;
+// Within a full-size cell, below its top: the thumbnail's centre and size, the label's centre,
+// height and font size, and the highlight's centre.
+constexpr float kThumbDrop = 95, kThumb = 180, kLabelDrop = 218, kLabelHeight = 64, kLabelFont = 26;
+constexpr float kHighlightDrop = 127;
 constexpr vec2 kViewCentre{540, 1390};
 constexpr float kView = 700;
 constexpr float kRowTop = 770, kRowHeight = 62, kTrackLeft = 380, kTrackWidth = 660;
 constexpr size_t kMaxRows = 11, kSegments = 4;
-
-vec2 cellCentre(size_t i) {
-  const float margin = (1080 - kCellWidth * kColumns) / 2;
-  return {margin + kCellWidth * (float(i % kColumns) + 0.5f),
-          kGridTop - kCellHeight * float(i / kColumns)};
-}
 
 std::string bareName(std::string_view className) {
   return std::string(className.substr(0, className.size() - std::string_view("_Custom").size()));
@@ -195,6 +191,7 @@ class EffectsGallery final : public Behaviour<EffectsGallery> {
   };
 
   std::vector<View> views;
+  GalleryGrid layout;
   std::vector<Texture*> pictures;
   GameObject* grid = nullptr;
   GameObject* detail = nullptr;
@@ -210,8 +207,8 @@ class EffectsGallery final : public Behaviour<EffectsGallery> {
     Input& in = input();
     if (in.keyDown(Key::Right)) select(selected_ + 1);
     if (in.keyDown(Key::Left)) select(selected_ + views.size() - 1);
-    if (in.keyDown(Key::Down) && !open_) select(selected_ + kColumns);
-    if (in.keyDown(Key::Up) && !open_) select(selected_ + views.size() - kColumns);
+    if (in.keyDown(Key::Down) && !open_) select(selected_ + layout.columns);
+    if (in.keyDown(Key::Up) && !open_) select(selected_ + views.size() - layout.columns);
     if (in.keyDown(Key::Enter)) open(selected_);
     if (in.keyDown(Key::G) || in.keyDown(Key::Backspace)) showGrid();
     if (in.keyDown(Key::Num1)) setPicture(GalleryPicture::Scene);
@@ -236,9 +233,13 @@ class EffectsGallery final : public Behaviour<EffectsGallery> {
 
   void onDestroy() override { engine().setTimeScale(1); }
 
+  vec2 highlightCentre(size_t i) const {
+    return layout.cellTop(i) - vec2(0, kHighlightDrop * layout.scale);
+  }
+
   void select(size_t index) {
     selected_ = index % views.size();
-    gridHighlight->transform().setLocalPosition(vec3(cellCentre(selected_) - vec2(0, 127), 0));
+    gridHighlight->transform().setLocalPosition(vec3(highlightCentre(selected_), 0));
     if (open_) open(selected_);
   }
 
@@ -280,6 +281,10 @@ class EffectsGallery final : public Behaviour<EffectsGallery> {
       }
     }
     dragRow_ = -1;
+    // The press that opened the view (a tap on the grid, whose release may come in the same
+    // frame as its press) is over the view's tracks now: it must not also move one.
+    const Input& in = input();
+    openingPress_ = in.pointerDown() || in.pointerHeld() || in.pointerUp();
   }
 
   void showGrid() {
@@ -343,6 +348,11 @@ class EffectsGallery final : public Behaviour<EffectsGallery> {
   // A press on a segment takes hold of its row; while held, the pointer's x sets the value.
   void drag(Input& in) {
     const View& v = views[selected_];
+    if (openingPress_) {
+      // Let go of only once it is released; a later press drags as any other.
+      if (!in.pointerHeld() || in.pointerUp()) openingPress_ = false;
+      return;
+    }
     if (in.pointerDown()) {
       dragRow_ = -1;
       for (size_t r = 0; r < v.info->fields.size() && r < kMaxRows; ++r)
@@ -420,6 +430,7 @@ class EffectsGallery final : public Behaviour<EffectsGallery> {
   GalleryPicture picture_ = GalleryPicture::Scene;
   int dragRow_ = -1;
   size_t dragSegment_ = 0;
+  bool openingPress_ = false;  // the pointer's press is the one that opened the view
 };
 
 Button* button(Scene& s, const std::string& name, Transform* parent, vec2 pos, vec2 size,
@@ -450,6 +461,26 @@ EffectDriver* effectImage(Scene& s, const EffectInfo& e, GameObject* go, Texture
 }
 
 }  // namespace
+
+GalleryGrid GalleryGrid::forCount(size_t effects) {
+  GalleryGrid best;
+  best.scale = 0;
+  // More columns only narrow the cells; past the first that fits every row, none does better.
+  for (size_t columns = kMinColumns;; ++columns) {
+    const size_t rows = std::max<size_t>(1, (effects + columns - 1) / columns);
+    const float across = kWidth / (kCellWidth * float(columns));
+    const float down = (kTop - kBottom) / (kCellHeight * float(rows));
+    const float scale = std::min({1.f, across, down});
+    if (scale > best.scale) best = GalleryGrid{columns, scale};
+    if (down >= across || columns >= std::max(effects, kMinColumns)) return best;
+  }
+}
+
+vec2 GalleryGrid::cellTop(size_t i) const {
+  const vec2 cell = cellSize();
+  const float margin = (1080 - cell.x * float(columns)) / 2;
+  return {margin + cell.x * (float(i % columns) + 0.5f), kTop - cell.y * float(i / columns)};
+}
 
 std::optional<GalleryStart> galleryStartFrom(const std::string& effect,
                                              const std::vector<std::string>& settings,
@@ -526,20 +557,24 @@ void buildEffectsGallery(Scene& s, const GalleryStart& start) {
   Text* heading = uiText(s, "Grid Title", grid, {540, 1880}, {1040, 60}, 38,
                          "Screen effects: tap one, or arrows and Enter");
   heading->bold = false;
-  gallery->gridHighlight =
-      uiImage(s, "Grid Highlight", grid, cellCentre(0) - vec2(0, 127),
-              {kCellWidth - 6, kCellHeight - 4}, kAccent * vec4(1, 1, 1, 0.45f));
   const auto catalogue = effectCatalogue();
+  const GalleryGrid& layout = gallery->layout = GalleryGrid::forCount(catalogue.size());
+  const float shrink = layout.scale;
+  const vec2 cell = layout.cellSize();
+  gallery->gridHighlight = uiImage(s, "Grid Highlight", grid, gallery->highlightCentre(0),
+                                   cell - vec2(6, 4) * shrink, kAccent * vec4(1, 1, 1, 0.45f));
   for (size_t i = 0; i < catalogue.size(); ++i) {
     const EffectInfo& e = catalogue[i];
     EffectsGallery::View v;
     v.info = &e;
-    const vec2 c = cellCentre(i);
-    v.cell = uiObject(s, std::string(e.className), grid, c - vec2(0, 95), vec2(kThumb));
+    const vec2 c = layout.cellTop(i);
+    v.cell = uiObject(s, std::string(e.className), grid, c - vec2(0, kThumbDrop * shrink),
+                      vec2(kThumb * shrink));
     effectImage(s, e, v.cell, picture);
     v.cell->addComponent<Button>()->onClick.push_back([gallery, i] { gallery->open(i); });
-    Text* label = uiText(s, std::string(e.className) + " Label", grid, c - vec2(0, 218),
-                         {kCellWidth - 12, 64}, 26, std::string(e.title));
+    Text* label = uiText(
+        s, std::string(e.className) + " Label", grid, c - vec2(0, kLabelDrop * shrink),
+        {cell.x - 12 * shrink, kLabelHeight * shrink}, kLabelFont * shrink, std::string(e.title));
     label->bold = false;
     gallery->views.push_back(v);
   }

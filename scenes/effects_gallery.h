@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "effects/effect_catalogue.h"
+#include "platform/core/math.h"
 
 namespace tr {
 
@@ -33,6 +34,24 @@ std::optional<GalleryStart> galleryStartFrom(const std::string& effect,
                                              const std::string& picture, std::string& error);
 
 void buildEffectsGallery(Scene& scene, const GalleryStart& start);
+
+// The grid's cells for a number of effects, on the 1080 by 1920 canvas: four columns of
+// full-size cells while their rows fit between the heading and the bottom edge, else as many
+// columns as give the largest cells that fit, all scaled alike.
+struct GalleryGrid {
+  static constexpr float kCellWidth = 262, kCellHeight = 255;  // a full-size cell, in points
+  static constexpr float kTop = 1830, kBottom = 45;  // the first row's top, the last's lowest
+  static constexpr float kWidth = 1048;              // across, centred on the canvas
+  static constexpr size_t kMinColumns = 4;
+
+  size_t columns = kMinColumns;
+  float scale = 1;  // of a full-size cell
+
+  static GalleryGrid forCount(size_t effects);
+  // The top middle of cell i; the cell spans cellSize() below it.
+  vec2 cellTop(size_t i) const;
+  vec2 cellSize() const { return vec2(kCellWidth, kCellHeight) * scale; }
+};
 
 // Every effect with its fields, ranges and defaults, for `throwrun effects --list`.
 std::string effectsListing();

@@ -88,6 +88,7 @@ void addZones(Scene& s, const GameSceneAnchors& anchors) {
         kit::drawn(s, name, base, slab, kit::material(s, "Zone " + name, vec4(1), &face),
                    {0, 0.03f, zoneStart(n) + depth * 0.5f});
     zone->tag = "Xx";
+    zone->getComponent<MeshRenderer>()->isStatic = true;
     // Tall, so a bounce over the zone counts as entering it.
     auto* trigger = zone->addComponent<BoxCollider>();
     trigger->trigger = true;
@@ -113,6 +114,9 @@ void addPassedScenery(Scene& s, GameManager& gm) {
       volume->trigger = true;
       volume->size = {0.6f, 1.2f, 0.6f};
       GameObject* board = kit::drawn(s, "Track Sign", nullptr, sign, signLook, {x, 1.3f, z});
+      // Still until cleared (which combines the rest again): drawn with the track.
+      p->getComponent<MeshRenderer>()->isStatic = true;
+      board->getComponent<MeshRenderer>()->isStatic = true;
       p->addComponent<Destroyer>()->ObjList = {board};
     }
   }
@@ -142,6 +146,7 @@ void addDentableProps(Scene& s, const GameSceneAnchors& anchors) {
   for (float x : {-kRailX, kRailX}) {
     GameObject* rail = kit::drawn(s, "Rail", base, railMesh, railLook,
                                   {x, kRailHeight * 0.5f, (end + kBackstopGap) * 0.5f});
+    rail->getComponent<MeshRenderer>()->isStatic = true;
     auto* fence = rail->addComponent<BoxCollider>();
     fence->size = {0.3f, kRailReach, end + kBackstopGap};
     fence->center = {0, (kRailReach - kRailHeight) * 0.5f, 0};
@@ -162,9 +167,23 @@ void addDentableProps(Scene& s, const GameSceneAnchors& anchors) {
     b.plane({kWallWidth, kWallHeight}, 24, vec2(1),
             place({0, kWallHeight * 0.5f, 0}, angleAxis(-90, kRight)));
   });
-  GameObject* backstop = kit::drawn(s, "Backstop", base, wall,
-                                    kit::material(s, "Backstop", vec4(0.55f, 0.6f, 0.68f, 1)),
-                                    {0, 0, end + kBackstopGap});
+  // Padded like a crash barrier, in the last zone's red and white: a plain grey wall filled half
+  // the screen once a long throw came to rest before it.
+  Texture& pads = kit::texture(s, "Backstop Pads", 256, 128, [](Texture& t) {
+    paintStripes(t, 8, zoneColor(kZones), vec4(0.96f, 0.95f, 0.93f, 1), true, 0.15f);
+    Texture grain(t.width(), t.height());
+    paintNoise(grain, 61, 8, vec4(1), vec4(0.86f, 0.86f, 0.86f, 1), 3);
+    for (int y = 0; y < t.height(); ++y)
+      for (int x = 0; x < t.width(); ++x) {
+        // A dark kick plate along the foot and a rim along the top frame the pads.
+        const float v = (static_cast<float>(y) + 0.5f) / static_cast<float>(t.height());
+        const vec4 c = v < 0.1f || v > 0.94f ? vec4(0.16f, 0.18f, 0.24f, 1) : t.pixel(x, y);
+        t.setPixel(x, y, vec4(vec3(c) * vec3(grain.pixel(x, y)), 1));
+      }
+  });
+  GameObject* backstop =
+      kit::drawn(s, "Backstop", base, wall, kit::material(s, "Backstop", vec4(1), &pads),
+                 {0, 0, end + kBackstopGap});
   backstop->addComponent<MeshCollider>()->sharedMesh = wall;
   backstop->addComponent<Deformable>();
   GameObject* block = s.createObject("Backstop Block", &backstop->transform());
@@ -183,6 +202,7 @@ void addFinishPanel(Scene& s, GameManager& gm, Transform* ui) {
   // The multiplier label and its growing, fading copy, with the zone tone.
   gm.TxtXx = uiText(s, "Multiplier", ui, {540, 1560}, {500, 160}, 130, "");
   gm.TxtXx->color = {1, 0.85f, 0.2f, 1};
+  kit::anchor(*gm.TxtXx, kit::kTop);  // under the top bar, over the zones
   auto* tone = gm.TxtXx->gameObject().addComponent<AudioSource>();
   tone->clip = &kit::clip(s, "Zone Tone", [](AudioClip& c) {
     synthTone(c, Tone{.frequency = noteHz(72),
@@ -199,6 +219,7 @@ void addFinishPanel(Scene& s, GameManager& gm, Transform* ui) {
   // The dimming stops below the top bar: the balance stays bright while the coins fly to it.
   GameObject* panel = uiObject(s, "Finish Panel", ui, {540, 880}, {1080, 1760});
   panel->addComponent<Image>()->color = {0.03f, 0.05f, 0.12f, 0.72f};
+  kit::anchor(*panel, {0.5f, 0.5f}, kit::Stretch::Both);  // the card stays in the middle
   Transform* p = &panel->transform();
   uiImage(s, "Finish Card", p, {0, 100}, {900, 1180}, {0.12f, 0.18f, 0.35f, 0.96f}, &rounded);
   // The heading: the top bar's level label comes to rest above "Complete!" (FinishHeading).
@@ -275,7 +296,7 @@ void addFinishPanel(Scene& s, GameManager& gm, Transform* ui) {
   gm.BtnGetReward->onClick.push_back([manager] {
     if (manager) manager->OnGetRewardXClick();
   });
-  gm.BtnNothanks = uiButton(s, "No Thanks", p, {0, -390}, {420, 110}, {0.4f, 0.4f, 0.45f, 1},
+  gm.BtnNothanks = uiButton(s, "No Thanks", p, {0, -390}, {420, 136}, {0.4f, 0.4f, 0.45f, 1},
                             &rounded, "No Thanks");
   gm.BtnNothanks->onClick.push_back([manager] {
     if (manager) manager->OnNoThanksClick();
@@ -292,6 +313,7 @@ void addFinishPanel(Scene& s, GameManager& gm, Transform* ui) {
     auto* pouchImage = pouch->addComponent<Image>();
     pouchImage->sprite = &coin;
     pouchImage->raycastTarget = false;
+    kit::anchor(*pouch, kit::kTopRight);
     gm.CoinPauch = pouch->transform();
     gm.CoinTarget = pouch->transform();
   }

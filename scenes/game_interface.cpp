@@ -19,9 +19,14 @@
 namespace tr {
 
 using namespace game_scene;
+using kit::kTop;
+using kit::kTopLeft;
+using kit::kTopRight;
+using kit::Stretch;
 using kit::uiImage;
 using kit::uiObject;
 using kit::uiText;
+constexpr vec2 kCentre{0.5f, 0.5f};
 using Prop = AnimationClip::Property;
 
 Transform* addGameInterface(Scene& s, GameManager& gm, PlayerMovement& movement,
@@ -35,6 +40,7 @@ Transform* addGameInterface(Scene& s, GameManager& gm, PlayerMovement& movement,
 
   // The touch pad first, so everything drawn later sits above it; it is invisible.
   GameObject* pad = uiObject(s, "Touch Pad", ui, {540, 900}, {1080, 1600});
+  kit::anchor(*pad, kCentre, Stretch::Both);  // the whole screen below the top bar
   auto* padImage = pad->addComponent<Image>();
   padImage->color = {1, 1, 1, 0};
   auto* touch = pad->addComponent<TouchPad>();
@@ -48,13 +54,17 @@ Transform* addGameInterface(Scene& s, GameManager& gm, PlayerMovement& movement,
 
   // Top bar: level in the middle, coins on the right.
   gm.UIBG = uiImage(s, "Top Bar", ui, {540, 1840}, {1080, 160}, {0.05f, 0.1f, 0.2f, 0.45f});
+  kit::anchor(*gm.UIBG, kTop, Stretch::Width);
   gm.TxtLevel = uiText(s, "Level Label", ui, {540, 1840}, {500, 110}, 80, "Level 1");
+  kit::anchor(*gm.TxtLevel, kTop);
   GameObject* pouch = uiObject(s, "Coin Pouch", ui, {860, 1840}, {84, 84});
   auto* coinIcon = pouch->addComponent<Image>();
   coinIcon->sprite = &coinFace(s);
   coinIcon->raycastTarget = false;
+  kit::anchor(*pouch, kTopRight);
   gm.TxtCoin = uiText(s, "Coin Label", ui, {1000, 1840}, {170, 90}, 64, "100");
   gm.TxtCoin->alignment = Text::Align::Left;
+  kit::anchor(*gm.TxtCoin, kTopRight);
   gm.BG = gm.UIBG->transform();
   gm.CoinPauch = pouch->transform();
   gm.CoinTarget = pouch->transform();
@@ -64,6 +74,7 @@ Transform* addGameInterface(Scene& s, GameManager& gm, PlayerMovement& movement,
   // the energy of the throw through the flight. Its back is opaque: no gate shows through.
   constexpr vec2 kBarSize{276, 36};
   GameObject* home = uiObject(s, "Energy Home", ui, {190, 1690}, {10, 10});
+  kit::anchor(*home, kTopLeft);
   GameObject* panel = uiObject(s, "Energy Panel", &home->transform(), {0, 0}, {300, 56});
   panel->setActive(false);
   uiImage(s, "Energy Frame", &panel->transform(), {0, 0}, {300, 56}, {0.08f, 0.08f, 0.12f, 1},
@@ -116,6 +127,7 @@ Transform* addGameInterface(Scene& s, GameManager& gm, PlayerMovement& movement,
 
   // Loading screen last: on top, and it takes the presses while it shows.
   GameObject* loadingPanel = uiObject(s, "Loading Panel", ui, {540, 960}, {1080, 1920});
+  kit::anchor(*loadingPanel, kCentre, Stretch::Both);
   gm.LoadingPanel = loadingPanel->addComponent<Image>();
   gm.LoadingPanel->color = {0.09f, 0.13f, 0.25f, 1};
   GameObject* logo = uiObject(s, "Logo", &loadingPanel->transform(), {0, 330}, {820, 240});

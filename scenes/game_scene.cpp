@@ -188,6 +188,7 @@ Land buildLand(Scene& s) {
   GameObject* land =
       kit::drawn(s, "Land", nullptr, plane, kit::material(s, "Land Default", vec4(1)));
   land->layer = Layers::kGround;
+  land->getComponent<MeshRenderer>()->isStatic = true;
   auto* ground = land->addComponent<BoxCollider>();
   ground->size = {40, 1, length};
   ground->center = {0, -0.5f, length * 0.5f - 10};
@@ -201,7 +202,9 @@ Land buildLand(Scene& s) {
       b.box({0.06f, 0.002f, kRunEndZ + 10}, place({x, 0.021f, (kRunEndZ + 10) * 0.5f - 7}),
             {0.78f, 0.8f, 0.86f, 1});
   });
-  kit::drawn(s, "Track", nullptr, strip, kit::material(s, "Track", {0.85f, 0.82f, 0.78f, 1}));
+  kit::drawn(s, "Track", nullptr, strip, kit::material(s, "Track", {0.85f, 0.82f, 0.78f, 1}))
+      ->getComponent<MeshRenderer>()
+      ->isStatic = true;
 
   Land out{land->getComponent<MeshRenderer>(), {}};
   struct Ground {
@@ -228,6 +231,7 @@ GameObject* addCameraAndLight(Scene& s) {
   cam->tag = "MainCamera";
   auto* camera = cam->addComponent<Camera>();
   camera->fieldOfView = 62;
+  camera->keepWidthBelowAspect = 9.f / 16;  // taller phones see the same width of track, and more
   camera->clearColor = {0.55f, 0.78f, 0.95f, 1};
   cam->addComponent<AudioListener>();
   cam->transform().setPosition({0, 6.2f, -4.4f});
@@ -259,6 +263,10 @@ Course addCourse(Scene& s, GameManager& gm) {
   formation.ObstacleContainer = container->transform();
   formation.XPosOffset = {kLaneX[0], kLaneX[1], kLaneX[2]};
   formation.PrefabObstacles = buildObstacleTemplates(s);
+  if (auto* head = s.engine().findService<LoadingHeadStart>()) {
+    formation.BarStart = head->part;
+    head->part = 0;
+  }
   LayoutTable table = parseLayoutTable(embeddedLayoutTable());
   for (const std::string& e : table.errors) s.engine().log().write(e);
   formation.Pos = std::move(table.layouts);
@@ -283,7 +291,9 @@ Course addCourse(Scene& s, GameManager& gm) {
       paintChecker(t, 16, {0.1f, 0.1f, 0.1f, 1}, {1, 1, 1, 1});
     });
     kit::drawn(s, "Arch", &runEnd->transform(), arch,
-               kit::material(s, "Run End Arch", vec4(1), &checks));
+               kit::material(s, "Run End Arch", vec4(1), &checks))
+        ->getComponent<MeshRenderer>()
+        ->isStatic = true;
   }
   GameObject* throwHere = s.createObject("Throw Here");
   throwHere->transform().setPosition({0, 0, kThrowZ});
@@ -413,7 +423,7 @@ void buildGameScene(Scene& s) {
   gm.PointTranform = point->transform();
 
   std::vector<ThrowableKit> kits = buildThrowableTemplates(s, gm);
-  addThrowableBehaviours(s, gm, kits);
+  addThrowableBehaviours(kits);
   addFinishArea(s, gm, GameSceneAnchors{ui, course.landing, kLandingLength});
   addPausePanel(s, gm.LoadingPanel.get());
 }

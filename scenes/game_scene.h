@@ -1,10 +1,20 @@
 #pragma once
 // The game scene (build index 0): one level from the loading screen to the throw, built in code.
 
+#include "platform/core/scene_system.h"
+
 namespace tr {
 
 class Engine;
 class Scene;
+
+// Installed by a runner whose page filled part of the loading bar before the game could start
+// (a browser's downloads): the first level's course fills the rest of that bar. Taken once;
+// later levels fill a bar from empty.
+struct LoadingHeadStart final : EngineService {
+  explicit LoadingHeadStart(float filled) : part(filled) {}
+  float part;
+};
 
 // The scene's tuning, in one place (see game_scene.cpp for why each value is what it is).
 namespace game_scene {

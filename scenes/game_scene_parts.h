@@ -1,8 +1,8 @@
 #pragma once
 // Seams of the game scene for the parts built in files of their own: the interface
 // (game_interface.cpp), the multiplier zones and the finish panel (finish_area.cpp), and the
-// components that make the thrown copies break (throwable_behaviours.cpp). buildGameScene calls
-// them once everything they refer to exists.
+// throwable kinds (throwable_templates.h). buildGameScene calls them once everything they refer
+// to exists.
 
 #include <string>
 #include <vector>
@@ -35,7 +35,5 @@ Transform* addGameInterface(Scene& scene, GameManager& gm, PlayerMovement& movem
 void addFinishArea(Scene& scene, GameManager& gm, const GameSceneAnchors& anchors);
 // The coin's face, shared by the balance's pouch, the reward and the flying coins.
 Texture& coinFace(Scene& scene);
-// The throwable component of each kind, on its thrown template.
-void addThrowableBehaviours(Scene& scene, GameManager& gm, const std::vector<ThrowableKit>& kits);
 
 }  // namespace tr

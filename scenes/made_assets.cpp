@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "platform/core/asset_cache.h"
+
 namespace tr {
 namespace {
 

@@ -7,10 +7,11 @@
 #include <string>
 
 #include "platform/audio/audio_clip.h"
-#include "platform/core/asset_cache.h"
 #include "platform/render/texture.h"
 
 namespace tr {
+
+class AssetCache;
 
 void makeTexture(AssetCache& cache, const std::string& name, int w, int h,
                  const std::function<void(Texture&)>& paint, Texture& out);

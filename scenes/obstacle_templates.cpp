@@ -66,10 +66,16 @@ GameObject* energyGate(Scene& s, int level, bool up) {
   go->addComponent<ObstacleManager>()->effectvalue = value;
 
   const vec4 tint = up ? vec4(0.2f, 0.85f, 0.4f, 1) : vec4(0.95f, 0.25f, 0.2f, 1);
-  Material& frame = kit::material(s, name + " Frame", tint * vec4(0.7f, 0.7f, 0.7f, 1));
-  Material& panel = kit::material(s, name + " Panel", vec4(vec3(tint), 0.45f), nullptr, "unlit");
+  // The gates of one way share their looks, so the renderer draws their parts together.
+  const std::string way = up ? "Energy Up" : "Energy Down";
+  auto shared = [&](const std::string& part, vec4 color, const char* shader) -> Material& {
+    if (Material* m = s.assets().find<Material>(way + " " + part)) return *m;
+    return kit::material(s, way + " " + part, color, nullptr, shader);
+  };
+  Material& frame = shared("Frame", tint * vec4(0.7f, 0.7f, 0.7f, 1), "standard");
+  Material& panel = shared("Panel", vec4(vec3(tint), 0.45f), "unlit");
   panel.renderQueue = 3000;
-  Material& chevron = kit::material(s, name + " Sign", vec4(1, 1, 1, 1), nullptr, "unlit");
+  Material& chevron = shared("Sign", vec4(1, 1, 1, 1), "unlit");
 
   Mesh& posts = kit::mesh(s, "Gate Frame", [](MeshBuilder& b) {
     b.box({0.07f, 1.6f, 0.07f}, place({-0.4f, 0.8f, 0}));

@@ -6,6 +6,7 @@
 #include "game/options.h"
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
+#include "platform/core/settings.h"
 #include "platform/render/texture_builders.h"
 #include "platform/ui/button.h"
 #include "platform/ui/canvas.h"
@@ -20,6 +21,7 @@ namespace tr {
 void PausePanel::awake() {
   options::apply(engine());
   showSwitches();
+  if (BtnQuit && !engine().canQuit()) BtnQuit->gameObject().setActive(false);
 }
 
 void PausePanel::start() {
@@ -113,6 +115,9 @@ constexpr vec4 kCard{0.12f, 0.18f, 0.35f, 0.97f};
 constexpr vec4 kGreen{0.2f, 0.75f, 0.35f, 1};
 constexpr vec4 kGrey{0.4f, 0.4f, 0.45f, 1};
 constexpr vec4 kRed{0.85f, 0.3f, 0.25f, 1};
+// The least height of what a finger presses: 136 reference pixels are 45 CSS pixels on a
+// 360-wide phone, over the 44 a touch target needs.
+constexpr float kTouchHeight = 136;
 
 template <class F>
 void bind(Button* b, const Ref<PausePanel>& panel, F f) {
@@ -139,8 +144,10 @@ PausePanel& addPausePanel(Scene& s, Image* cover) {
   Ref<PausePanel> ref(pp);
 
   // The top bar's pause button, at its left end; the back action presses it too.
-  pp.BtnPause = uiButton(s, "Pause Button", ui, {90, 1840}, {112, 112}, {0.05f, 0.1f, 0.2f, 0.55f},
+  // 140 reference pixels are 47 CSS pixels on a 360-wide phone: a finger's target, at least 44.
+  pp.BtnPause = uiButton(s, "Pause Button", ui, {96, 1840}, {140, 140}, {0.05f, 0.1f, 0.2f, 0.55f},
                          &rounded, "");
+  kit::anchor(*pp.BtnPause, kit::kTopLeft);
   pp.BtnPause->back = true;
   for (float x : {-17.f, 17.f})
     uiImage(s, "Pause Bar", &pp.BtnPause->transform(), {x, 0}, {20, 56}, vec4(1), &rounded);
@@ -150,11 +157,12 @@ PausePanel& addPausePanel(Scene& s, Image* cover) {
   // The panel: a backdrop that takes every press, and the card.
   GameObject* panel = uiObject(s, "Pause Panel", ui, {540, 960}, {1080, 1920});
   panel->addComponent<Image>()->color = kBackdrop;
+  kit::anchor(*panel, {0.5f, 0.5f}, kit::Stretch::Both);
   Transform* p = &panel->transform();
-  uiImage(s, "Pause Card", p, {0, 0}, {860, 1300}, kCard, &rounded);
-  uiText(s, "Pause Title", p, {0, 530}, {800, 130}, 96, "Paused");
+  uiImage(s, "Pause Card", p, {0, 0}, {860, 1460}, kCard, &rounded);
+  uiText(s, "Pause Title", p, {0, 610}, {800, 130}, 96, "Paused");
 
-  pp.BtnResume = uiButton(s, "Resume", p, {0, 350}, {620, 150}, kGreen, &rounded, "Resume");
+  pp.BtnResume = uiButton(s, "Resume", p, {0, 430}, {620, 150}, kGreen, &rounded, "Resume");
   pp.BtnResume->back = true;
   bind(pp.BtnResume.get(), ref, [](PausePanel& x) { x.Resume(); });
 
@@ -163,20 +171,32 @@ PausePanel& addPausePanel(Scene& s, Image* cover) {
   struct Row {
     std::string_view key;
     const char* label;
+    const char* note;  // under the label, or null
   };
-  float y = 170;
-  for (Row row : {Row{options::kSound, "Sound"}, Row{options::kMusic, "Music"},
-                  Row{options::kVibration, "Vibration"}}) {
+  float y = 250;
+  for (Row row : {Row{options::kSound, "Sound", nullptr}, Row{options::kMusic, "Music", nullptr},
+                  Row{options::kVibration, "Vibration", nullptr},
+                  Row{options::kSmoothEdges, "Smooth Edges", "from the next start"}}) {
     std::string name(row.label);
-    GameObject* go = uiObject(s, name + " Switch", p, {0, y}, {700, 130});
+    GameObject* go = uiObject(s, name + " Switch", p, {0, y}, {700, kTouchHeight});
     auto* back = go->addComponent<Image>();
     back->sprite = &rounded;
     back->color = {1, 1, 1, 0.08f};
-    Text* label = uiText(s, name + " Label", &go->transform(), {-70, 0}, {520, 110}, 64, row.label);
+    Text* label = uiText(s, name + " Label", &go->transform(), {-70, row.note ? 16.f : 0.f},
+                         {520, 110}, row.note ? 48.f : 64.f, row.label);
     label->alignment = Text::Align::Left;
+    if (row.note) {
+      Text* note = uiText(s, name + " Note", &go->transform(), {-70, -36}, {520, 50}, 30, row.note);
+      note->alignment = Text::Align::Left;
+      note->color = {1, 1, 1, 0.65f};
+    }
     PausePanel::Switch sw;
     sw.key = row.key;
-    sw.state = uiText(s, name + " State", &go->transform(), {95, 0}, {130, 100}, 48, "On");
+    // The others are on unless the player said otherwise; smoothing's default depends on the
+    // device, so its row is made showing it as it is.
+    const bool shown = row.key != options::kSmoothEdges || options::isOn(s.engine(), row.key);
+    sw.state =
+        uiText(s, name + " State", &go->transform(), {95, 0}, {130, 100}, 48, shown ? "On" : "Off");
     sw.state->alignment = Text::Align::Right;
     Image* track =
         uiImage(s, name + " Track", &go->transform(), {245, 0}, {170, 80}, kGreen, &pill);
@@ -189,25 +209,26 @@ PausePanel& addPausePanel(Scene& s, Image* cover) {
     y -= 150;
   }
 
-  pp.BtnReset =
-      uiButton(s, "Reset Progress", p, {0, -330}, {620, 130}, kRed, &rounded, "Reset Progress");
+  pp.BtnReset = uiButton(s, "Reset Progress", p, {0, -420}, {620, kTouchHeight}, kRed, &rounded,
+                         "Reset Progress");
   bind(pp.BtnReset.get(), ref, [](PausePanel& x) { x.AskReset(); });
-  pp.BtnQuit = uiButton(s, "Quit", p, {0, -490}, {420, 120}, kGrey, &rounded, "Quit");
+  pp.BtnQuit = uiButton(s, "Quit", p, {0, -570}, {420, kTouchHeight}, kGrey, &rounded, "Quit");
   bind(pp.BtnQuit.get(), ref, [](PausePanel& x) { x.Quit(); });
 
   // The confirmation: over the panel, with its own backdrop; back cancels.
   GameObject* confirm = uiObject(s, "Reset Confirmation", p, {0, 0}, {1080, 1920});
+  kit::anchor(*confirm, {0.5f, 0.5f}, kit::Stretch::Both);
   confirm->addComponent<Image>()->color = {0, 0, 0, 0.5f};
   Transform* c = &confirm->transform();
   uiImage(s, "Reset Card", c, {0, 0}, {900, 660}, kCard, &rounded);
   uiText(s, "Reset Title", c, {0, 210}, {840, 110}, 76, "Reset progress?");
   uiText(s, "Reset Detail", c, {0, 95}, {860, 64}, 40, "Level, coins and object start over.");
-  uiText(s, "Reset Detail 2", c, {0, 35}, {860, 64}, 40, "Sound, music and vibration stay.");
+  uiText(s, "Reset Detail 2", c, {0, 35}, {860, 64}, 40, "The switches stay as they are.");
   pp.BtnConfirmReset =
-      uiButton(s, "Confirm Reset", c, {-175, -160}, {320, 130}, kRed, &rounded, "Reset");
+      uiButton(s, "Confirm Reset", c, {-175, -160}, {320, kTouchHeight}, kRed, &rounded, "Reset");
   bind(pp.BtnConfirmReset.get(), ref, [](PausePanel& x) { x.ConfirmReset(); });
   pp.BtnCancelReset =
-      uiButton(s, "Cancel Reset", c, {175, -160}, {320, 130}, kGrey, &rounded, "Cancel");
+      uiButton(s, "Cancel Reset", c, {175, -160}, {320, kTouchHeight}, kGrey, &rounded, "Cancel");
   pp.BtnCancelReset->back = true;
   bind(pp.BtnCancelReset.get(), ref, [](PausePanel& x) { x.CancelReset(); });
 

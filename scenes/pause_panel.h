@@ -3,7 +3,7 @@
 // pause button on the top bar opens it, and so do the back action (Escape, a phone's or a
 // browser's back) and the app losing the foreground. While it is open the game is paused (see
 // Engine::setGamePaused). It offers resume, the sound, music and vibration switches, a reset of
-// the progress behind a confirmation, and quit. While the loading screen covers the game there is
+// the progress behind a confirmation, and quit (where the program can end itself). While the loading screen covers the game there is
 // nothing to pause, so the button is not shown there: it shows with the game as the cover fades.
 
 #include <string_view>
@@ -23,7 +23,7 @@ class Text;
 class PausePanel final : public Behaviour<PausePanel> {
  public:
   struct Switch {
-    std::string_view key;  // options::kSound, kMusic or kVibration
+    std::string_view key;  // options::kSound, kMusic, kVibration or kSmoothEdges
     Ref<Button> button;
     Ref<Image> track;
     Ref<Image> knob;

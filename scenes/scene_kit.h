@@ -102,4 +102,19 @@ inline Button* uiButton(Scene& s, const std::string& name, Transform* parent, ve
   return go->addComponent<Button>();
 }
 
+// Anchors of UI elements (UIRect::anchor): where in the screen an element keeps its place when
+// the screen is taller or wider than the canvas's reference.
+inline constexpr vec2 kTop{0.5f, 1}, kTopLeft{0, 1}, kTopRight{1, 1};
+enum class Stretch { None, Width, Both };
+
+inline void anchor(GameObject& go, vec2 at, Stretch stretch = Stretch::None) {
+  auto* rect = go.getComponent<UIRect>();
+  rect->anchor = at;
+  rect->stretchWidth = stretch != Stretch::None;
+  rect->stretchHeight = stretch == Stretch::Both;
+}
+inline void anchor(Component& c, vec2 at, Stretch stretch = Stretch::None) {
+  anchor(c.gameObject(), at, stretch);
+}
+
 }  // namespace tr::kit

@@ -6,19 +6,13 @@
 
 namespace tr {
 
-namespace {
-constexpr int kSandbox = 1;
-constexpr int kEffects = 2;
-}  // namespace
-
-void registerGameScenes(Engine& engine, const GalleryStart& gallery) {
-  registerGameScene(engine);                      // build index 0: the payout reloads it
-  engine.addScene("Sandbox", buildSandboxScene);  // kSandbox
-  engine.addScene("Effects Gallery",
-                  [gallery](Scene& s) { buildEffectsGallery(s, gallery); });  // kEffects
+GameScenes registerGameScenes(Engine& engine, const GalleryStart& gallery) {
+  GameScenes scenes;
+  scenes.game = registerGameScene(engine);
+  scenes.sandbox = engine.addScene("Sandbox", buildSandboxScene);
+  scenes.effects =
+      engine.addScene("Effects Gallery", [gallery](Scene& s) { buildEffectsGallery(s, gallery); });
+  return scenes;
 }
-
-int sandboxSceneIndex() { return kSandbox; }
-int effectsSceneIndex() { return kEffects; }
 
 }  // namespace tr

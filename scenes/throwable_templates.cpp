@@ -1,11 +1,17 @@
 #include "scenes/throwable_templates.h"
 
+#include <algorithm>
+
 #include "game/game_manager.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/physics_material.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/render/texture_builders.h"
 #include "scenes/scene_kit.h"
+#include "throwables/barrel_behaviour.h"
+#include "throwables/cpu_behaviour.h"
+#include "throwables/retro_tv_behaviour.h"
+#include "throwables/tijori_behaviour.h"
 
 namespace tr {
 
@@ -14,6 +20,25 @@ namespace {
 constexpr int kDamageSteps = 4;  // intact plus three stages
 constexpr int kGlassPieces = 14;
 
+std::vector<Ref<MeshCollider>> partColliders(const ThrowableKit& kit) {
+  std::vector<Ref<MeshCollider>> out;
+  for (const Ref<GameObject>& part : kit.parts)
+    if (part)
+      if (auto* collider = part->getComponent<MeshCollider>()) out.emplace_back(collider);
+  return out;
+}
+
+// A kind that shows its damage: its surface, its damage material and the textures it steps
+// through.
+template <class T>
+T& addDamaged(const ThrowableKit& kit) {
+  T& c = *kit.thrown->addComponent<T>();
+  c.physicsmaterial = kit.physicsMaterial;
+  c.ObjMaterial = kit.damageMaterial;
+  c.DamagedTexture = kit.damageTextures;
+  return c;
+}
+
 struct Look {
   const char* name;
   vec4 color;
@@ -21,19 +46,30 @@ struct Look {
 };
 
 // Damage textures over a base surface: entry 0 clean, then more and more cracks and scuffs.
+// `crackColor`: darker than a light surface, lighter than a dark one. `trim`, when opaque, edges
+// every face with a band of it.
 std::vector<Ref<Texture>> damageTextures(Scene& s, const std::string& name, vec4 base, vec4 grain,
-                                         uint32_t seed) {
+                                         uint32_t seed,
+                                         vec4 crackColor = vec4(0.08f, 0.08f, 0.1f, 0.9f),
+                                         vec4 trim = vec4(0)) {
   std::vector<Ref<Texture>> out;
   out.reserve(kDamageSteps);
   for (int i = 0; i < kDamageSteps; ++i) {
     out.push_back(
         &kit::texture(s, name + " Damage " + std::to_string(i), 128, 128, [&](Texture& t) {
           paintNoise(t, seed, 6, base, grain, 3);
+          if (trim.a > 0) {
+            constexpr int kBand = 7;  // texels of 128
+            for (int y = 0; y < 128; ++y)
+              for (int x = 0; x < 128; ++x)
+                if (std::min({x, y, 127 - x, 127 - y}) < kBand)
+                  t.setPixel(x, y, glm::mix(t.pixel(x, y), trim, trim.a));
+          }
           if (i == 0) return;
           // Cracks painted onto a copy of the surface.
           Texture cracks(128, 128);
           paintCracks(cracks, seed + static_cast<uint32_t>(i),
-                      static_cast<float>(i) / (kDamageSteps - 1));
+                      static_cast<float>(i) / (kDamageSteps - 1), crackColor);
           for (int y = 0; y < 128; ++y)
             for (int x = 0; x < 128; ++x) {
               vec4 c = cracks.pixel(x, y);
@@ -132,7 +168,7 @@ PhysicsMaterial& physicsMaterial(Scene& s, const std::string& name, float bounce
 }
 
 ThrowableKit television(Scene& s) {
-  ThrowableKit k{ThrowableKind::Television, {}, {}, {}, {}, {}, {}, {}};
+  ThrowableKit k;
   const vec4 wood{0.55f, 0.33f, 0.17f, 1};
   k.damageTextures = damageTextures(s, "Television", wood, wood * vec4(0.7f, 0.7f, 0.7f, 1), 11);
   Material& body = kit::material(s, "Television Body", vec4(1), k.damageTextures[0].get());
@@ -187,17 +223,27 @@ ThrowableKit television(Scene& s) {
       }
     }
   });
+  k.addBehaviour = [](const ThrowableKit& kit) {
+    auto& tv = addDamaged<RetroTVBehaviour>(kit);
+    // The runner's body touches the set while it is carried; that is no impact.
+    tv.AvoidCollision = "Runner";
+    tv.GlassParts = kit.glassPieces;
+    tv.AllParts = partColliders(kit);
+  };
   return k;
 }
 
 ThrowableKit computerCase(Scene& s) {
-  ThrowableKit k{ThrowableKind::ComputerCase, {}, {}, {}, {}, {}, {}, {}};
-  const vec4 beige{0.86f, 0.83f, 0.72f, 1};
+  ThrowableKit k;
+  // A graphite tower with a lit orange trim and silver drive bays: a pale case vanished against
+  // the pale track. Its cracks show light, as scratched paint does on dark metal.
+  const vec4 graphite{0.28f, 0.31f, 0.38f, 1};
   k.damageTextures =
-      damageTextures(s, "Computer Case", beige, beige * vec4(0.85f, 0.85f, 0.85f, 1), 23);
+      damageTextures(s, "Computer Case", graphite, graphite * vec4(0.75f, 0.75f, 0.75f, 1), 23,
+                     vec4(0.78f, 0.8f, 0.84f, 0.9f), vec4(1, 0.55f, 0.15f, 1));
   Material& shell = kit::material(s, "Computer Case Shell", vec4(1), k.damageTextures[0].get());
   k.damageMaterial = &shell;
-  Material& dark = kit::material(s, "Computer Case Bays", {0.2f, 0.2f, 0.22f, 1});
+  Material& silver = kit::material(s, "Computer Case Bays", {0.72f, 0.74f, 0.78f, 1});
   Material& led = kit::material(s, "Computer Case Light", {0.2f, 0.95f, 0.3f, 1}, nullptr, "unlit");
   k.physicsMaterial = &physicsMaterial(s, "Computer Case Surface", 0.3f, 0.55f);
 
@@ -222,16 +268,22 @@ ThrowableKit computerCase(Scene& s) {
     part(s, k, r, "Side Panel Left", panel, shell, {-0.195f, 0.4f, 0}, physical, physical);
     part(s, k, r, "Side Panel Right", panel, shell, {0.195f, 0.4f, 0}, false, physical);
     for (int i = 0; i < 3; ++i)
-      part(s, k, r, "Drive Bay " + std::to_string(i + 1), bay, dark,
+      part(s, k, r, "Drive Bay " + std::to_string(i + 1), bay, silver,
            {0, 0.7f - 0.11f * static_cast<float>(i), -0.37f}, false, physical);
     part(s, k, r, "Power Button", button, led, {0, 0.2f, -0.37f}, false, physical);
   });
   for (auto& p : k.parts) p->tag = "Object Parts";
+  k.addBehaviour = [](const ThrowableKit& kit) {
+    auto* cpu = kit.thrown->addComponent<CPUBehaviour>();
+    cpu->physicsmaterial = kit.physicsMaterial;
+    cpu->ObjMaterial = kit.damageMaterial;
+    cpu->AllParts = partColliders(kit);
+  };
   return k;
 }
 
 ThrowableKit barrel(Scene& s) {
-  ThrowableKit k{ThrowableKind::Barrel, {}, {}, {}, {}, {}, {}, {}};
+  ThrowableKit k;
   const vec4 blue{0.15f, 0.35f, 0.7f, 1};
   k.damageTextures = damageTextures(s, "Barrel", blue, blue * vec4(0.75f, 0.75f, 0.75f, 1), 37);
   Material& drum = kit::material(s, "Barrel Drum", vec4(1), k.damageTextures[0].get());
@@ -251,11 +303,12 @@ ThrowableKit barrel(Scene& s) {
       part(s, k, r, "Hoop " + std::to_string(i + 1), hoop, ring,
            {0, 0.12f + 0.3f * static_cast<float>(i), 0}, false, false);
   });
+  k.addBehaviour = [](const ThrowableKit& kit) { addDamaged<BarrelBehaviour>(kit); };
   return k;
 }
 
 ThrowableKit safe(Scene& s) {
-  ThrowableKit k{ThrowableKind::Safe, {}, {}, {}, {}, {}, {}, {}};
+  ThrowableKit k;
   const vec4 green{0.22f, 0.32f, 0.26f, 1};
   k.damageTextures = damageTextures(s, "Safe", green, green * vec4(0.7f, 0.7f, 0.7f, 1), 53);
   Material& steel = kit::material(s, "Safe Steel", vec4(1), k.damageTextures[0].get());
@@ -281,20 +334,25 @@ ThrowableKit safe(Scene& s) {
     part(s, k, r, "Dial", dial, brass, {-0.1f, 0.42f, -0.37f}, false, physical);
     part(s, k, r, "Handle", handle, brass, {0.15f, 0.38f, -0.37f}, false, physical);
   });
+  k.addBehaviour = [](const ThrowableKit& kit) { addDamaged<TijoriBehaviour>(kit); };
   return k;
 }
 
 }  // namespace
 
 std::vector<ThrowableKit> buildThrowableTemplates(Scene& scene, GameManager& gm) {
+  // The kinds, in the controller's order.
+  constexpr ThrowableKit (*kKinds[])(Scene&) = {safe, television, computerCase, barrel};
   std::vector<ThrowableKit> kits;
-  kits.push_back(safe(scene));
-  kits.push_back(television(scene));
-  kits.push_back(computerCase(scene));
-  kits.push_back(barrel(scene));
+  for (auto build : kKinds) kits.push_back(build(scene));
   gm.ThrowableObject.clear();
   for (ThrowableKit& k : kits) gm.ThrowableObject.push_back(ObjectPair{{k.held, k.thrown}});
   return kits;
+}
+
+void addThrowableBehaviours(const std::vector<ThrowableKit>& kits) {
+  for (const ThrowableKit& kit : kits)
+    if (kit.thrown && kit.addBehaviour) kit.addBehaviour(kit);
 }
 
 }  // namespace tr

@@ -1,10 +1,13 @@
 #!/usr/bin/env python3
-"""Checks that folders depend only on the folders below them.
+"""Checks that folders depend only on the folders below them, and on their own libraries.
 
 Every source folder is one CMake target. A folder may include headers of, and link, only the
-folders ALLOWED lists for it; tests/ and bench/ may use anything. The script fails on any
-#include "..." or target_link_libraries entry against the table, on a folder the table does not
-know, and on any cycle between folders. Run from anywhere: scripts/check-layering.py
+folders ALLOWED lists for it, and include the headers of only the libraries LIBRARIES_OF lists
+for it (GLM and the standard library everywhere); tests/ and bench/ may use anything. The script
+fails on any #include "..." or target_link_libraries entry against the table, on an
+#include <...> of a library the folder may not use or of a header no library in LIBRARIES owns,
+on a folder the table does not know, and on any cycle between folders.
+Run from anywhere: scripts/check-layering.py [ROOT]
 """
 
 import os
@@ -57,9 +60,55 @@ ALLOWED = {
     "scenes": MODELS + GAMEPLAY,
     "app": MODELS + BACKENDS + GAMEPLAY + ["scenes"],
 }
+# Libraries by their headers: the first pattern that matches an #include <...> names its library.
+# A header with neither a '.' nor a '/' is the standard library's (<vector>, <cstdio>).
+LIBRARIES = [
+    ("standard", r"experimental/\w+$"),
+    ("glm", r"glm/"),
+    ("posix", r"(unistd|fcntl|pwd|dlfcn|link)\.h$|sys/\w+\.h$"),
+    ("bullet", r"(btBulletDynamicsCommon\.h|BulletCollision/|BulletDynamics/|LinearMath/)"),
+    ("sanitizer", r"sanitizer/"),
+    ("openal", r"AL/"),
+    ("sdl", r"SDL[\w.]*$|SDL2/"),
+    ("epoxy", r"epoxy/"),
+    ("gles", r"GLES\d/"),
+    ("egl", r"EGL/"),
+    ("freetype", r"ft2build\.h$|freetype/"),
+    ("zlib", r"zlib\.h$"),
+    ("stb", r"stb/"),
+    ("emscripten", r"emscripten(/|\.h$)"),
+    ("json", r"nlohmann/"),
+    ("cli11", r"CLI/"),
+]
+# What each folder may include beyond the standard library and GLM. The models take no library
+# but Bullet (physics); each back-end the one it wraps; the app what composes the program.
+LIBRARIES_OF = {
+    "platform/core": ["posix"],  # the data folder, its lock, the build's identity
+    "platform/physics": ["bullet", "sanitizer"],
+    "platform/render/gl": ["epoxy", "gles", "freetype", "zlib", "stb"],
+    "platform/render/egl": ["egl", "epoxy"],
+    "platform/audio/openal": ["openal", "posix"],  # posix: quietening the sound libraries
+    "platform/device/sdl": ["sdl"],
+    "platform/device/web": ["emscripten"],
+    "platform/sdl": ["sdl"],
+    "scenes": ["json"],  # the layout table
+    "app": ["sdl", "emscripten", "cli11", "posix"],
+}
+EVERYWHERE = ("standard", "glm")
 FREE = ("tests", "bench")  # may use anything; nothing may use them
 SOURCE_EXTENSIONS = (".h", ".hpp", ".cpp", ".cc", ".in")
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
+SYSTEM_INCLUDE = re.compile(r"^\s*#\s*include\s*<([^>]+)>")
+
+
+def library_of(header):
+    """The library LIBRARIES names for an #include <header>, or None for one it does not know."""
+    if "." not in header and "/" not in header:
+        return "standard"
+    for name, pattern in LIBRARIES:
+        if re.match(pattern, header):
+            return name
+    return None
 
 
 def folder_of(path, root):
@@ -159,6 +208,16 @@ def main():
             continue
         with open(path, encoding="utf-8", errors="replace") as f:
             for number, line in enumerate(f, 1):
+                system = SYSTEM_INCLUDE.match(line)
+                if system:
+                    header = system.group(1)
+                    library = library_of(header)
+                    if library is None:
+                        errors.append(f"{rel}:{number}: includes <{header}>, a header of no library in "
+                                      "the table (LIBRARIES in scripts/check-layering.py)")
+                    elif library not in EVERYWHERE and library not in LIBRARIES_OF.get(src, []):
+                        errors.append(f"{rel}:{number}: includes <{header}>: {src} may not use {library}")
+                    continue
                 m = INCLUDE.match(line)
                 if not m:
                     continue
@@ -190,6 +249,14 @@ def main():
                 if name in targets:
                     depend(owner, targets[name], f"{rel}:{line}", f"links {name}")
 
+    for src in LIBRARIES_OF:
+        if src not in ALLOWED:
+            errors.append(f"library table: {src} is not a folder of the layering table")
+    known = {name for name, _ in LIBRARIES}
+    for src, libraries in LIBRARIES_OF.items():
+        for library in libraries:
+            if library not in known:
+                errors.append(f"library table: {src} uses {library}, which LIBRARIES does not know")
     for src, allowed in ALLOWED.items():
         for dst in allowed:
             if dst not in ALLOWED:

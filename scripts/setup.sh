@@ -10,10 +10,15 @@ play=(
   build-essential cmake ninja-build pkg-config python3
   libsdl2-dev libbullet-dev libopenal-dev libepoxy-dev libegl-dev libgles-dev libgl-dev
   libglm-dev nlohmann-json3-dev libcli11-dev libstb-dev zlib1g-dev libfreetype-dev fonts-dejavu-core
+  # The manual page is made from the program's own help; the completion's folder comes from
+  # bash-completion's pkg-config file.
+  help2man bash-completion
 )
 test=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   clang-format clang-tidy appstream desktop-file-utils
+  # `make package` and its checks: dpkg-shlibdeps, lintian, man's rendering of the manual page.
+  dpkg-dev lintian man-db
 )
 
 case "${1:-test}" in

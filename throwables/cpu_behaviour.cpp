@@ -13,42 +13,26 @@ namespace {
 constexpr float kPushUp = 15, kPushForward = 10;
 }  // namespace
 
-// ---------------------------------------------------------------- entry points
+// ---------------------------------------------------------------- hooks
 
-void CPUBehaviour::awake() {
-  log().write("Called");
+void CPUBehaviour::makeRoom() {
   Hited.clear();
   Hited.reserve(32);  // the parts a flight's contacts list, made room for now rather than then
   makeRoomForLooseParts();
-  rb = getComponent<Rigidbody>();
-  setSurface(physicsmaterial.get(), 1, 0.5f);
 }
 
-void CPUBehaviour::onEnable() { takeBounceNumbers(); }
-
-void CPUBehaviour::onTriggerEnter(Collider& other) { checkZone(other); }
-
-void CPUBehaviour::onCollisionEnter(const Collision& collision) {
+bool CPUBehaviour::ignores(const Collision& collision) const {
   const GameObject* other = collision.gameObject.get();
-  if (other && other->compareTag("Object Parts")) return;
+  return other && other->compareTag("Object Parts");
+}
+
+void CPUBehaviour::listContact(const Collision& collision) {
   Ref<GameObject> part(contactPart(collision));
   if (std::find(Hited.begin(), Hited.end(), part) != Hited.end()) log().write("Already In");
   else Hited.push_back(part);
-  if (!isDone) {
-    isDone = true;
-    holdImpact(collision);
-    startRoutine(HitImpact());
-  }
 }
-
-void CPUBehaviour::update() { detectRest(); }
 
 // ---------------------------------------------------------------- operations
-
-Routine CPUBehaviour::HitImpact() {
-  co_await WaitForSecondsRealtime{kImpactDelay};
-  impactStep(heldImpact());
-}
 
 void CPUBehaviour::impactStep(const Collision& collision) {
   GameManager* gm = controller();

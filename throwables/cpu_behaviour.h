@@ -7,11 +7,11 @@
 #include "platform/physics/collider.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/render/particle_system.h"
-#include "throwables/throwable.h"
+#include "throwables/throwable_behaviour.h"
 
 namespace tr {
 
-class CPUBehaviour final : public Behaviour<CPUBehaviour, Throwable> {
+class CPUBehaviour final : public ThrowableBehaviour<CPUBehaviour> {
  public:
   std::vector<Ref<GameObject>> Tempppp;
   Ref<ParticleSystem> SparkingParticle;
@@ -21,15 +21,12 @@ class CPUBehaviour final : public Behaviour<CPUBehaviour, Throwable> {
   std::vector<Ref<GameObject>> GlassParts;
   std::vector<Ref<MeshCollider>> AllParts;
 
-  void awake() override;
-  void onEnable() override;
-  void onTriggerEnter(Collider& other) override;
-  void onCollisionEnter(const Collision& collision) override;
-  void update() override;
-
-  Routine HitImpact();  // the impact step for the held report, after a short wait
-
  private:
+  friend class ThrowableBehaviour<CPUBehaviour>;
+  void makeRoom();
+  // Contacts with its own loose parts.
+  bool ignores(const Collision& collision) const;
+  void listContact(const Collision& collision);
   void impactStep(const Collision& collision);
 };
 

@@ -3,7 +3,6 @@
 #include "game/game_manager.h"
 #include "platform/audio/audio_source.h"
 #include "platform/core/game_object.h"
-#include "platform/core/log.h"
 #include "platform/core/random.h"
 #include "platform/render/mesh_renderer.h"
 
@@ -19,11 +18,9 @@ constexpr float kGlassSpread = 2;     // each impulse axis is twice a draw in -2
 constexpr float kEmitterTail = 0.5f;  // the glass emitter outlives its clip by this much
 }  // namespace
 
-// ---------------------------------------------------------------- entry points
+// ---------------------------------------------------------------- hooks
 
-void RetroTVBehaviour::awake() {
-  log().write("Called");
-  showIntact(DamagedTexture);
+void RetroTVBehaviour::makeRoom() {
   clearHits();
   // Room for the contacts of a busy flight, made now rather than during it.
   Hited.reserve(kKeptHits);
@@ -33,36 +30,14 @@ void RetroTVBehaviour::awake() {
     spareHits_->back().contacts.reserve(kHeldContacts);
   }
   makeRoomForLooseParts();
-  rb = getComponent<Rigidbody>();
-  setSurface(physicsmaterial.get(), 1, 0.5f);
 }
 
-void RetroTVBehaviour::onEnable() { takeBounceNumbers(); }
-
-void RetroTVBehaviour::onTriggerEnter(Collider& other) { checkZone(other); }
-
-void RetroTVBehaviour::onCollisionEnter(const Collision& collision) {
+bool RetroTVBehaviour::ignores(const Collision& collision) const {
   const GameObject* other = collision.gameObject.get();
-  if (other && (other->name == AvoidCollision || other->name == "Glass Parts")) return;
-  // Contacts during the wait join the list but start no step of their own.
-  listHit(collision);
-  if (!isDone) {
-    isDone = true;
-    holdImpact(collision);
-    startRoutine(HitImpact());
-  }
+  return other && (other->name == AvoidCollision || other->name == "Glass Parts");
 }
-
-void RetroTVBehaviour::update() { detectRest(); }
-
-void RetroTVBehaviour::onDestroy() { showIntact(DamagedTexture); }
 
 // ---------------------------------------------------------------- operations
-
-Routine RetroTVBehaviour::HitImpact() {
-  co_await WaitForSecondsRealtime{kImpactDelay};
-  impactStep(heldImpact());
-}
 
 void RetroTVBehaviour::listHit(const Collision& collision) {
   if (spareHits_->empty()) {

@@ -8,13 +8,13 @@
 
 #include "platform/physics/collider.h"
 #include "platform/physics/rigidbody.h"
-#include "throwables/throwable.h"
+#include "throwables/throwable_behaviour.h"
 
 namespace tr {
 
 class AudioClip;
 
-class RetroTVBehaviour final : public Behaviour<RetroTVBehaviour, Throwable> {
+class RetroTVBehaviour final : public ThrowableBehaviour<RetroTVBehaviour> {
  public:
   std::string AvoidCollision;    // name of an object whose contacts are ignored
   std::vector<Collision> Hited;  // contacts collected for the next hard impact
@@ -25,14 +25,6 @@ class RetroTVBehaviour final : public Behaviour<RetroTVBehaviour, Throwable> {
   std::vector<Ref<GameObject>> TempObj;
   std::vector<Ref<MeshCollider>> AllParts;
 
-  void awake() override;
-  void onEnable() override;
-  void onTriggerEnter(Collider& other) override;
-  void onCollisionEnter(const Collision& collision) override;
-  void update() override;
-  void onDestroy() override;
-
-  Routine HitImpact();  // the impact step for the held report, after a short wait
   void BreakGlass(const Collision& collision, int startval, int endval);
   Routine ActivateCrackedParts(Ref<GameObject> obj);
   void PlaySpecifiedClip(vec3 pos, const AudioClip& audioclip);
@@ -40,6 +32,11 @@ class RetroTVBehaviour final : public Behaviour<RetroTVBehaviour, Throwable> {
   int hardImpacts() const { return bouncecounter; }
 
  private:
+  friend class ThrowableBehaviour<RetroTVBehaviour>;
+  void makeRoom();
+  // Contacts with AvoidCollision and with its own glass.
+  bool ignores(const Collision& collision) const;
+  void listContact(const Collision& collision) { listHit(collision); }
   void impactStep(const Collision& collision);
   void crackOrDrop(GameObject& part);
   // Hited's entries taken from and given back to spareHits_, whose contact lists keep their

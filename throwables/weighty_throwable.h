@@ -1,49 +1,24 @@
 #pragma once
-// What the barrel and the safe share: no glass and no parts; a contact counts only when no impact
-// step is pending; every impact step, hard or soft, moves the damage texture on; spent bounces
-// set the drag. The two differ only in how high their push lifts (Derived::kPushUp) and whether
-// dust needs a hard impact (Derived::kDustOnlyWhenHard).
+// What the barrel and the safe share: no glass and no parts; every impact step, hard or soft,
+// moves the damage texture on; spent bounces set the drag. The two differ only in how high their
+// push lifts (Derived::kPushUp) and whether dust needs a hard impact (Derived::kDustOnlyWhenHard).
 
 #include <vector>
 
 #include "game/game_manager.h"
 #include "platform/core/game_object.h"
-#include "platform/core/log.h"
-#include "platform/physics/rigidbody.h"
-#include "throwables/throwable.h"
+#include "throwables/throwable_behaviour.h"
 
 namespace tr {
 
 template <class Derived>
-class WeightyThrowable : public Behaviour<Derived, Throwable> {
+class WeightyThrowable : public ThrowableBehaviour<Derived> {
  public:
   // Cracked............
   std::vector<Ref<Texture>> DamagedTexture;  // [0] intact, then increasing damage; 2 or more
 
-  void awake() override {
-    this->log().write("Called");
-    this->showIntact(DamagedTexture);
-    this->rb = this->template getComponent<Rigidbody>();
-    Throwable::setSurface(this->physicsmaterial.get(), 1, 0.5f);
-  }
-  void onEnable() override { this->takeBounceNumbers(); }
-  void onTriggerEnter(Collider& other) override { this->checkZone(other); }
-  // Contacts while an impact step is pending are dropped.
-  void onCollisionEnter(const Collision& collision) override {
-    if (this->isDone) return;
-    this->isDone = true;
-    this->holdImpact(collision);
-    this->startRoutine(HitImpact());
-  }
-  void update() override { this->detectRest(); }
-  void onDestroy() override { this->showIntact(DamagedTexture); }
-
-  Routine HitImpact() {
-    co_await WaitForSecondsRealtime{Throwable::kImpactDelay};
-    impactStep(this->heldImpact());
-  }
-
  private:
+  friend class ThrowableBehaviour<Derived>;
   static constexpr float kPushForward = 7;
   static constexpr float kSpentDrag = 1;
 

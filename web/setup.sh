@@ -8,9 +8,10 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh play
 
-# python3-fonttools cuts the page's fonts down (web/subset-fonts.py); webkit2gtk-driver brings
-# the MiniBrowser (libwebkit2gtk-4.1-0); xvfb and xauth give Firefox and WebKit a display.
-packages=(emscripten chromium nodejs dpkg-dev python3-fonttools firefox-esr webkit2gtk-driver xvfb xauth)
+# python3-fonttools cuts the page's fonts down (web/subset-fonts.py); brotli makes the site's
+# .br copies (web/make-site.py); webkit2gtk-driver brings the MiniBrowser (libwebkit2gtk-4.1-0);
+# xvfb and xauth give Firefox and WebKit a display.
+packages=(emscripten chromium nodejs dpkg-dev python3-fonttools brotli firefox-esr webkit2gtk-driver xvfb xauth)
 missing=()
 for p in "${packages[@]}"; do
   # node may come from elsewhere than Debian (as on these machines); then it is there already.

@@ -8,7 +8,8 @@ is written to OUT_DIR under its own file name. The renderer draws with FreeType 
 shaping), so the layout tables go and the legacy kern table, the one FreeType's kerning reads,
 stays; hinting stays, so the glyphs come out of the rasteriser pixel for pixel as on the
 desktop. Fails (exit 1, a message per fault) where the cut would draw differently: a character
-of the list the font lacks, or one whose outline, hinting, advance or kerning changed.
+of the list the font lacks, or one whose outline, hinting, advance or kerning changed; and where
+it would break the fonts' licence: a notice dropped, or a name the licence reserves.
 """
 
 import os
@@ -35,7 +36,32 @@ def options():
     o.legacy_kern = True  # FreeType's FT_Get_Kerning reads only this table
     o.notdef_outline = True  # as the full font draws glyph 0
     o.hinting = True
+    # Every name record (in the one language and platform kept): the fonts' licences ask that
+    # their copyright notices and licence text (records 0 and 13) go with every copy, modified
+    # ones too.
+    o.name_IDs = ["*"]
     return o
+
+
+# A modified copy of the fonts must not go under a name with these words in it (the Bitstream
+# Vera and Arev licences, which DejaVu's carries).
+RESERVED_WORDS = ("Bitstream", "Vera", "Arev", "Tavmjong Bah")
+FONT_NAME_IDS = (1, 3, 4, 6, 16, 21)  # family, unique, full, PostScript, typographic names
+NOTICE_IDS = (0, 7, 13, 14)  # copyright, trademark, licence, licence URL
+
+
+def licence_faults(full, cut, label):
+    faults = []
+    for record in cut["name"].names:
+        if record.nameID in FONT_NAME_IDS:
+            name = record.toUnicode()
+            for word in RESERVED_WORDS:
+                if word in name:
+                    faults.append(f"{label}: the cut font's name \"{name}\" contains \"{word}\"")
+    for name_id in NOTICE_IDS:
+        if full["name"].getDebugName(name_id) != cut["name"].getDebugName(name_id):
+            faults.append(f"{label}: the cut lost or changed name record {name_id} (a notice)")
+    return faults
 
 
 def glyph_look(font, name):
@@ -114,6 +140,7 @@ def main(argv):
         out = os.path.join(out_dir, os.path.basename(path))
         subset.save_font(font, out, o)
         faults += check(TTFont(path), TTFont(out), codes, os.path.basename(path))
+        faults += licence_faults(TTFont(path), TTFont(out), os.path.basename(path))
         print(f"subset-fonts: {os.path.basename(path)} {os.path.getsize(path)} -> "
               f"{os.path.getsize(out)} bytes, {len(codes)} characters")
     if faults:

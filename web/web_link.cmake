@@ -31,5 +31,29 @@ else()
     "SHELL:--pre-js ${CMAKE_CURRENT_LIST_DIR}/pre.js"
     "SHELL:--preload-file ${fonts}/DejaVuSans.ttf@${font}/DejaVuSans.ttf"
     "SHELL:--preload-file ${fonts}/DejaVuSans-Bold.ttf@${font}/DejaVuSans-Bold.ttf")
-  configure_file(${CMAKE_CURRENT_LIST_DIR}/index.html ${site}/index.html COPYONLY)
+  # The notices of what the page carries: the game's, and those of Bullet, SDL2, FreeType and
+  # the fonts compiled or packed into it.
+  configure_file(${PROJECT_SOURCE_DIR}/app/share/copyright ${site}/copyright.txt COPYONLY)
+
+  # The page's icons, painted by the program's icon code (a node build of the icon tool).
+  add_executable(throwrun_icon ${PROJECT_SOURCE_DIR}/app/icon_tool.cpp)
+  target_link_libraries(throwrun_icon PRIVATE tr_app tr_render_gl)
+  target_link_options(throwrun_icon PRIVATE -sENVIRONMENT=node -sNODERAWFS=1 -sEXIT_RUNTIME=1)
+  set(page_icons ${site}/favicon.png ${site}/icon-192.png ${site}/icon-512.png
+                 ${site}/icon-maskable-512.png ${site}/apple-touch-icon.png)
+  add_custom_command(OUTPUT ${page_icons}
+    COMMAND ${CMAKE_CROSSCOMPILING_EMULATOR} --no-experimental-fetch
+            $<TARGET_FILE:throwrun_icon> --web ${site}
+    DEPENDS throwrun_icon COMMENT "Painting the page's icons" VERBATIM)
+
+  # The release: the page and its service worker name the release (a hash of its files) and
+  # its files' sizes; every file gets .gz and .br copies for servers that send them as they are.
+  set(page_sources ${CMAKE_CURRENT_LIST_DIR}/index.html ${CMAKE_CURRENT_LIST_DIR}/sw.js
+                   ${CMAKE_CURRENT_LIST_DIR}/manifest.webmanifest)
+  add_custom_command(OUTPUT ${site}/sw.js ${site}/index.html ${site}/manifest.webmanifest
+    COMMAND ${THROWRUN_FONT_PYTHON} ${CMAKE_CURRENT_LIST_DIR}/make-site.py
+            ${CMAKE_CURRENT_LIST_DIR} ${site}
+    DEPENDS throwrun ${page_icons} ${page_sources} ${CMAKE_CURRENT_LIST_DIR}/make-site.py
+    COMMENT "Writing the release's page, service worker and compressed copies" VERBATIM)
+  add_custom_target(throwrun_site ALL DEPENDS ${site}/sw.js)
 endif()

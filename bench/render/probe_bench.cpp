@@ -1,6 +1,7 @@
 // The renderer against a minimal GL probe: the demo scene's meshes drawn with the simplest
-// shader (a transform and one colour), the same triangles in the same draws, optionally after a
-// depth-only shadow pass over the same meshes. Both are timed to the end of rasterisation
+// shader (a transform and one colour), one draw each, optionally after a depth-only shadow pass
+// over the casters that can matter, culled as the renderer culls them (in the light's box, and
+// in view or with a shadow that can reach the view). Both are timed to the end of rasterisation
 // (glFinish) in turns inside one loop, so the ratio holds however loaded the machine is.
 
 #include <benchmark/benchmark.h>
@@ -23,6 +24,8 @@ namespace {
 
 constexpr int kWidth = 540, kHeight = 960;
 constexpr int kShadowSize = 1024;
+// The probe's sun (towards it), about the demo scene's.
+const vec3 kTowardLight = glm::normalize(vec3(0.5f, 0.77f, -0.4f));
 
 GLuint compile(GLenum type, const char* src) {
   GLuint s = glCreateShader(type);
@@ -55,6 +58,32 @@ out vec4 fragColor;
 void main() { fragColor = uColor; }
 )";
 
+// Planes of a view volume, for culling bounding spheres.
+struct Frustum {
+  vec4 planes[6];
+  explicit Frustum(const mat4& m) {
+    const mat4 t = glm::transpose(m);
+    planes[0] = t[3] + t[0];
+    planes[1] = t[3] - t[0];
+    planes[2] = t[3] + t[1];
+    planes[3] = t[3] - t[1];
+    planes[4] = t[3] + t[2];
+    planes[5] = t[3] - t[2];
+    for (vec4& p : planes) p /= std::max(glm::length(vec3(p)), 1e-12f);
+  }
+  bool visible(vec3 c, float r) const {
+    for (const vec4& p : planes)
+      if (glm::dot(vec3(p), c) + p.w < -r) return false;
+    return true;
+  }
+  // The capsule from `a` to `b`: outside only when both ends are outside one plane.
+  bool sweptVisible(vec3 a, vec3 b, float r) const {
+    for (const vec4& p : planes)
+      if (glm::dot(vec3(p), a) + p.w < -r && glm::dot(vec3(p), b) + p.w < -r) return false;
+    return true;
+  }
+};
+
 // The probe: every drawn mesh of the scene as positions and indices, one draw each.
 class Probe {
  public:
@@ -70,6 +99,11 @@ class Probe {
       if (!m || m->indices().empty() || !go->getComponent<MeshRenderer>()) continue;
       Draw d;
       d.model = go->transform().localToWorld();
+      const Bounds& b = m->bounds();
+      d.centre = vec3(d.model * vec4(b.center, 1));
+      d.radius = glm::length(b.extents) *
+                 std::max({glm::length(vec3(d.model[0])), glm::length(vec3(d.model[1])),
+                           glm::length(vec3(d.model[2]))});
       d.count = GLsizei(m->indices().size());
       glGenVertexArrays(1, &d.vao);
       glGenBuffers(2, d.buffers);
@@ -106,8 +140,10 @@ class Probe {
     glDeleteProgram(program_);
   }
 
-  // One frame into `target`, with a depth-only pass first when `shadowPass`.
-  void draw(GLuint target, const mat4& viewProj, const mat4& lightViewProj, bool shadowPass) {
+  // One frame into `target`, with a depth-only pass first when `shadowPass`; `towardLight`
+  // and `lightDepth` (the light box's depth) sweep casters out of view along their shadows.
+  void draw(GLuint target, const mat4& viewProj, const mat4& lightViewProj, bool shadowPass,
+            vec3 towardLight = vec3(0, 1, 0), float lightDepth = 0) {
     glUseProgram(program_);
     glEnable(GL_DEPTH_TEST);
     glDisable(GL_BLEND);
@@ -116,7 +152,16 @@ class Probe {
       glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
       glViewport(0, 0, kShadowSize, kShadowSize);
       glClear(GL_DEPTH_BUFFER_BIT);
-      drawAll(lightViewProj);
+      const Frustum light(lightViewProj), view(viewProj);
+      const vec3 sweep = -towardLight * lightDepth;
+      casters_.clear();
+      for (const Draw& d : draws_)
+        if (light.visible(d.centre, d.radius) &&
+            (view.visible(d.centre, d.radius) ||
+             view.sweptVisible(d.centre, d.centre + sweep, d.radius)))
+          casters_.push_back(&d);
+      for (const Draw* d : casters_) drawOne(*d, lightViewProj);
+      shadowDraws_ = int(casters_.size());
     }
     glBindFramebuffer(GL_FRAMEBUFFER, target);
     glViewport(0, 0, kWidth, kHeight);
@@ -131,23 +176,29 @@ class Probe {
     glBindVertexArray(0);
   }
   int draws() const { return int(draws_.size()); }
+  int shadowDraws() const { return shadowDraws_; }
   int triangles() const { return triangles_; }
 
  private:
   struct Draw {
     mat4 model{1};
+    vec3 centre{0};
+    float radius = 0;
     GLuint vao = 0, buffers[2] = {0, 0};
     GLsizei count = 0;
   };
+  void drawOne(const Draw& d, const mat4& viewProj) {
+    const mat4 mvp = viewProj * d.model;
+    glUniformMatrix4fv(mvp_, 1, GL_FALSE, &mvp[0][0]);
+    glBindVertexArray(d.vao);
+    glDrawElements(GL_TRIANGLES, d.count, GL_UNSIGNED_INT, nullptr);
+  }
   void drawAll(const mat4& viewProj) {
-    for (const Draw& d : draws_) {
-      const mat4 mvp = viewProj * d.model;
-      glUniformMatrix4fv(mvp_, 1, GL_FALSE, &mvp[0][0]);
-      glBindVertexArray(d.vao);
-      glDrawElements(GL_TRIANGLES, d.count, GL_UNSIGNED_INT, nullptr);
-    }
+    for (const Draw& d : draws_) drawOne(d, viewProj);
   }
   std::vector<Draw> draws_;
+  std::vector<const Draw*> casters_;
+  int shadowDraws_ = 0;
   GLuint program_ = 0, shadowTex_ = 0, shadowFbo_ = 0;
   GLint mvp_ = -1, color_ = -1;
   int triangles_ = 0;
@@ -190,22 +241,21 @@ void BM_RendererVsProbe(benchmark::State& state) {
   Camera* cam = engine.mainCamera();
   const mat4 viewProj = cam->projectionMatrix() * cam->viewMatrix();
   // A light box about the size of the renderer's, looking down the sun.
-  const mat4 lightViewProj =
-      glm::orthoLH_NO(-21.f, 21.f, -21.f, 21.f, -84.f, 84.f) *
-      glm::lookAtLH(vec3(0, 0, 10), vec3(0, 0, 10) - vec3(0.5f, 0.77f, -0.4f), kUp);
+  const mat4 lightViewProj = glm::orthoLH_NO(-21.f, 21.f, -21.f, 21.f, -84.f, 84.f) *
+                             glm::lookAtLH(vec3(0, 0, 10), vec3(0, 0, 10) - kTowardLight, kUp);
   Probe probe(*engine.scene());
   GlRenderer renderer;
   // The renderer's own choice of shading path (light: 1, on software rasterisers), or the full one.
   if (state.range(1) == 0) renderer.setLightShading(false);
   renderer.draw(engine, kWidth, kHeight);  // uploads and shader builds are not frame cost
-  probe.draw(GLuint(target), viewProj, lightViewProj, shadows);
+  probe.draw(GLuint(target), viewProj, lightViewProj, shadows, kTowardLight, 168);
   glFinish();
   using Clock = std::chrono::steady_clock;
   std::vector<double> probeMs, rendererMs, probeCpu, rendererCpu;
   for (auto _ : state) {
     const auto t0 = Clock::now();
     const double c0 = cpuMs();
-    probe.draw(GLuint(target), viewProj, lightViewProj, shadows);
+    probe.draw(GLuint(target), viewProj, lightViewProj, shadows, kTowardLight, 168);
     glFinish();
     const auto t1 = Clock::now();
     const double c1 = cpuMs();
@@ -226,7 +276,7 @@ void BM_RendererVsProbe(benchmark::State& state) {
   state.counters["probe_cpu_ms"] = pc;
   state.counters["renderer_cpu_ms"] = rc;
   state.counters["cpu_ratio"] = pc > 0 ? rc / pc : 0;
-  state.counters["probe_draws"] = probe.draws();
+  state.counters["probe_draws"] = probe.draws() + (shadows ? probe.shadowDraws() : 0);
   state.counters["probe_tris"] = probe.triangles();
   state.counters["renderer_draws"] = renderer.stats().drawCalls;
   state.counters["renderer_tris"] = renderer.stats().triangles;

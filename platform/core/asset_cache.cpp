@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -74,11 +75,19 @@ std::string executableStamp() {
          std::to_string(st.st_mtim.tv_nsec);
 }
 
-bool readAll(const fs::path& path, std::vector<uint8_t>& out) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
+// The largest entry the program makes is a few megabytes (a painted texture); anything far
+// larger under an entry's name is not one of ours.
+constexpr off_t kMaxEntryBytes = 256 << 20;
+
+enum class Entry { Read, Missing, NotAnEntry };
+
+// Non-blocking, so a FIFO or device under an entry's name is refused at once instead of waited
+// on, and only a regular file of a sane size is read.
+Entry readAll(const fs::path& path, std::vector<uint8_t>& out) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return errno == ENOENT ? Entry::Missing : Entry::NotAnEntry;
   struct stat st {};
-  bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= kMaxEntryBytes;
   if (ok) {
     out.resize(static_cast<size_t>(st.st_size));
     size_t got = 0;
@@ -89,7 +98,7 @@ bool readAll(const fs::path& path, std::vector<uint8_t>& out) {
     }
   }
   ::close(fd);
-  return ok;
+  return ok ? Entry::Read : Entry::NotAnEntry;
 }
 
 }  // namespace
@@ -157,12 +166,13 @@ std::optional<std::vector<uint8_t>> AssetCache::read(std::string_view key) {
   if (!enabled()) return std::nullopt;
   const fs::path path = entryPath(key);
   std::vector<uint8_t> file;
-  if (!readAll(path, file)) {
+  const Entry entry = readAll(path, file);
+  if (entry == Entry::Missing) {
     ++counts_.misses;
     return std::nullopt;
   }
   Header h{};
-  bool good = file.size() >= sizeof h;
+  bool good = entry == Entry::Read && file.size() >= sizeof h;
   if (good) {
     std::memcpy(&h, file.data(), sizeof h);
     good = std::memcmp(h.magic, kMagic, sizeof kMagic) == 0 && h.keyLength == key.size() &&
@@ -203,7 +213,10 @@ bool AssetCache::write(std::string_view key, std::span<const uint8_t> bytes) {
   h.keyDigest = digest(key);
   const fs::path path = entryPath(key);
   const fs::path temp = path.string() + ".tmp" + std::to_string(::getpid());
-  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  // Made afresh and exclusively: whatever a killed run left under the name (even a FIFO, which
+  // would block the open) goes first.
+  ::unlink(temp.c_str());
+  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd < 0) return false;
   auto put = [&](const void* p, size_t n) {
     const auto* b = static_cast<const uint8_t*>(p);

@@ -10,6 +10,10 @@ namespace tr {
 class Camera final : public Behaviour<Camera> {
  public:
   float fieldOfView = 60;  // vertical, degrees
+  // On screens narrower than this aspect (width / height) the vertical field of view (and the
+  // orthographic size) grows so the view keeps the width it has at this aspect: what is framed
+  // for one phone shape stays in view on a taller one. 0: the vertical field always holds.
+  float keepWidthBelowAspect = 0;
   float nearClip = 0.3f;
   float farClip = 1000;
   bool orthographic = false;
@@ -18,6 +22,10 @@ class Camera final : public Behaviour<Camera> {
 
   vec2 screenSize() const;
   float aspect() const;
+  // The vertical field of view in degrees (and the orthographic half height) in use on this
+  // screen, after keepWidthBelowAspect.
+  float verticalFieldOfView() const;
+  float verticalOrthographicSize() const;
   mat4 viewMatrix() const;
   mat4 projectionMatrix() const;
   // x, y in screen pixels; z the distance in front of the camera, in world units.

@@ -3,6 +3,7 @@
 #include "platform/core/engine.h"
 #include "platform/core/routine.h"
 #include "platform/core/scene.h"
+#include "platform/core/settings.h"
 
 namespace tr {
 

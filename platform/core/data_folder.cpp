@@ -60,6 +60,18 @@ fs::path defaultCacheFolder() {
   return {};
 }
 
+namespace {
+std::string missingHome(const char* xdgVariable) {
+  if (absoluteFromEnv(xdgVariable)) return {};
+  auto home = homeFolder();
+  if (!home || isFolder(*home)) return {};
+  return "the home folder " + home->string() + " does not exist";
+}
+}  // namespace
+
+std::string defaultDataFolderProblem() { return missingHome("XDG_DATA_HOME"); }
+std::string defaultCacheFolderProblem() { return missingHome("XDG_CACHE_HOME"); }
+
 bool createPrivateFolder(const fs::path& path, std::string& error) {
   std::vector<fs::path> made;
   auto undo = [&] {
@@ -122,6 +134,33 @@ FolderLock::Result FolderLock::acquire(const fs::path& folder, std::chrono::mill
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
+}
+
+bool FolderLock::keep(const fs::path& folder, std::string& note, std::string& error) {
+  struct stat now {};
+  const bool exists = ::stat(folder.c_str(), &now) == 0;
+  if (struct stat held{}; exists && fd_ >= 0 && ::fstat(fd_, &held) == 0 &&
+                          now.st_dev == held.st_dev && now.st_ino == held.st_ino)
+    return true;
+  if (!exists && !createPrivateFolder(folder, error)) return false;
+  // The old lock stays until the new one is taken: while another holds the new folder, every
+  // write finds it so again.
+  FolderLock fresh;
+  switch (fresh.acquire(folder, std::chrono::milliseconds(0), error)) {
+    case Result::Locked:
+      *this = std::move(fresh);
+      note = exists ? "the data folder " + folder.string() +
+                          " was replaced by another during the game; saving into the new one"
+                    : "the data folder " + folder.string() +
+                          " was removed during the game; made it again";
+      return true;
+    case Result::Busy:
+      error = "the data folder " + folder.string() +
+              " was replaced during the game, and another program holds the new one";
+      return false;
+    case Result::Failed: return false;
+  }
+  return false;
 }
 
 void FolderLock::release() {

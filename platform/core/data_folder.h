@@ -15,6 +15,12 @@ std::filesystem::path defaultDataFolder();
 // The cache folder by the same rules: $XDG_CACHE_HOME/throwrun, else ~/.cache/throwrun.
 std::filesystem::path defaultCacheFolder();
 
+// Why the default data (or cache) folder must not be used, or empty when it may: it lies in a
+// home folder that does not exist, which the game never makes (a mistyped HOME would otherwise
+// grow a tree of folders).
+std::string defaultDataFolderProblem();
+std::string defaultCacheFolderProblem();
+
 // Creates each missing folder of `path` with mode 0700, as the data folder must be private.
 // On failure the folders it made are removed again, so nothing is left behind.
 bool createPrivateFolder(const std::filesystem::path& path, std::string& error);
@@ -38,6 +44,12 @@ class FolderLock {
                  std::string& error);
   void release();
   bool held() const { return fd_ >= 0; }
+
+  // Before writing into `folder` by its path: true when the path still names the folder this
+  // lock holds. A folder removed or renamed meanwhile is made again and locked, and one made
+  // anew by someone else is locked if no one holds it, either with `note` saying so; false with
+  // `error` when the path now names a folder another process holds (or it cannot be made).
+  bool keep(const std::filesystem::path& folder, std::string& note, std::string& error);
 
  private:
   int fd_ = -1;

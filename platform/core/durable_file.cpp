@@ -10,6 +10,8 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/core/data_folder.h"
+
 namespace tr {
 namespace {
 
@@ -221,56 +223,38 @@ void DurableFile::bind(fs::path path) {
   backup_ = path_;
   backup_ += ".bak";
   folder_ = path_.parent_path();
-  currentGood_ = false;
-  current_.clear();
-  // Room for the temporary names (tag, pid, serial) and for the kept copy of a small file, so
-  // that replacing it takes no heap, the first replaces of a fresh folder included.
+  // Room for the temporary names (tag, pid, serial), so that replacing the files takes no heap,
+  // the first replaces of a fresh folder included.
   temp_.reserve(backup_.native().size() + 64);
-  backupTemp_.reserve(backup_.native().size() + 64);
-  current_.reserve(kKeptBytes);
 }
 
-void DurableFile::setCurrent(std::optional<std::string> goodBytes) {
-  currentGood_ = goodBytes.has_value();
-  if (goodBytes) current_.assign(*goodBytes);  // into the room kept, not the loaded buffer
-  else current_.clear();
-}
-
-// The previous good file becomes the backup; a hard link costs no copy, and the replace that
-// follows gives the file a new inode, leaving the backup's contents alone.
-bool DurableFile::keepBackup(std::string& error) {
-  std::string& tmp = backupTemp_;
-  bool linked = false;
-  for (int attempt = 0; attempt < 100 && !linked; ++attempt) {
-    tempName(tmp, backup_, serial_++);
-    if (::link(path_.c_str(), tmp.c_str()) == 0) linked = true;
-    else if (errno != EEXIST) break;
-  }
-  if (!linked && !writeSyncedTemp(backup_, serial_, current_, tmp, error)) return false;
-  if (::rename(tmp.c_str(), backup_.c_str()) != 0) {
-    error = "cannot replace " + backup_.string() + ": " + errnoText(errno);
-    ::unlink(tmp.c_str());
+bool DurableFile::replaceOne(const fs::path& path, std::string_view bytes, std::string& error) {
+  if (!writeSyncedTemp(path, serial_, bytes, temp_, error)) return false;
+  if (::rename(temp_.c_str(), path.c_str()) != 0) {
+    error = "cannot replace " + path.string() + ": " + errnoText(errno);
+    ::unlink(temp_.c_str());
     return false;
   }
-  // When the backup already was this file, rename leaves both names in place.
-  ::unlink(tmp.c_str());
   return true;
 }
 
-bool DurableFile::replace(std::string_view bytes, std::string& error) {
-  std::string& tmp = temp_;
-  if (!writeSyncedTemp(path_, serial_, bytes, tmp, error)) return false;
-  if (currentGood_ && !keepBackup(error)) {
-    ::unlink(tmp.c_str());
+bool DurableFile::replace(std::string_view bytes, std::string& error, Outcome& outcome,
+                          std::string& note) {
+  outcome = Outcome::Kept;
+  if (lock_ && !lock_->keep(folder_, note, error)) {
+    outcome = Outcome::FolderLost;
     return false;
   }
-  if (::rename(tmp.c_str(), path_.c_str()) != 0) {
-    error = "cannot replace " + path_.string() + ": " + errnoText(errno);
-    ::unlink(tmp.c_str());
+  // The file first, then its backup, each on the disk before the other is touched: a kill
+  // between them leaves the file new and the backup one save behind, never both torn, and
+  // afterwards either one alone holds every save.
+  if (!replaceOne(path_, bytes, error)) return false;
+  outcome = Outcome::Replaced;
+  if (!syncFolder(folder_, error)) return false;
+  if (!replaceOne(backup_, bytes, error)) {
+    error = "the backup: " + error;
     return false;
   }
-  currentGood_ = true;
-  current_.assign(bytes);
   return syncFolder(folder_, error);
 }
 

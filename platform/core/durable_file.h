@@ -1,8 +1,9 @@
 #pragma once
 // Files that survive a kill at any moment: a new version is written to a temporary file of its
 // own (a unique name, created exclusively, so no other writer can replace it), forced to the
-// disk, renamed over the old one, and the folder is forced too. The previous good version is
-// kept beside it as <name>.bak; a damaged file is renamed aside as <name>.damaged-<n>.
+// disk, renamed over the old one, and the folder is forced too. Then the same bytes replace the
+// copy beside it, <name>.bak, the same way, so damage to either file loses no save. A damaged
+// file is renamed aside as <name>.damaged-<n>.
 
 #include <cstddef>
 #include <filesystem>
@@ -33,28 +34,33 @@ std::optional<std::filesystem::path> setAside(const std::filesystem::path& path,
 // process holds the lock of: another writer's temporary file would go with them.
 void removeStaleTemporaries(const std::filesystem::path& path);
 
+class FolderLock;
+
 class DurableFile {
  public:
   void bind(std::filesystem::path path);
+  // Each replace first checks that the folder is still the one `lock` holds (FolderLock::keep),
+  // so a folder removed or replaced during a game is never written into blindly.
+  void guardWith(FolderLock* lock) { lock_ = lock; }
   const std::filesystem::path& path() const { return path_; }
   const std::filesystem::path& backupPath() const { return backup_; }
 
-  // What the file on disk holds when it is good (its bytes may become the backup), or that it
-  // is not a good copy (missing or damaged), so the next replace keeps the backup as it is.
-  void setCurrent(std::optional<std::string> goodBytes);
-
-  // Replaces the file with `bytes` durably. False with `error` when the file is unchanged (or,
-  // when only the folder sync failed, replaced but perhaps not yet on the disk).
-  bool replace(std::string_view bytes, std::string& error);
+  // What a replace did to the file.
+  enum class Outcome {
+    Kept,        // the file is as it was
+    Replaced,    // the file has the bytes (when replace failed, perhaps not yet on the disk)
+    FolderLost,  // the folder is no longer this process's: nothing was written
+  };
+  // Replaces the file, then its backup, with `bytes` durably. False with `error` when either
+  // failed, with `outcome` saying what became of the file; `note` tells of a folder made again.
+  bool replace(std::string_view bytes, std::string& error, Outcome& outcome, std::string& note);
 
  private:
-  bool keepBackup(std::string& error);
+  bool replaceOne(const std::filesystem::path& path, std::string_view bytes, std::string& error);
 
   std::filesystem::path path_, backup_, folder_;
-  bool currentGood_ = false;
-  static constexpr size_t kKeptBytes = 4096;
-  std::string current_;            // the bytes of the good file on disk
-  std::string temp_, backupTemp_;  // temporary names, kept for their capacity
+  std::string temp_;  // temporary names, kept for their capacity
+  FolderLock* lock_ = nullptr;
   unsigned long serial_ = 0;
 };
 

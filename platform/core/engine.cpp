@@ -2,14 +2,18 @@
 
 #include <algorithm>
 
+#include "platform/core/asset_cache.h"
 #include "platform/core/camera.h"
+#include "platform/core/settings.h"
 
 namespace tr {
 
-Engine::Engine() = default;
+Engine::Engine()
+    : settings_(std::make_unique<SettingsStore>(trace_, log_)),
+      assetCache_(std::make_unique<AssetCache>()) {}
 
 Engine::~Engine() {
-  settings_.save();
+  settings_->save();
   if (scene_) {
     for (EngineService* s : serviceOrder_) s->beforeSceneUnload();
     routines_.clear();
@@ -36,10 +40,11 @@ void Engine::loadScene(int buildIndex) {
 void Engine::performLoad() {
   int index = pendingLoad_;
   pendingLoad_ = -1;
-  // A level's progress is on the disk before the next one runs: the write starts now and goes
-  // on while the old scene is torn down and the new one built, which is then held until it is
-  // done.
-  settings_.flush();
+  // The level's progress goes to the writer now and reaches the disk while the old scene is torn
+  // down and the new one built and played: the load does not wait for the disk. The writer takes
+  // snapshots in order, each whole, so the next level's first write is queued behind this one
+  // and can only carry more.
+  settings_->flush();
   if (scene_) {
     for (EngineService* s : serviceOrder_) s->beforeSceneUnload();
     scene_.reset();
@@ -51,7 +56,6 @@ void Engine::performLoad() {
   if (trace_.on()) trace_.event("scene_load").integer("index", index).end();
   scene_ = std::make_unique<Scene>(*this, index, sceneTable_[static_cast<size_t>(index)].name);
   scene_->build(sceneTable_[static_cast<size_t>(index)].builder);
-  settings_.save();
   for (EngineService* s : serviceOrder_) s->sceneLoaded();
 }
 
@@ -89,7 +93,7 @@ void Engine::runFrame(float realSeconds) {
   input_.beginFrame(realSeconds);
   forEachHook([](FrameHooks& h) { h.afterInput(); });
   if (gamePaused_) {
-    settings_.flush();
+    settings_->flush();
     forEachHook([](FrameHooks& h) { h.endOfFrame(); });
     return;
   }
@@ -119,7 +123,7 @@ void Engine::runFrame(float realSeconds) {
   scene.runDestroys(time_.time);
 
   // 10. settings
-  settings_.flush();
+  settings_->flush();
 
   forEachHook([](FrameHooks& h) { h.endOfFrame(); });
 }
@@ -154,14 +158,14 @@ void Engine::setGamePaused(bool paused) {
   if (paused == gamePaused_) return;
   gamePaused_ = paused;
   if (trace_.on()) trace_.event("pause").boolean("on", paused).end();
-  if (paused) settings_.flush();
+  if (paused) settings_->flush();
 }
 
 void Engine::setApplicationPaused(bool paused) {
   if (paused == paused_) return;
   paused_ = paused;
   if (scene_) scene_->broadcastPause(paused);
-  if (paused) settings_.save();
+  if (paused) settings_->save();
 }
 
 }  // namespace tr

@@ -2,8 +2,8 @@
 // The engine: the frame loop, the loaded scene and the services every component reaches.
 //
 // Order within one frame (runFrame); tests rely on it:
-//   1. a pending scene load (the old scene disabled and destroyed, the new one built, and the
-//      stored settings saved: their write overlaps the two)
+//   1. a pending scene load (the stored settings handed to their writer, the old scene disabled
+//      and destroyed, the new one built; the write goes on meanwhile and after, off the frame)
 //   2. input: the input state for this frame, then the systems' afterInput (UI event routing)
 //   3. physics steps due, every 0.02 s of scaled time: components' fixedUpdate, then the
 //      systems' fixedStep (the world step with its trigger and collision reports)
@@ -25,21 +25,21 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/core/asset_cache.h"
 #include "platform/core/assets.h"
 #include "platform/core/input.h"
 #include "platform/core/log.h"
 #include "platform/core/random.h"
 #include "platform/core/routine.h"
 #include "platform/core/scene.h"
-#include "platform/core/settings.h"
 #include "platform/core/time.h"
 #include "platform/core/trace.h"
 #include "platform/core/tween.h"
 
 namespace tr {
 
+class AssetCache;
 class Camera;
+class SettingsStore;
 
 using SceneBuilder = std::function<void(Scene&)>;
 
@@ -74,12 +74,12 @@ class Engine {
   Random& random() { return random_; }
   Log& log() { return log_; }
   Trace& trace() { return trace_; }
-  SettingsStore& settings() { return settings_; }
+  SettingsStore& settings() { return *settings_; }
   TweenSystem& tweens() { return tweens_; }
   RoutineScheduler& routines() { return routines_; }
   Assets& assets() { return assets_; }
   // Made assets kept between runs; off until the app gives it a folder.
-  AssetCache& assetCache() { return assetCache_; }
+  AssetCache& assetCache() { return *assetCache_; }
 
   // The screen (or headless virtual screen) in pixels.
   vec2 screenSize() const { return screenSize_; }
@@ -101,6 +101,10 @@ class Engine {
   // Asks the runner to end the program after this frame (a menu's quit).
   void requestQuit() { quitRequested_ = true; }
   bool quitRequested() const { return quitRequested_; }
+  // False where the program cannot end itself (a browser page is left by the browser): menus
+  // then offer no quit.
+  bool canQuit() const { return canQuit_; }
+  void setCanQuit(bool can) { canQuit_ = can; }
 
   // Engine-lifetime services, made on first use (T constructible from Engine&), or installed.
   template <class T>
@@ -143,12 +147,13 @@ class Engine {
   Trace trace_{time_};
   Log log_{trace_};
   Random random_;
-  SettingsStore settings_{trace_, log_};
+  // Behind pointers so that the engine's includers do not take the file system's headers.
+  std::unique_ptr<SettingsStore> settings_;
   TweenSystem tweens_;
   RoutineScheduler routines_{time_};
   Input input_;
   Assets assets_;
-  AssetCache assetCache_;
+  std::unique_ptr<AssetCache> assetCache_;
   std::unordered_map<std::type_index, std::unique_ptr<EngineService>> services_;
   std::vector<EngineService*> serviceOrder_;
   struct SceneEntry {
@@ -164,6 +169,7 @@ class Engine {
   bool paused_ = false;
   bool gamePaused_ = false;
   bool quitRequested_ = false;
+  bool canQuit_ = true;
   bool frameBegun_ = false;
 };
 

@@ -55,33 +55,76 @@ std::string_view keyName(Key key) {
   return i < std::size(kKeyNames) ? kKeyNames[i] : "None";
 }
 
+std::string_view Input::axisName(uint8_t axis) {
+  static constexpr std::string_view kNames[] = {"Horizontal", "Vertical", "Jump",
+                                                "Mouse X",    "Mouse Y",  "Mouse ScrollWheel"};
+  static_assert(std::size(kNames) == kAxisNames && kAxisNames == kAxisCount);
+  return axis < kAxisNames ? kNames[axis] : std::string_view();
+}
+
+void Input::apply(const InputEvent& e) {
+  using K = InputEvent::Kind;
+  switch (e.kind) {
+    case K::PointerPress: pointerPressed(e.position); break;
+    case K::PointerMove: pointerMoved(e.position); break;
+    case K::PointerRelease: pointerReleased(e.position); break;
+    case K::KeyPress: keyPressed(e.key); break;
+    case K::KeyRelease: keyReleased(e.key); break;
+    case K::MouseMove: mouseMoved(e.position); break;
+    case K::Scroll: scrolled(e.value); break;
+    case K::Back: backRequested(); break;
+    case K::AxisOverride: setAxisOverride(axisName(e.axis), e.value); break;
+    case K::AxisClear: clearAxisOverrides(); break;
+  }
+}
+
+void Input::backRequested() {
+  pendingBack_ = true;
+  tell(InputEvent::Kind::Back);
+}
+
 void Input::pointerPressed(vec2 p) {
+  tell(InputEvent::Kind::PointerPress, p);
   pendingPress_ = true;
   rawPointerDown_ = true;
   rawPointerPos_ = p;
 }
 
-void Input::pointerMoved(vec2 p) { rawPointerPos_ = p; }
+void Input::pointerMoved(vec2 p) {
+  tell(InputEvent::Kind::PointerMove, p);
+  rawPointerPos_ = p;
+}
 
 void Input::pointerReleased(vec2 p) {
+  tell(InputEvent::Kind::PointerRelease, p);
   pendingRelease_ = true;
   rawPointerDown_ = false;
   rawPointerPos_ = p;
 }
 
 void Input::keyPressed(Key k) {
+  if (k >= Key::Count) return;
+  tell(InputEvent::Kind::KeyPress, vec2(0), 0, k);
   if (!rawHeld_[index(k)]) pendingDown_[index(k)] = true;
   rawHeld_[index(k)] = true;
 }
 
 void Input::keyReleased(Key k) {
+  if (k >= Key::Count) return;
+  tell(InputEvent::Kind::KeyRelease, vec2(0), 0, k);
   if (rawHeld_[index(k)]) pendingUp_[index(k)] = true;
   rawHeld_[index(k)] = false;
 }
 
-void Input::mouseMoved(vec2 d) { pendingMouseDelta_ += d; }
+void Input::mouseMoved(vec2 d) {
+  tell(InputEvent::Kind::MouseMove, d);
+  pendingMouseDelta_ += d;
+}
 
-void Input::scrolled(float steps) { pendingScroll_ += steps; }
+void Input::scrolled(float steps) {
+  tell(InputEvent::Kind::Scroll, vec2(0), steps);
+  pendingScroll_ += steps;
+}
 
 int Input::axisId(std::string_view n) {
   if (n == "Horizontal") return kHorizontal;
@@ -96,11 +139,15 @@ int Input::axisId(std::string_view n) {
 void Input::setAxisOverride(std::string_view axis, float value) {
   int id = axisId(axis);
   if (id < 0) return;
+  tell(InputEvent::Kind::AxisOverride, vec2(0), value, Key::None, static_cast<uint8_t>(id));
   overridden_[static_cast<size_t>(id)] = true;
   override_[static_cast<size_t>(id)] = value;
 }
 
-void Input::clearAxisOverrides() { overridden_.reset(); }
+void Input::clearAxisOverrides() {
+  tell(InputEvent::Kind::AxisClear);
+  overridden_.reset();
+}
 
 float Input::axis(std::string_view name) const {
   int id = axisId(name);

@@ -89,8 +89,46 @@ enum class Key : uint8_t {
 Key keyFromName(std::string_view name);
 std::string_view keyName(Key key);
 
+// One event a back-end reported, as a replay keeps it. `position` is the pointer's (pixels) or
+// the mouse's relative motion; `value` the wheel's steps or an axis override's value.
+struct InputEvent {
+  enum class Kind : uint8_t {
+    PointerPress,
+    PointerMove,
+    PointerRelease,
+    KeyPress,
+    KeyRelease,
+    MouseMove,
+    Scroll,
+    Back,
+    AxisOverride,
+    AxisClear,
+  };
+  Kind kind = Kind::PointerMove;
+  vec2 position{0};
+  float value = 0;
+  Key key = Key::None;
+  uint8_t axis = 0;  // an axis override's axis, as axisName() names it
+};
+
+// Sees every event a back-end reports, in order, as it is reported.
+class InputListener {
+ public:
+  virtual ~InputListener() = default;
+  virtual void inputEvent(const InputEvent& event) = 0;
+};
+
 class Input {
  public:
+  // The named axes, by the index an InputEvent's `axis` holds; empty past the last.
+  static std::string_view axisName(uint8_t axis);
+  static constexpr uint8_t kAxisNames = 6;
+
+  // A recorder of the events; nullptr for none. Not owned.
+  void setListener(InputListener* listener) { listener_ = listener; }
+  // Reports a recorded event again, as its back-end did.
+  void apply(const InputEvent& event);
+
   // --- Back-end side: events since the previous frame. ---
   void pointerPressed(vec2 screenPos);
   void pointerMoved(vec2 screenPos);
@@ -100,7 +138,7 @@ class Input {
   void mouseMoved(vec2 deltaPixels);  // relative motion, for "Mouse X" and "Mouse Y"
   void scrolled(float wheelSteps);
   // The platform's back action: Escape on the desktop, a phone's or browser's back.
-  void backRequested() { pendingBack_ = true; }
+  void backRequested();
   // Overrides a named axis with a fixed value until cleared (tests, the autoplayer).
   void setAxisOverride(std::string_view axis, float value);
   void clearAxisOverrides();
@@ -156,6 +194,11 @@ class Input {
   std::bitset<kAxisCount> overridden_;
 
   bool cursorLocked_ = false, cursorVisible_ = true;
+  InputListener* listener_ = nullptr;
+  void tell(InputEvent::Kind kind, vec2 position = vec2(0), float value = 0, Key key = Key::None,
+            uint8_t axis = 0) {
+    if (listener_) listener_->inputEvent(InputEvent{kind, position, value, key, axis});
+  }
 };
 
 }  // namespace tr

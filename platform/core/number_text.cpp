@@ -1,6 +1,7 @@
 #include "platform/core/number_text.h"
 
 #include <cerrno>
+#include <cfloat>
 #include <cmath>
 #include <cstdlib>
 
@@ -34,7 +35,10 @@ std::optional<double> parseDecimal(std::string_view text) {
   char* end = nullptr;
   errno = 0;
   double value = std::strtod(copy.c_str(), &end);
-  if (end != copy.c_str() + copy.size() || errno == ERANGE || !std::isfinite(value))
+  // Too close to 0 to hold (many zeros after the point) is still that number, near enough; too
+  // large is not one.
+  const bool underflow = errno == ERANGE && std::fabs(value) <= DBL_MIN;
+  if (end != copy.c_str() + copy.size() || (errno == ERANGE && !underflow) || !std::isfinite(value))
     return std::nullopt;
   return value;
 }

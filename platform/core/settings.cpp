@@ -5,6 +5,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/core/data_folder.h"
+#include "platform/core/durable_file.h"
 #include "platform/core/log.h"
 #include "platform/core/settings_writer.h"
 #include "platform/core/trace.h"
@@ -52,6 +54,11 @@ StoreFile readStoreFile(const fs::path& path) {
 
 }  // namespace
 
+struct SettingsStore::Impl {
+  FolderLock lock;
+  DurableFile file;
+};
+
 namespace {
 constexpr size_t kSpareNodes = 16;       // more than the keys a game stores
 constexpr size_t kSpareKeyBytes = 32;    // a longer new key takes the heap for its text
@@ -59,7 +66,10 @@ constexpr size_t kSnapshotBytes = 4096;  // a game's file is a few hundred bytes
 }  // namespace
 
 SettingsStore::SettingsStore(Trace& trace, Log& log)
-    : trace_(trace), log_(log), fileBytes_(settingsFileBaseBytes()) {
+    : trace_(trace),
+      log_(log),
+      impl_(std::make_unique<Impl>()),
+      fileBytes_(settingsFileBaseBytes()) {
   SettingsValues made;
   spareNodes_.reserve(kSpareNodes);
   for (size_t i = 0; i < kSpareNodes; ++i) {
@@ -74,7 +84,7 @@ SettingsStore::~SettingsStore() { save(); }
 SettingsStore::Opened SettingsStore::open(const fs::path& folder, Access access) {
   if (writer_) save();
   writer_.reset();
-  lock_.release();
+  impl_->lock.release();
   folder_.clear();
   values_.clear();
   fileBytes_ = settingsFileBaseBytes();
@@ -93,17 +103,28 @@ SettingsStore::Opened SettingsStore::open(const fs::path& folder, Access access)
     log_.warn("settings: " + error);
     return Opened::Failed;
   }
-  switch (lock_.acquire(folder, access == Access::Play ? kPlayPatience : kEditPatience, error)) {
+  switch (
+      impl_->lock.acquire(folder, access == Access::Play ? kPlayPatience : kEditPatience, error)) {
     case FolderLock::Result::Locked: break;
     case FolderLock::Result::Busy: return Opened::Busy;
-    case FolderLock::Result::Failed:
-      // A file system without locks: the unique temporary files still keep writers apart.
-      log_.write("settings: " + error + "; going on without the lock");
-      break;
+    case FolderLock::Result::Failed: {
+      // Unlocked, another game could write over this one's progress: never two writers. A game
+      // plays on what it can read, in memory; an edit changes nothing.
+      if (access == Access::Edit) {
+        log_.warn("settings: " + error + "; nothing was changed");
+        return Opened::Failed;
+      }
+      folder_ = folder;
+      Opened loaded = load(Access::Read);
+      if (loaded == Opened::Failed) return loaded;
+      memoryOnly(error + ", so another game could write over it");
+      return Opened::MemoryOnly;
+    }
   }
   folder_ = folder;
-  file_.bind(filePath());
-  if (lock_.held()) removeStaleTemporaries(filePath());
+  impl_->file.bind(filePath());
+  impl_->file.guardWith(&impl_->lock);
+  removeStaleTemporaries(filePath());
   if (::access(folder.c_str(), W_OK | X_OK) != 0) {
     const int err = errno;
     Opened loaded = load(Access::Read);
@@ -112,14 +133,17 @@ SettingsStore::Opened SettingsStore::open(const fs::path& folder, Access access)
     return Opened::MemoryOnly;
   }
   Opened loaded = load(access);
-  if (loaded == Opened::Ready) writer_ = std::make_unique<SettingsWriter>(file_, backgroundWrites_);
+  if (loaded == Opened::Ready) {
+    writer_ = std::make_unique<SettingsWriter>(impl_->file, backgroundWrites_);
+    writer_->setWriteGate(writeGate_);
+  }
   return loaded;
 }
 
 void SettingsStore::memoryOnly(const std::string& why) {
   log_.warn("settings: " + why + "; progress is kept in memory only");
   lostFolder_ = true;
-  lock_.release();
+  impl_->lock.release();
 }
 
 fs::path SettingsStore::filePath() const { return folder_ / "settings.dat"; }
@@ -146,7 +170,6 @@ SettingsStore::Opened SettingsStore::load(Access access) {
   StoreFile main = readStoreFile(mainPath);
   if (main.status == StoreFile::Good) {
     use(std::move(main.values));
-    if (!readOnly) file_.setCurrent(std::move(main.bytes));
     return Opened::Ready;
   }
   if (main.status == StoreFile::Unreadable)
@@ -252,10 +275,22 @@ void SettingsStore::deleteAll() {
 
 void SettingsStore::takeWriterReport() {
   SettingsWriter::Report report = writer_->takeReport();
+  if (report.note) log_.warn("settings: " + *report.note);
+  if (report.failure) failedKeptFile_ = report.failureOutcome != DurableFile::Outcome::Replaced;
   if (report.failure && !failing_) {
     // Once, not every frame while the disk stays full.
-    log_.warn("settings: could not save (" + *report.failure +
-              "); the previous file is kept and saving will be tried again");
+    const char* left = "";
+    switch (report.failureOutcome) {
+      case DurableFile::Outcome::Kept: left = "the previous file is kept"; break;
+      case DurableFile::Outcome::Replaced:
+        left = "the new values are in the file but not yet safely on the disk";
+        break;
+      case DurableFile::Outcome::FolderLost:
+        left = "nothing was written there; progress is kept in memory";
+        break;
+    }
+    log_.warn("settings: could not save (" + *report.failure + "); " + left +
+              ", and saving will be tried again");
     failing_ = true;
   }
   // Tried again with the next flush, unless a newer snapshot has been written since.
@@ -290,6 +325,13 @@ bool SettingsStore::save() {
   takeWriterReport();
   return !failing_ && !dirty_;
 }
+
+uint64_t SettingsStore::changeMark() const {
+  if (!writer_) return 0;
+  return writer_->submitted() + (dirty_ ? 1 : 0);  // a change not yet handed over: the next one
+}
+
+uint64_t SettingsStore::onDisk() const { return writer_ ? writer_->written() : 0; }
 
 bool SettingsStore::unsaved() const {
   if (!writer_) return changedSinceLost_ || (lostFolder_ && dirty_);

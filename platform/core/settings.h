@@ -9,17 +9,15 @@
 // A game holds the data folder's lock from open to the store's end, so a second game, or a
 // `settings set`, cannot write over its progress.
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "platform/core/data_folder.h"
-#include "platform/core/durable_file.h"
 #include "platform/core/settings_format.h"
 
 namespace tr {
@@ -48,6 +46,9 @@ class SettingsStore {
 
   // Writes on a thread of their own (the default where there are threads), or at once.
   void setBackgroundWrites(bool on) { backgroundWrites_ = on; }
+  // Called where each write to the folder begins, on the writer's thread (tests hold a write in
+  // flight with it). Set before open.
+  void setWriteGate(std::function<void()> gate) { writeGate_ = std::move(gate); }
 
   // Binds the store to `folder` and loads it. Without a folder the store lives in memory only.
   Opened open(const std::filesystem::path& folder, Access access = Access::Play);
@@ -71,6 +72,14 @@ class SettingsStore {
   // Flushes and waits until it is on the disk: true when everything is saved.
   bool save();
   bool dirty() const { return dirty_; }
+  // Marks of the changes made so far: a mark taken now is on the disk once onDisk() reaches it.
+  // What a report of the progress waits for without waiting on the frame. Without a folder
+  // (memory by choice or not) everything counts as there: there is nothing to wait for.
+  uint64_t changeMark() const;
+  uint64_t onDisk() const;
+  // After a failed save: whether the file was left as it was (else it holds newer values, but
+  // they may not be safely on the disk yet).
+  bool failedSaveKeptFile() const { return failedKeptFile_; }
   // Changes that are not on the disk and will not get there: the folder could not be used, or
   // the last save failed. A store in memory by choice has none.
   bool unsaved() const;
@@ -83,11 +92,14 @@ class SettingsStore {
   void takeWriterReport();
   void memoryOnly(const std::string& why);
 
+  // The folder's lock and the durable file (settings.cpp), so that what includes the store does
+  // not take the file system's headers; it outlives writer_, which writes through the file.
+  struct Impl;
+
   Trace& trace_;
   Log& log_;
   std::filesystem::path folder_;
-  FolderLock lock_;
-  DurableFile file_;
+  std::unique_ptr<Impl> impl_;
   std::unique_ptr<SettingsWriter> writer_;
   SettingsValues values_;
   // Map nodes made with the store, for keys stored for the first time in play (a fresh data
@@ -96,11 +108,13 @@ class SettingsStore {
   size_t fileBytes_ = 0;  // the size of the file values_ makes
   std::string snapshot_;  // reused for every save
   bool dirty_ = false;
-  bool failing_ = false;     // the last write failed; reported once until one works again
+  bool failing_ = false;  // the last write failed; reported once until one works again
+  bool failedKeptFile_ = true;
   bool lostFolder_ = false;  // asked for a folder it cannot use: changes stay in memory
   bool changedSinceLost_ = false;
   bool backgroundWrites_ = true;
   std::function<void()> written_;
+  std::function<void()> writeGate_;
 };
 
 }  // namespace tr

@@ -23,13 +23,6 @@ constexpr std::array<uint32_t, 256> makeCrcTable() {
   return table;
 }
 
-uint32_t crc32(std::string_view bytes) {
-  static constexpr std::array<uint32_t, 256> kTable = makeCrcTable();
-  uint32_t c = 0xFFFFFFFFu;
-  for (unsigned char b : bytes) c = kTable[(c ^ b) & 0xFF] ^ (c >> 8);
-  return c ^ 0xFFFFFFFFu;
-}
-
 void appendHex8(std::string& out, uint32_t v) {
   static constexpr char kHex[] = "0123456789abcdef";
   for (int shift = 28; shift >= 0; shift -= 4) out += kHex[(v >> shift) & 0xF];
@@ -63,6 +56,13 @@ int hexDigit(char c) {
 }
 
 }  // namespace
+
+uint32_t crc32(std::string_view bytes) {
+  static constexpr std::array<uint32_t, 256> kTable = makeCrcTable();
+  uint32_t c = 0xFFFFFFFFu;
+  for (unsigned char b : bytes) c = kTable[(c ^ b) & 0xFF] ^ (c >> 8);
+  return c ^ 0xFFFFFFFFu;
+}
 
 void serializeSettings(const SettingsValues& values, std::string& out) {
   out.clear();

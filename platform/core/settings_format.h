@@ -8,6 +8,7 @@
 //   crc32 61a5c988         (CRC-32 of every byte above this line)
 
 #include <cstddef>
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
@@ -19,6 +20,9 @@ using SettingsValues = std::map<std::string, int, std::less<>>;
 
 // Files larger than this are not ours and are not read whole; saving refuses to make one.
 constexpr size_t kMaxSettingsFileBytes = 4 << 20;
+
+// The CRC-32 (IEEE) of `bytes`: the file's checksum, and that of other files the game keeps.
+uint32_t crc32(std::string_view bytes);
 
 // The whole file for `values`, written into `out` (its capacity is reused between saves).
 void serializeSettings(const SettingsValues& values, std::string& out);

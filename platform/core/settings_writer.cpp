@@ -29,13 +29,15 @@ SettingsWriter::~SettingsWriter() {
 }
 
 void SettingsWriter::submit(std::string& snapshot) {
+  ++submitted_;
   if (!background_) {
-    write(snapshot);
+    write(snapshot, submitted_);
     return;
   }
   {
     std::lock_guard lock(mutex_);
     pending_.swap(snapshot);
+    pendingSerial_ = submitted_;
     hasPending_ = true;
   }
   wake_.notify_one();
@@ -45,6 +47,11 @@ bool SettingsWriter::wait() {
   std::unique_lock lock(mutex_);
   idle_.wait(lock, [this] { return !hasPending_ && !busy_; });
   return report_.lastWritten;
+}
+
+uint64_t SettingsWriter::written() {
+  std::lock_guard lock(mutex_);
+  return written_;
 }
 
 SettingsWriter::Report SettingsWriter::takeReport() {
@@ -61,24 +68,33 @@ void SettingsWriter::run() {
     wake_.wait(lock, [this] { return hasPending_ || stop_; });
     if (!hasPending_) break;  // stopping, with nothing left to write
     writing_.swap(pending_);
+    const uint64_t serial = pendingSerial_;
     hasPending_ = false;
     busy_ = true;
     lock.unlock();
-    write(writing_);
+    write(writing_, serial);
     lock.lock();
     busy_ = false;
     if (!hasPending_) idle_.notify_all();
   }
 }
 
-void SettingsWriter::write(std::string& bytes) {
+void SettingsWriter::write(std::string& bytes, uint64_t serial) {
+  if (gate_) gate_();
   // error_ belongs to whoever writes: the one writer thread, or the caller without one.
   error_.clear();
-  bool ok = file_.replace(bytes, error_);
+  note_.clear();
+  DurableFile::Outcome outcome = DurableFile::Outcome::Kept;
+  bool ok = file_.replace(bytes, error_, outcome, note_);
   std::lock_guard lock(mutex_);
   report_.lastWritten = ok;
   if (ok) report_.anyWritten = true;
-  if (!ok && !report_.failure) report_.failure = error_;
+  if (ok) written_ = serial;
+  if (!note_.empty()) report_.note = note_;
+  if (!ok && !report_.failure) {
+    report_.failure = error_;
+    report_.failureOutcome = outcome;
+  }
 }
 
 }  // namespace tr

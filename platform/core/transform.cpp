@@ -97,6 +97,7 @@ void Transform::detachFromParent() {
   auto& siblings = parent_->children_;
   siblings.erase(std::find(siblings.begin(), siblings.end(), this));
   parent_ = nullptr;
+  ++hierarchyVersion_;
 }
 
 void Transform::setParent(Transform* parent, bool worldPositionStays) {
@@ -109,6 +110,7 @@ void Transform::setParent(Transform* parent, bool worldPositionStays) {
   vec3 ws = lossyScale();
   detachFromParent();
   parent_ = parent;
+  ++hierarchyVersion_;
   if (parent) parent->children_.push_back(this);
   if (worldPositionStays) {
     localPosition_ = parent ? vec3(glm::inverse(parent->localToWorld()) * vec4(wp, 1)) : wp;

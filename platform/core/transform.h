@@ -54,6 +54,9 @@ class Transform final : public Component {
 
   // Grows when the world pose of this node may have changed since it was last read.
   uint64_t version() const { return version_; }
+  // Grows whenever any node anywhere changes its parent (or loses it): what was found by walking
+  // up a hierarchy holds while this stays.
+  static uint64_t hierarchyVersion() { return hierarchyVersion_; }
 
   std::unique_ptr<Component> cloneComponent() const override { return nullptr; }
   uint32_t entryMask() const override { return 0; }
@@ -73,6 +76,7 @@ class Transform final : public Component {
   mutable mat4 world_{1};
   mutable bool dirty_ = true;
   uint64_t version_ = 1;
+  static inline uint64_t hierarchyVersion_ = 1;
 };
 
 }  // namespace tr

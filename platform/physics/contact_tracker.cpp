@@ -130,6 +130,32 @@ void collisionFor(const CollisionEvent& e, bool forA, Collision& c) {
   }
 }
 
+// The touching points of manifold `m` between colliders a and b, added to `e` as a hears them.
+void addContactPoints(const btPersistentManifold& m, Collider* a, Collider* b, CollisionEvent& e) {
+  const btCollisionObject* o0 = m.getBody0();
+  const btCollisionObject* o1 = m.getBody1();
+  const ProxyOwner& w0 = *ownerOf(o0);
+  const ProxyOwner& w1 = *ownerOf(o1);
+  for (int j = 0; j < m.getNumContacts(); ++j) {
+    const btManifoldPoint& pt = m.getContactPoint(j);
+    if (!touching(pt, false)) continue;
+    const Collider* c0 = sideCollider(o0, w0, pt.m_index0);
+    const Collider* c1 = sideCollider(o1, w1, pt.m_index1);
+    const bool aIs0 = c0 == a && c1 == b;
+    if (!aIs0 && !(c0 == b && c1 == a)) continue;
+    // Bullet's normal points from body1 towards body0.
+    const vec3 normalToA = aIs0 ? toGlm(pt.m_normalWorldOnB) : -toGlm(pt.m_normalWorldOnB);
+    ContactPoint cp;
+    cp.point = 0.5f * (toGlm(pt.getPositionWorldOnA()) + toGlm(pt.getPositionWorldOnB()));
+    cp.normal = normalToA;
+    cp.thisCollider = a;
+    cp.otherCollider = b;
+    cp.separation = pt.getDistance();
+    e.points.push_back(cp);
+    e.impulseOnA += normalToA * pt.getAppliedImpulse();
+  }
+}
+
 }  // namespace
 
 struct ContactTracker::Scratch {
@@ -207,22 +233,34 @@ void ContactTracker::collect(btDispatcher& dispatcher) {
 
 void ContactTracker::afterStep(btDispatcher& dispatcher) {
   collect(dispatcher);
-
   // Payloads first: nothing below reads Bullet once a handler has run.
+  takeTriggerEvents();
+  takeCollisionEvents();
+  triggerPrev_.swap(triggerNow_);
+  solidPrev_.swap(solidNow_);
+  dispatchEvents();
+  releaseReports();
+}
+
+// Leaves, then enters, each in key order.
+void ContactTracker::takeTriggerEvents() {
   Scratch& sc = *scratch_;
-  std::vector<TriggerEvent>& triggers = sc.triggers;
-  triggers.clear();
+  sc.triggers.clear();
   auto addTrigger = [&](uint64_t key, bool enter) {
     Collider* a = bridge_.colliderBySerial(lowSerial(key));
     Collider* b = bridge_.colliderBySerial(highSerial(key));
     if (!a || !b) return;  // switched off or gone: no further reports
-    triggers.push_back({lowSerial(key), highSerial(key), sideOf(*a), sideOf(*b), enter});
+    sc.triggers.push_back({lowSerial(key), highSerial(key), sideOf(*a), sideOf(*b), enter});
   };
   minus(triggerPrev_, triggerNow_, sc.keys);
   for (uint64_t key : sc.keys) addTrigger(key, false);
   minus(triggerNow_, triggerPrev_, sc.keys);
   for (uint64_t key : sc.keys) addTrigger(key, true);
+}
 
+// Collision begins in key order, each with the points of every manifold of its pair.
+void ContactTracker::takeCollisionEvents() {
+  Scratch& sc = *scratch_;
   sc.collisionCount = 0;
   minus(solidNow_, solidPrev_, sc.keys);
   auto touch = solid_.begin();
@@ -240,42 +278,19 @@ void ContactTracker::afterStep(btDispatcher& dispatcher) {
     e.impulseOnA = vec3(0);
     touch = std::lower_bound(touch, solid_.end(), key,
                              [](const Touch& t, uint64_t k) { return t.key < k; });
-    for (auto it = touch; it != solid_.end() && it->key == key; ++it) {
-      const btPersistentManifold* m = it->manifold;
-      const btCollisionObject* o0 = m->getBody0();
-      const btCollisionObject* o1 = m->getBody1();
-      const ProxyOwner& w0 = *ownerOf(o0);
-      const ProxyOwner& w1 = *ownerOf(o1);
-      for (int j = 0; j < m->getNumContacts(); ++j) {
-        const btManifoldPoint& pt = m->getContactPoint(j);
-        if (!touching(pt, false)) continue;
-        const Collider* c0 = sideCollider(o0, w0, pt.m_index0);
-        const Collider* c1 = sideCollider(o1, w1, pt.m_index1);
-        const bool aIs0 = c0 == a && c1 == b;
-        if (!aIs0 && !(c0 == b && c1 == a)) continue;
-        // Bullet's normal points from body1 towards body0.
-        const vec3 normalToA = aIs0 ? toGlm(pt.m_normalWorldOnB) : -toGlm(pt.m_normalWorldOnB);
-        ContactPoint cp;
-        cp.point = 0.5f * (toGlm(pt.getPositionWorldOnA()) + toGlm(pt.getPositionWorldOnB()));
-        cp.normal = normalToA;
-        cp.thisCollider = a;
-        cp.otherCollider = b;
-        cp.separation = pt.getDistance();
-        e.points.push_back(cp);
-        e.impulseOnA += normalToA * pt.getAppliedImpulse();
-      }
-    }
+    for (auto it = touch; it != solid_.end() && it->key == key; ++it)
+      addContactPoints(*it->manifold, a, b, e);
     if (!e.points.empty()) ++sc.collisionCount;
   }
-  triggerPrev_.swap(triggerNow_);
-  solidPrev_.swap(solidNow_);
+}
 
-  // Dispatch: leaves, enters, collision begins, each in key order. A collider switched off or
-  // destroyed by an earlier handler takes no part in later events.
+// A collider switched off or destroyed by an earlier handler takes no part in later events.
+void ContactTracker::dispatchEvents() {
+  Scratch& sc = *scratch_;
   auto stillThere = [&](uint32_t sa, uint32_t sb) {
     return bridge_.colliderBySerial(sa) && bridge_.colliderBySerial(sb);
   };
-  for (const TriggerEvent& e : triggers) {
+  for (const TriggerEvent& e : sc.triggers) {
     if (!stillThere(e.serialA, e.serialB)) continue;
     auto tell = [&](const Side& self, const Side& other) {
       deliverToSide(self, sc.components, [&](Component& c) {
@@ -296,9 +311,13 @@ void ContactTracker::afterStep(btDispatcher& dispatcher) {
     deliverToSide(e.a, sc.components, [&](Component& c) { c.onCollisionEnter(sc.forA); });
     deliverToSide(e.b, sc.components, [&](Component& c) { c.onCollisionEnter(sc.forB); });
   }
-  // Nothing of this step's reports outlives it: the references go, the storage stays.
+}
+
+// Nothing of this step's reports outlives it: the references go, the storage stays.
+void ContactTracker::releaseReports() {
+  Scratch& sc = *scratch_;
   for (size_t i = 0; i < sc.collisionCount; ++i) sc.collisions[i].a = sc.collisions[i].b = Side{};
-  triggers.clear();
+  sc.triggers.clear();
   for (Collision* c : {&sc.forA, &sc.forB}) {
     c->gameObject = {};
     c->collider = {};

@@ -32,7 +32,12 @@ class ContactTracker {
     const btPersistentManifold* manifold;
   };
   struct Scratch;  // the step's events and reports, kept so steps reuse their storage
+  // The stages of afterStep, in its order.
   void collect(btDispatcher& dispatcher);
+  void takeTriggerEvents();
+  void takeCollisionEvents();
+  void dispatchEvents();
+  void releaseReports();
 
   PhysicsBridge& bridge_;
   std::vector<Touch> solid_;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/core/engine.h"
 #include "platform/core/game_object.h"
 #include "platform/core/scene.h"
 #include "platform/physics/bullet_heap.h"
@@ -115,7 +116,15 @@ class Solver final : public btSequentialImpulseConstraintSolver {
 
 // ---------------------------------------------------------------- world
 
-PhysicsBridge::PhysicsBridge(PhysicsWorld& world, Scene& scene) : owner_(world), scene_(scene) {
+void HullStore::sceneLoaded() {
+  std::erase_if(hulls_, [](const auto& entry) {
+    const uint64_t mesh = std::get<0>(entry.first);
+    return !ObjectRegistry::find(ObjectId{uint32_t(mesh >> 32), uint32_t(mesh)});
+  });
+}
+
+PhysicsBridge::PhysicsBridge(PhysicsWorld& world, Scene& scene)
+    : owner_(world), scene_(scene), hulls_(scene.engine().service<HullStore>().hulls()) {
   // The scene is loading: Bullet's blocks are taken now, not in the frames of play.
   warmBulletHeap();
   config_ = std::make_unique<btDefaultCollisionConfiguration>();

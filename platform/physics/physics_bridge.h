@@ -3,7 +3,8 @@
 // world that keeps them. Components hold opaque states; this bridge makes, places and removes
 // their Bullet objects. Its parts live in the files of what they do: the world and the contact
 // materials (physics_bridge.cpp), line casts (_casts), bodies (_bodies), colliders (_colliders),
-// wheels and joints (_joints), stepping (_step); the mass maths is mass_properties.cpp.
+// wheels and joints (_joints), stepping (_step), the wheels' step (_wheels); the mass maths is
+// mass_properties.cpp.
 //
 // Model:
 //  - every body is a btRigidBody whose frame is its centre-of-mass frame; its solid colliders are
@@ -27,6 +28,8 @@
 
 #include "platform/core/math.h"
 #include "platform/core/object.h"
+#include "platform/core/scene_system.h"
+#include "platform/core/transform.h"
 #include "platform/physics/mass_properties.h"
 
 namespace tr {
@@ -94,6 +97,18 @@ struct HullRecipe {
 using HullKey = std::tuple<uint64_t, uint64_t, float, float, float>;  // mesh, version, scale
 using HullCache = std::map<HullKey, HullRecipe>;
 
+// The hulls outlive the scene: meshes stay in the engine's store across level loads, so the
+// next level finds its templates' hulls made. Those of meshes gone are dropped at each load.
+class HullStore final : public EngineService {
+ public:
+  explicit HullStore(Engine&) {}
+  HullCache& hulls() { return hulls_; }
+  void sceneLoaded() override;
+
+ private:
+  HullCache hulls_;
+};
+
 // A collider's built shape, in the collider object's frame with its world scale applied.
 struct ColliderShape {
   HullCache* hulls = nullptr;                 // the world's, given by the bridge before a build
@@ -143,6 +158,10 @@ struct ColliderState {
   vec3 worldPos{0};  // last pose given to a standalone static object
   quat worldRot{1, 0, 0, 0};
   uint64_t seenVersion = 0;
+  // The nearest body up the hierarchy, as found when the hierarchy and the bodies in the world
+  // were last as they are (PhysicsBridge::owner).
+  Rigidbody* ownerBody = nullptr;
+  uint64_t ownerEpoch = 0;
 };
 
 struct BodyState {
@@ -212,6 +231,9 @@ class PhysicsBridge {
   Collider* colliderBySerial(uint32_t serial) const;
   // The nearest body in the world from `t` up the hierarchy.
   static Rigidbody* nearestBody(const Transform& t);
+  // nearestBody of a registered collider, walked again only once a parent or a body in the
+  // world changed (the steps ask it of every collider on a body).
+  static Rigidbody* owner(const Collider& c);
 
   // --- wheels and joints
   void enableWheel(WheelCollider& w);
@@ -252,8 +274,40 @@ class PhysicsBridge {
   void settleJoint(HingeJoint& j);
   void dropJoint(JointState& s);
   void dropJointsOf(const Rigidbody& body);
-  void simulateWheels(float dt);
   void ensureAabbs();
+
+  // --- the wheels' step (physics_bridge_wheels.cpp)
+  // One grounded wheel's contact for this step.
+  struct WheelContact {
+    WheelCollider* wheel;
+    btRigidBody* rb;
+    btRigidBody* other;  // dynamic ground, or null
+    btVector3 rA, rB, fwd, side;
+    float radius, inertia;
+    float maxL, maxS;  // friction limits this step, N·s
+    float invLong, invLat;
+    bool held;             // the brake holds the wheel still
+    float brakeLeft;       // angular momentum the brake can still take, N·m·s
+    float jl = 0, js = 0;  // friction impulses so far
+  };
+  struct WheelPush {
+    WheelContact contact;
+    btVector3 impulse;
+  };
+  struct WheelGround;
+  static btVector3 contactVelocity(const WheelContact& c);
+  static void push(const WheelContact& c, const btVector3& j);
+  void reserveWheelScratch();  // room for every enabled wheel, made as it is enabled
+  void simulateWheels(float dt);
+  void prepareWheel(WheelCollider& w, float dt);
+  WheelGround findGround(WheelCollider& w, float r, float dt);
+  static void spinWheel(WheelCollider& w, bool onGround, WheelContact& c, float dt);
+  float loadSuspension(const WheelCollider& w, const WheelGround& g, WheelContact& c, float dt);
+  static void resistRolling(WheelCollider& w, float load, WheelContact& c, float dt);
+  static bool frameGrip(const WheelCollider& w, const WheelGround& g, float load, WheelContact& c,
+                        float dt);
+  void solveWheelGrip();
+  void settleHeldWheels();
 
   PhysicsWorld& owner_;
   Scene& scene_;
@@ -275,13 +329,16 @@ class PhysicsBridge {
   std::vector<Ref<Collider>> dirtyColliders_, colliderBatch_;
   std::vector<Ref<Rigidbody>> dirtyBodies_, bodyBatch_;
   std::vector<WheelCollider*> wheels_;
+  std::vector<WheelContact> wheelContacts_;  // the wheels' step's, kept to reuse their storage
+  std::vector<WheelPush> wheelPushes_;
   std::vector<HingeJoint*> joints_;
   std::vector<MassPart> massParts_;  // rebuildBody's, kept to reuse its storage
-  HullCache hulls_;
+  HullCache& hulls_;                 // the engine's HullStore
   bool jointsDirty_ = false;
   bool aabbsStale_ = false;
   uint32_t nextSerial_ = 0;
   uint64_t steps_ = 0;
+  static inline uint64_t bodiesVersion_ = 0;  // grows when a body joins or leaves a world
 };
 
 // The closest solid collider under a wheel: any layer but "Ignore Raycast", never the wheel's
@@ -306,6 +363,15 @@ namespace tr {
 inline BodyState* PhysicsBridge::state(const Rigidbody& body) { return *body.state_; }
 inline ColliderState* PhysicsBridge::state(const Collider& c) { return *c.state_; }
 inline JointState* PhysicsBridge::state(const HingeJoint& j) { return *j.state_; }
+inline Rigidbody* PhysicsBridge::owner(const Collider& c) {
+  ColliderState& s = *state(c);
+  const uint64_t epoch = Transform::hierarchyVersion() + bodiesVersion_;
+  if (s.ownerEpoch != epoch) {
+    s.ownerBody = nearestBody(c.transform());
+    s.ownerEpoch = epoch;
+  }
+  return s.ownerBody;
+}
 inline BodyState* PhysicsBridge::live(const Rigidbody& body) {
   BodyState* s = *body.state_;
   return s && s->inWorld ? s : nullptr;

@@ -89,6 +89,7 @@ void PhysicsBridge::enableBody(Rigidbody& body) {
   configureMotion(s, body);
   world_->addRigidBody(s.rb.get(), groupOf(body.gameObject()), -1);
   s.inWorld = true;
+  ++bodiesVersion_;
   s.serial = ++nextSerial_;
   bodies_.push_back(&body);
   t.localToWorld();
@@ -111,6 +112,7 @@ void PhysicsBridge::disableBody(Rigidbody& body) {
   dropJointsOf(body);
   world_->removeRigidBody(s->rb.get());
   s->inWorld = false;
+  ++bodiesVersion_;
   std::erase(bodies_, &body);
   for (Collider* c : s->parts) {
     ColliderState& cs = *state(*c);

@@ -10,6 +10,7 @@ void PhysicsBridge::enableWheel(WheelCollider& w) {
   if (w.run_->registered) return;
   w.run_->registered = true;
   wheels_.push_back(&w);
+  reserveWheelScratch();
 }
 
 void PhysicsBridge::disableWheel(WheelCollider& w) {

@@ -64,7 +64,7 @@ void PhysicsBridge::followTransforms() {
     auto checkChild = [&](Collider* c, bool part) {
       if (&c->gameObject() == &body->gameObject()) return;
       ColliderState& cs = *state(*c);
-      if (nearestBody(c->transform()) != body || absScale(c->transform()) != cs.builtScale) {
+      if (owner(*c) != body || absScale(c->transform()) != cs.builtScale) {
         markDirty(*c, false);
       } else if (relativeChanged(*c, *body) && part) {
         markMassDirty(*body);
@@ -77,7 +77,7 @@ void PhysicsBridge::followTransforms() {
     ColliderState& s = *state(*c);
     Transform& t = c->transform();
     if (t.version() == s.seenVersion) continue;
-    if (nearestBody(t)) {
+    if (owner(*c)) {
       markDirty(*c, false);  // moved under a body: it becomes one of its parts
     } else {
       const vec3 p = t.position();

@@ -15,6 +15,11 @@ class FrameDrawer {
  public:
   virtual ~FrameDrawer() = default;
   virtual void draw(Engine& engine, int widthPx, int heightPx) = 0;
+  // What the last frame drew: draw calls and triangles.
+  struct Counts {
+    int draws = 0, triangles = 0;
+  };
+  virtual Counts lastFrame() const = 0;
   // Reads the picture now; the job writes it (and says why not on standard error), on any
   // thread, once.
   virtual std::function<bool()> screenshotWriter(const std::string& path, int widthPx,

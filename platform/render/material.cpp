@@ -13,9 +13,14 @@ void put(Map& m, std::string_view name, const V& v) {
 }
 }  // namespace
 
+void Material::wrote(std::string_view written) {
+  ++version_;
+  if (onWrite) onWrite(written);
+}
+
 void Material::setFloat(std::string_view property, float v) {
   put(floats_, property, v);
-  ++version_;
+  wrote(property);
 }
 
 float Material::getFloat(std::string_view property, float fallback) const {
@@ -25,7 +30,7 @@ float Material::getFloat(std::string_view property, float fallback) const {
 
 void Material::setColor(std::string_view property, vec4 c) {
   put(colors_, property, c);
-  ++version_;
+  wrote(property);
 }
 
 vec4 Material::getColor(std::string_view property, vec4 fallback) const {
@@ -35,7 +40,7 @@ vec4 Material::getColor(std::string_view property, vec4 fallback) const {
 
 void Material::setTexture(std::string_view property, const Ref<Texture>& t) {
   put(textures_, property, t);
-  ++version_;
+  wrote(property);
 }
 
 Ref<Texture> Material::getTexture(std::string_view property) const {
@@ -45,13 +50,13 @@ Ref<Texture> Material::getTexture(std::string_view property) const {
 
 void Material::enableKeyword(std::string_view k) {
   if (keywords_.find(k) == keywords_.end()) keywords_.emplace(k);
-  ++version_;
+  wrote(k);
 }
 
 void Material::disableKeyword(std::string_view k) {
   auto it = keywords_.find(k);
   if (it != keywords_.end()) keywords_.erase(it);
-  ++version_;
+  wrote(k);
 }
 
 }  // namespace tr

@@ -9,6 +9,7 @@
 // "_MainTex_ST" (UV scale x, y and offset z, w; default 1, 1, 0, 0) and the float "_Cull"
 // (0 draws both sides). A renderQueue of 2500 or more is drawn blended, far to near.
 
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -53,7 +54,13 @@ class Material final : public Object {
   const std::map<std::string, Ref<Texture>, std::less<>>& textures() const { return textures_; }
   uint64_t version() const { return version_; }
 
+  // Told the name of each property or keyword as it is written, in write order, so the order of
+  // a material's writers can be watched; empty (the usual case) costs one test per write.
+  std::function<void(std::string_view written)> onWrite;
+
  private:
+  void wrote(std::string_view written);
+
   std::map<std::string, float, std::less<>> floats_;
   std::map<std::string, vec4, std::less<>> colors_;
   std::map<std::string, Ref<Texture>, std::less<>> textures_;

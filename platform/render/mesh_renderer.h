@@ -21,6 +21,9 @@ class MeshRenderer final : public Behaviour<MeshRenderer> {
  public:
   Ref<Material> material;
   bool castShadows = true;
+  // Never moves, nor changes its mesh: drawn combined with the scene's other static meshes
+  // (combined again should it change after all).
+  bool isStatic = false;
 };
 
 // A directional light with an ambient term; the first enabled one lights the scene.

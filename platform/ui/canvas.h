@@ -1,7 +1,9 @@
 #pragma once
 // The root of a screen-space UI. Its children are laid out in reference pixels (1080 x 1920,
-// portrait); each frame the canvas scales and centres itself on the screen so that world
-// positions of UI elements are screen pixels. Drawn last, in hierarchy order (later on top).
+// portrait); each frame the canvas scales the reference area to fit the screen, centred, so
+// that world positions of UI elements are screen pixels. A screen of another shape shows more
+// than the reference area across or up and down: the children's anchors place them in the
+// whole of it (UIRect). Drawn last, in hierarchy order (later on top).
 
 #include "platform/core/component.h"
 
@@ -16,6 +18,11 @@ class Canvas final : public Behaviour<Canvas> {
   // Fits the canvas to the screen; the UI system calls it every frame.
   void fitToScreen(vec2 screenSize);
   float scaleFactor() const;
+  // The whole screen in reference pixels: the reference area, grown to the screen's shape.
+  vec2 area() const { return area_; }
+
+ private:
+  vec2 area_{1080, 1920};
 };
 
 }  // namespace tr

@@ -27,6 +27,24 @@ bool UIRect::contains(vec2 q) const {
   return q.x >= lo.x && q.x <= hi.x && q.y >= lo.y && q.y <= hi.y;
 }
 
+void UIRect::fitToParent(vec2 extra) {
+  const vec2 shift = (anchor - 0.5f) * extra;
+  const vec2 grow{stretchWidth ? extra.x : 0.f, stretchHeight ? extra.y : 0.f};
+  if (shift != shifted_) {
+    Transform& t = transform();
+    t.setLocalPosition(t.localPosition() + vec3(shift - shifted_, 0));
+    shifted_ = shift;
+  }
+  if (grow != grown_) {
+    size += grow - grown_;
+    grown_ = grow;
+  }
+  // Only a stretched element changes its children's area; the others' children keep theirs.
+  if (grow == vec2(0) && !stretchWidth && !stretchHeight) return;
+  for (Transform* child : transform().children())
+    if (auto* rect = child->gameObject().getComponent<UIRect>()) rect->fitToParent(grow);
+}
+
 // ---------------------------------------------------------------- Canvas
 
 void Canvas::onEnable() {
@@ -43,6 +61,10 @@ void Canvas::fitToScreen(vec2 screen) {
   Transform& t = transform();
   if (t.localPosition() != vec3(offset, 0)) t.setLocalPosition(vec3(offset, 0));
   if (t.localScale() != vec3(s)) t.setLocalScale(vec3(s));
+  area_ = glm::max(referenceResolution, screen / s);
+  const vec2 extra = area_ - referenceResolution;
+  for (Transform* child : t.children())
+    if (auto* rect = child->gameObject().getComponent<UIRect>()) rect->fitToParent(extra);
 }
 
 // ---------------------------------------------------------------- Image, Text, Button
@@ -159,8 +181,19 @@ void UIEventSystem::afterInput() {
     GameObject* target = hit(in.pointerPosition());
     pressedButton_ = upTo<Button>(target);
     pressedPad_ = upTo<TouchPad>(target);
+    // A press on a cover that only blocks (the loading screen) waits under it: see below.
+    coveringTarget_ = pressedButton_ || pressedPad_ ? nullptr : target;
     if (Button* b = pressedButton_.get()) b->pressed_ = b->interactable;
     if (TouchPad* pad = pressedPad_.get()) callBindings(pad->onPress);
+  } else if (in.pointerHeld() && coveringTarget_.id() != ObjectId{}) {
+    // A finger held on a cover that goes presses the touch pad it uncovers, as if it had come
+    // down now; a button under it is not pressed, as no one aimed at it.
+    GameObject* cover = coveringTarget_.get();
+    if (!cover || !cover->activeInHierarchy() || !isTarget(*cover)) {
+      coveringTarget_ = nullptr;
+      pressedPad_ = upTo<TouchPad>(hit(in.pointerPosition()));
+      if (TouchPad* pad = pressedPad_.get()) callBindings(pad->onPress);
+    }
   }
   if (in.pointerUp()) {
     if (TouchPad* pad = pressedPad_.get()) callBindings(pad->onRelease);
@@ -171,6 +204,7 @@ void UIEventSystem::afterInput() {
     }
     pressedButton_.reset();
     pressedPad_.reset();
+    coveringTarget_ = nullptr;
   }
 }
 

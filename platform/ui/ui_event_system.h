@@ -32,6 +32,7 @@ class UIEventSystem final : public SceneSystem {
   std::vector<Canvas*> ordered_;  // what canvases() returns, kept for its capacity
   Ref<Button> pressedButton_;
   Ref<TouchPad> pressedPad_;
+  Ref<GameObject> coveringTarget_;  // what the held press landed on, when neither of those
 };
 
 }  // namespace tr

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -20,8 +21,10 @@
 #include "app/headless_runner.h"
 #include "game/game_manager.h"
 #include "platform/core/engine.h"
+#include "platform/core/settings.h"
 #include "scenes/pause_panel.h"
 #include "scenes/scene_registry.h"
+#include "tests/support/autoplay.h"
 #include "tests/support/temp_dir.h"
 
 namespace tr::test {
@@ -52,8 +55,7 @@ struct Autoplay : ::testing::Test {
       EXPECT_TRUE(engine.trace().open((run / "trace.jsonl").string()));
       EXPECT_EQ(engine.settings().open(run / "data"), SettingsStore::Opened::Ready);
       engine.random().setSeed(options.seed);
-      registerGameScenes(engine);
-      engine.loadScene(0);
+      loadGameScenes(engine);
       std::ostringstream printed;
       Autoplayer player(options, &printed);
       // Bounded by simulated time: a stuck level fails in seconds instead of hanging.
@@ -73,16 +75,6 @@ struct Autoplay : ::testing::Test {
   }
 };
 
-AutoplayOptions options(int levels, uint64_t seed, FinishChoice choice,
-                        std::optional<float> skill = std::nullopt) {
-  AutoplayOptions o;
-  o.levels = levels;
-  o.seed = seed;
-  o.choice = choice;
-  o.skill = skill;
-  return o;
-}
-
 std::vector<nlohmann::json> traceLines(const std::string& trace) {
   std::vector<nlohmann::json> lines;
   std::istringstream in(trace);
@@ -91,7 +83,7 @@ std::vector<nlohmann::json> traceLines(const std::string& trace) {
 }
 
 TEST_F(Autoplay, FourLevelsFromAFreshInstallAdvanceProgressAndTheKinds) {
-  Played p = play(options(4, 11, FinishChoice::Reward));
+  Played p = play(autoplayOptions(4, 11, FinishChoice::Reward));
   ASSERT_EQ(p.error, "");
   ASSERT_EQ(p.levels.size(), 4u);
   const int kinds[] = {1, 2, 3, 0};
@@ -126,7 +118,7 @@ TEST_F(Autoplay, EachChoiceCreditsWhatItsButtonPays) {
     const char* name;
   };
   for (Case c : {Case{FinishChoice::NoThanks, "nothanks"}, Case{FinishChoice::Reward, "reward"}}) {
-    Played p = play(options(2, 6, c.choice));
+    Played p = play(autoplayOptions(2, 6, c.choice));
     ASSERT_EQ(p.error, "") << c.name;
     for (const LevelRecord& r : p.levels) {
       EXPECT_EQ(r.choice, c.name);
@@ -135,7 +127,7 @@ TEST_F(Autoplay, EachChoiceCreditsWhatItsButtonPays) {
     }
   }
   // Mixed draws the button per level; over a few levels both come up.
-  Played mixed = play(options(4, 3, FinishChoice::Mixed));
+  Played mixed = play(autoplayOptions(4, 3, FinishChoice::Mixed));
   ASSERT_EQ(mixed.error, "");
   int rewards = 0;
   for (const LevelRecord& r : mixed.levels) {
@@ -152,7 +144,7 @@ TEST_F(Autoplay, EachChoiceCreditsWhatItsButtonPays) {
 // the random one, and on average clearly more.
 TEST_F(Autoplay, SkillRaisesTheEnergyAtTheReleaseOnTheSameCourses) {
   auto energyAt = [&](uint64_t seed, float skill) {
-    Played p = play(options(1, seed, FinishChoice::NoThanks, skill));
+    Played p = play(autoplayOptions(1, seed, FinishChoice::NoThanks, skill));
     EXPECT_EQ(p.error, "") << "seed " << seed << ", skill " << skill;
     return p.levels.empty() ? -1.f : p.levels[0].energy;
   };
@@ -172,7 +164,7 @@ TEST_F(Autoplay, SkillRaisesTheEnergyAtTheReleaseOnTheSameCourses) {
 }
 
 TEST_F(Autoplay, TheSameSeedGivesTheSameTraceAndAnotherSeedAnother) {
-  const AutoplayOptions a = options(2, 7, FinishChoice::Mixed);
+  const AutoplayOptions a = autoplayOptions(2, 7, FinishChoice::Mixed);
   AutoplayOptions b = a;
   b.seed = 8;
   Played first = play(a), again = play(a), other = play(b);
@@ -183,7 +175,7 @@ TEST_F(Autoplay, TheSameSeedGivesTheSameTraceAndAnotherSeedAnother) {
 }
 
 TEST_F(Autoplay, TheLevelLineComesAtTheEndOfThePayoutJustBeforeTheReload) {
-  Played p = play(options(2, 3, FinishChoice::NoThanks));
+  Played p = play(autoplayOptions(2, 3, FinishChoice::NoThanks));
   ASSERT_EQ(p.error, "");
   std::vector<nlohmann::json> lines = traceLines(p.trace);
   std::vector<size_t> at;
@@ -224,9 +216,39 @@ TEST_F(Autoplay, TheLevelLineComesAtTheEndOfThePayoutJustBeforeTheReload) {
   }
 }
 
+// A level's line is printed once its progress is on the disk, never before: a kill after the
+// line cannot lose that level. The frames go on meanwhile; they never wait for the disk.
+TEST_F(Autoplay, ALevelsLineWaitsForItsProgressToBeOnTheDisk) {
+  std::promise<void> release;
+  std::shared_future<void> released = release.get_future().share();
+  Engine engine;
+  engine.settings().setWriteGate(
+      [released] { released.wait_for(std::chrono::seconds(30)); });  // held until released
+  ASSERT_EQ(engine.settings().open(dir / "data"), SettingsStore::Opened::Ready);
+  loadGameScenes(engine);
+  std::ostringstream printed;
+  const AutoplayOptions o = autoplayOptions(1, 2, FinishChoice::NoThanks);
+  Autoplayer player(o, &printed);
+  for (int frame = 0; frame < o.frameBound() && player.finished().empty(); ++frame) {
+    if (!player.beforeFrame(engine)) break;
+    engine.runFrame(1.f / 60);
+    player.afterFrame(engine);
+  }
+  ASSERT_EQ(player.finished().size(), 1u) << player.error();
+  for (int frame = 0; frame < 60; ++frame) {
+    engine.runFrame(1.f / 60);
+    player.afterFrame(engine);
+  }
+  EXPECT_EQ(printed.str(), "") << "printed while its progress was not on the disk";
+  release.set_value();
+  ASSERT_TRUE(engine.settings().save());
+  player.afterFrame(engine);
+  EXPECT_EQ(printed.str().rfind("level 1: ", 0), 0u) << printed.str();
+}
+
 TEST_F(Autoplay, ALevelThatDoesNotFinishInTimeStopsTheRunWithAMessage) {
   // The course alone takes longer than this.
-  AutoplayOptions o = options(1, 1, FinishChoice::Reward);
+  AutoplayOptions o = autoplayOptions(1, 1, FinishChoice::Reward);
   o.levelTimeLimit = 5;
   Played p = play(o);
   EXPECT_TRUE(p.levels.empty());
@@ -249,7 +271,7 @@ TEST_F(Autoplay, ALevelThatKeepsReloadingStopsTheRunAtItsTimeLimit) {
     s.createObject("Reloader")->addComponent<Reloader>();
   });
   engine.loadScene(0);
-  AutoplayOptions o = options(1, 1, FinishChoice::Reward);
+  AutoplayOptions o = autoplayOptions(1, 1, FinishChoice::Reward);
   o.levelTimeLimit = 5;
   Autoplayer player(o, nullptr);
   const HeadlessResult r = runHeadless(engine, o.frameBound(), &player);
@@ -298,9 +320,8 @@ TEST_F(Autoplay, SimCommandPlaysLevelsAndRejectsBadFlags) {
 TEST_F(Autoplay, WaitsWhileThePausePanelIsOpen) {
   Engine engine;
   engine.settings().setInt("Coins", 777);
-  registerGameScenes(engine);
-  engine.loadScene(0);
-  Autoplayer player(options(1, 5, FinishChoice::Reward), nullptr);
+  loadGameScenes(engine);
+  Autoplayer player(autoplayOptions(1, 5, FinishChoice::Reward), nullptr);
   // Up to the finish panel, where the autoplayer's presses would land on the pause panel's.
   for (int i = 0; i < 60 * 90; ++i) {
     runHeadless(engine, 1, &player);

@@ -31,10 +31,12 @@
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
 #include "platform/core/scene.h"
+#include "platform/core/settings.h"
 #include "platform/render/egl/offscreen_gl.h"
 #include "platform/render/gl/gl_renderer.h"
 #include "platform/render/render_settings.h"
 #include "scenes/scene_registry.h"
+#include "tests/support/autoplay.h"
 #include "tests/support/counting_allocator.h"
 #include "tests/support/temp_dir.h"
 
@@ -109,11 +111,8 @@ void playLevels(const std::filesystem::path& data, Levels& levels, int heldFrom,
   engine.setScreenSize(screen);
   ASSERT_EQ(engine.settings().open(data), SettingsStore::Opened::Ready);
   engine.random().setSeed(1);
-  registerGameScenes(engine);
-  engine.loadScene(0);
-  AutoplayOptions options;
-  options.levels = kLevels;
-  options.seed = 1;
+  loadGameScenes(engine);
+  const AutoplayOptions options = autoplayOptions(kLevels, 1, FinishChoice::Mixed);
   Autoplayer player(options, nullptr);
   PhaseWatch watch;
   gameThread = std::this_thread::get_id();

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -80,6 +82,31 @@ TEST_F(Cli, SameSeedGivesTheSameTrace) {
     return read(name);
   };
   EXPECT_EQ(traceOf("a.jsonl"), traceOf("b.jsonl"));
+}
+
+// A mistyped command or option is a usage error that names the nearest one; --version takes
+// nothing else.
+TEST_F(Cli, MistypedWordsSuggestTheNearestAndVersionStandsAlone) {
+  struct Case {
+    const char* args;
+    const char* says;  // "" for no suggestion
+  };
+  for (const Case& c : {Case{"simm", "simm: did you mean `sim`?"},
+                        Case{"sandbxo --frames 2", "sandbxo: did you mean `sandbox`?"},
+                        Case{"sim --seeed 3", "--seeed: did you mean `--seed`?"},
+                        Case{"sim --levles=2", "--levles: did you mean `--levels`?"},
+                        Case{"--fulscreen", "--fulscreen: did you mean `--fullscreen`?"},
+                        Case{"effects --effct Pinch", "--effct: did you mean `--effect`?"},
+                        Case{"settings lst", "did you mean `list`?"}, Case{"xyzzy", ""},
+                        Case{"sim --autoplay", ""},  // play's, not a typo of sim's
+                        Case{"--version extra", "--version takes nothing else"},
+                        Case{"sim --version", "--version takes nothing else"}}) {
+    EXPECT_EQ(run(c.args), 2) << c.args;
+    const std::string err = read("err.txt");
+    if (*c.says) EXPECT_NE(err.find(c.says), std::string::npos) << c.args << ": " << err;
+    else EXPECT_EQ(err.find("did you mean"), std::string::npos) << c.args << ": " << err;
+    EXPECT_EQ(read("out.txt"), "") << c.args;
+  }
 }
 
 TEST_F(Cli, UsageErrorsExitWithTwoAndAMessage) {
@@ -195,8 +222,9 @@ TEST_F(Cli, DataFolderTroubleIsToldOnceAndFailsTheRunThatCannotSave) {
     EXPECT_EQ(occurrences(read("err.txt"), "is damaged"), 1u) << read("err.txt");
     EXPECT_EQ(occurrences(read("err.txt"), "last good copy"), 1u) << read("err.txt");
   }
+  // The backup was as new as the file: the damage lost no save.
   ASSERT_EQ(run("settings get Coins" + dataArg), 0);
-  EXPECT_EQ(read("out.txt"), "300\n");
+  EXPECT_EQ(read("out.txt"), "400\n");
 
   // Saving fails (a full folder where the backup goes): told once, and the run fails.
   fs::remove(data / "settings.dat.bak");
@@ -277,9 +305,27 @@ TEST_F(Cli, SettingsReadingCreatesNothingAndSetKnowsTheKeys) {
   for (const char* bad : {"' 5'", "+5", "0x10", "5.0", "99999999999"})
     EXPECT_EQ(run(std::string("settings set Coins ") + bad + dataArg), 2) << bad;
   EXPECT_EQ(run("settings set --new-key Cions 500" + dataArg), 0) << read("err.txt");
-  EXPECT_EQ(run("settings set Coins -5" + dataArg), 0) << read("err.txt");
+  EXPECT_EQ(run("settings set Coins -5" + dataArg), 2) << "a balance is never below 0";
+  EXPECT_EQ(run("settings set Coins 5" + dataArg), 0) << read("err.txt");
   EXPECT_EQ(run("settings list" + dataArg), 0);
-  EXPECT_EQ(read("out.txt"), "Cions=500\nCoins=-5\n");
+  EXPECT_EQ(read("out.txt"), "Cions=500\nCoins=5\n");
+}
+
+// A HOME that does not exist is never made: settings refuse with the reason, and a game plays
+// with its progress in memory and no cache.
+TEST_F(Cli, AMissingHomeIsNotMade) {
+  const fs::path home = dir / "nobody" / "home";
+  const std::string env = "env -u XDG_DATA_HOME -u XDG_CACHE_HOME HOME='" + home.string() + "'";
+  EXPECT_EQ(run("settings set Coins 5", env), 1);
+  EXPECT_NE(read("err.txt").find("the home folder " + home.string() + " does not exist"),
+            std::string::npos)
+      << read("err.txt");
+  EXPECT_EQ(run("play --frames 2 --screenshot '" + (dir / "shot.png").string() + "' --data-dir '" +
+                    (dir / "data").string() + "'",
+                env + " " + kNoLeakCheck),
+            0)
+      << read("err.txt");
+  EXPECT_FALSE(fs::exists(dir / "nobody"));
 }
 
 TEST_F(Cli, VersionAndEachCommandsHelpListItsOptions) {
@@ -338,7 +384,14 @@ TEST_F(Cli, SimLeavesThePlayersSaveAloneUnlessGivenAFolder) {
 TEST_F(Cli, WindowedRunWithoutADisplayRefusesInOneLine) {
   for (const char* env : {"", "env -u SDL_VIDEODRIVER -u DISPLAY -u WAYLAND_DISPLAY",
                           "env -u SDL_VIDEODRIVER -u WAYLAND_DISPLAY DISPLAY=:97"}) {
-    EXPECT_EQ(run("play --data-dir '" + (dir / "data").string() + "'", env), 1) << env;
+    EXPECT_EQ(run("play --data-dir '" + (dir / "data").string() + "' --trace '" +
+                      (dir / "trace.jsonl").string() + "'",
+                  env),
+              1)
+        << env;
+    // Said before anything is made.
+    EXPECT_FALSE(fs::exists(dir / "data")) << env;
+    EXPECT_FALSE(fs::exists(dir / "trace.jsonl")) << env;
     std::string err = read("err.txt");
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << env << ": " << err;
     EXPECT_NE(err.find("no display"), std::string::npos) << env << ": " << err;
@@ -354,7 +407,9 @@ TEST_F(Cli, WindowedRunStartsAndQuitsCleanlyWithoutDisplayOrSoundCard) {
   const std::string env =
       "THROWRUN_HIDDEN_WINDOW=1 LSAN_OPTIONS=\"${LSAN_OPTIONS:+$LSAN_OPTIONS:}detect_leaks=0\"";
   const std::string data = " --data-dir '" + (dir / "data").string() + "'";
-  ASSERT_EQ(run("play --frames 5 --window 600x800" + data, env), 0) << read("err.txt");
+  // (The offscreen driver's screen is 1024 x 768: a remembered size taller than that would be
+  // fitted to it.)
+  ASSERT_EQ(run("play --frames 5 --window 600x700" + data, env), 0) << read("err.txt");
   // A quiet terminal: the one line that says sound is off when there is no sound card, none of
   // the sound libraries' own and none of the debug log's.
   std::string err = read("err.txt");
@@ -368,13 +423,79 @@ TEST_F(Cli, WindowedRunStartsAndQuitsCleanlyWithoutDisplayOrSoundCard) {
   // The window's size is remembered for the next start; a run's own size wins over it.
   ASSERT_EQ(run("settings list" + data), 0);
   EXPECT_NE(read("out.txt").find("Window Width=600"), std::string::npos) << read("out.txt");
-  EXPECT_NE(read("out.txt").find("Window Height=800"), std::string::npos) << read("out.txt");
+  EXPECT_NE(read("out.txt").find("Window Height=700"), std::string::npos) << read("out.txt");
   ASSERT_EQ(run("play --frames 2" + data, env), 0) << read("err.txt");
   ASSERT_EQ(run("settings list" + data), 0);
   EXPECT_NE(read("out.txt").find("Window Width=600"), std::string::npos) << read("out.txt");
   // --verbose brings the debug log back.
   ASSERT_EQ(run("play --frames 2 --verbose" + data, env), 0);
   EXPECT_NE(read("err.txt").find("Called"), std::string::npos) << read("err.txt");
+}
+
+// The trace without what a window says of itself (its renderer, its size, its pacing).
+std::string gameLines(const std::string& trace) {
+  std::string kept;
+  std::istringstream in(trace);
+  for (std::string line; std::getline(in, line);)
+    if (line.find("\"ev\":\"log\"") == std::string::npos &&
+        line.find("\"key\":\"Window ") == std::string::npos)
+      kept += line + "\n";
+  return kept;
+}
+
+// A window run in real time, the autoplayer at the pointer, recorded: its replay plays the same
+// trace headless and offscreen without the autoplayer, and a file that is no replay of this
+// build is refused with a reason.
+TEST_F(Cli, ARecordedWindowRunPlaysAgainHeadless) {
+  const std::string env = std::string("THROWRUN_HIDDEN_WINDOW=1 ") + kNoLeakCheck;
+  const std::string replay = (dir / "run.trr").string();
+  ASSERT_EQ(run("play --autoplay --seed 4 --frames 260 --window 270x480 --record '" + replay +
+                    "' --data-dir '" + (dir / "data").string() + "' --trace '" +
+                    (dir / "window.jsonl").string() + "'",
+                env),
+            0)
+      << read("err.txt");
+  const std::string played = gameLines(read("window.jsonl"));
+  ASSERT_NE(played.find("\"ev\":\"sound\""), std::string::npos) << played;
+  ASSERT_EQ(run("sim --replay '" + replay + "' --trace '" + (dir / "sim.jsonl").string() + "'"), 0)
+      << read("err.txt");
+  EXPECT_EQ(gameLines(read("sim.jsonl")), played);
+  EXPECT_NE(read("out.txt").find("replayed 260 of 260 ticks"), std::string::npos)
+      << read("out.txt");
+  // The last recorded tick drawn offscreen, the same picture as the run that stops there.
+  ASSERT_EQ(
+      run("sim --replay '" + replay + "' --frames 260 --screenshot '" +
+              (dir / "replayed.png").string() + "' --trace '" + (dir / "shot.jsonl").string() + "'",
+          kNoLeakCheck),
+      0)
+      << read("err.txt");
+  EXPECT_EQ(gameLines(read("shot.jsonl")), played);
+  EXPECT_GT(fs::file_size(dir / "replayed.png"), 1000u);
+  // In a real-time window too, here for its first 90 ticks (the player's own input is not taken).
+  ASSERT_EQ(run("play --replay '" + replay + "' --frames 90 --trace '" +
+                    (dir / "watched.jsonl").string() + "'",
+                env),
+            0)
+      << read("err.txt");
+  std::string firstTicks;
+  std::istringstream lines(played);
+  for (std::string line; std::getline(lines, line);)
+    if (nlohmann::json::parse(line)["frame"].get<int>() <= 90) firstTicks += line + "\n";
+  EXPECT_EQ(gameLines(read("watched.jsonl")), firstTicks);
+
+  std::string bytes = read("run.trr");
+  std::ofstream(dir / "cut.trr", std::ios::binary) << bytes.substr(0, bytes.size() - 9);
+  std::ofstream(dir / "text.trr") << "not a replay\n";
+  for (const auto& [file, says] : {std::pair{"cut.trr", "cut short or damaged"},
+                                   std::pair{"text.trr", "not a Throwrun replay"}}) {
+    for (const char* cmd : {"sim", "play"}) {
+      EXPECT_EQ(run(std::string(cmd) + " --replay '" + (dir / file).string() + "'", env), 2)
+          << cmd << " " << file;
+      EXPECT_NE(read("err.txt").find(says), std::string::npos) << read("err.txt");
+    }
+  }
+  EXPECT_EQ(run("sim --replay '" + replay + "' --levels 2"), 2);
+  EXPECT_EQ(run("play --replay '" + replay + "' --record '" + replay + "'"), 2);
 }
 
 TEST_F(Cli, EffectsListsEveryEffectAndRefusesBadOptions) {
@@ -388,6 +509,30 @@ TEST_F(Cli, EffectsListsEveryEffectAndRefusesBadOptions) {
     EXPECT_EQ(run(args), 2) << args;
     EXPECT_NE(read("err.txt").find("throwrun effects: "), std::string::npos) << read("err.txt");
   }
+}
+
+// Tools that only read make no data folder and take no lock: they run beside a game that holds
+// the player's folder.
+TEST_F(Cli, ReadingToolsTouchNoDataFolder) {
+  const fs::path script = dir / "drive.txt";
+  std::ofstream(script) << "5 pad FORWARD down\n";
+  const std::string tools[] = {"effects --list", "sandbox --script '" + script.string() + "'"};
+  for (const std::string& tool : tools) {
+    SCOPED_TRACE(tool);
+    EXPECT_EQ(run(tool), 0) << read("err.txt");
+    EXPECT_FALSE(fs::exists(dir / "xdg")) << "the data folder was made";
+  }
+  const fs::path data = dir / "xdg" / "throwrun";
+  fs::create_directories(data);
+  const int fd = ::open(data.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);  // as a running game holds it
+  for (const std::string& tool : tools) {
+    SCOPED_TRACE(tool);
+    EXPECT_EQ(run(tool), 0) << read("err.txt");
+  }
+  ::close(fd);
+  EXPECT_TRUE(fs::is_empty(data));
 }
 
 TEST_F(Cli, EffectsRendersOneEffectLargeOffscreen) {

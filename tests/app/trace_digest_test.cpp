@@ -18,7 +18,7 @@ namespace {
 
 // `throwrun sim --levels 3 --seed 5 --choice mixed` (the skill drawn anew each level).
 constexpr const char* kRunArgs = "sim --levels 3 --seed 5 --choice mixed";
-constexpr uint64_t kRecordedDigest = 0x29550dbe5c4382b7ull;
+constexpr uint64_t kRecordedDigest = 0x9b8007119210d6f2ull;
 
 uint64_t fnv1a(const std::string& bytes) {
   uint64_t h = 1469598103934665603ull;

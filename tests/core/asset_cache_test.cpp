@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <functional>
@@ -82,6 +84,39 @@ TEST(AssetCache, DamagedEntriesAreRemovedNotTrusted) {
     EXPECT_FALSE(cache.read(key));
     EXPECT_EQ(cache.counts().damaged, 1);
     EXPECT_FALSE(fs::exists(entry));
+    ASSERT_TRUE(cache.write(key, payload));
+    EXPECT_EQ(cache.read(key), payload);
+  }
+}
+
+// What is not a regular file of a sane size under an entry's name is never waited on nor read
+// whole: it is skipped, removed, and the entry made again.
+TEST(AssetCache, WhatIsNotAnEntryIsSkippedAndMadeAgain) {
+  const std::string key = "texture\nGround\nbuild 1234";
+  const std::vector<uint8_t> payload = bytesOf("painted ground");
+  struct Case {
+    const char* what;
+    std::function<bool(const fs::path&)> make;
+  };
+  const Case cases[] = {
+      {"a FIFO", [](const fs::path& p) { return ::mkfifo(p.c_str(), 0600) == 0; }},
+      {"a 64 GB sparse file",
+       [](const fs::path& p) {
+         std::ofstream(p).put('x');
+         return ::truncate(p.c_str(), 64ll << 30) == 0;
+       }},
+      {"an empty folder", [](const fs::path& p) { return fs::create_directory(p); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir("tr_cache");
+    AssetCache cache;
+    cache.setFolder(dir.path());
+    const fs::path entry = cache.entryPath(key);
+    ASSERT_TRUE(c.make(entry));
+    EXPECT_FALSE(cache.read(key));
+    EXPECT_EQ(cache.counts().damaged, 1);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(entry)));
     ASSERT_TRUE(cache.write(key, payload));
     EXPECT_EQ(cache.read(key), payload);
   }

@@ -2,14 +2,10 @@
 
 #include "platform/core/camera.h"
 #include "tests/core/scene_fixture.h"
+#include "tests/support/expect_near.h"
 
 namespace tr::test {
 namespace {
-
-void expectNear(vec3 a, vec3 b, float tolerance, const std::string& what) {
-  EXPECT_LT(glm::length(a - b), tolerance) << what << ": (" << a.x << ", " << a.y << ", " << a.z
-                                           << ") vs (" << b.x << ", " << b.y << ", " << b.z << ")";
-}
 
 class Cameras : public SceneTest {
  protected:
@@ -43,6 +39,35 @@ TEST_F(Cameras, PerspectiveMapsTheFrustumOntoTheScreen) {
     expectNear(camera->worldToScreenPoint(c.world), c.screen, 1e-2f, "world to screen");
     expectNear(camera->screenToWorldPoint(c.screen), c.world, 1e-3f, "screen to world");
   }
+}
+
+// Framed at 9:16, a taller screen keeps the width (and shows more above and below); a wider one
+// keeps the height. Both projections, and the conversions with them.
+TEST_F(Cameras, KeepsTheWidthOnScreensNarrowerThanItsAspect) {
+  camera->keepWidthBelowAspect = 9.f / 16;
+  const float d = 10;
+  for (bool ortho : {false, true}) {
+    camera->orthographic = ortho;
+    camera->fieldOfView = 60;
+    camera->orthographicSize = 5;
+    engine.setScreenSize({540, 960});
+    const float halfHeight = ortho ? 5 : d * std::tan(glm::radians(30.f));
+    const vec3 rightEdge{halfHeight * 9 / 16, 0, d}, topEdge{0, halfHeight, d};
+    expectNear(camera->worldToScreenPoint(rightEdge), {540, 480, d}, 1e-2f, "9:16 right edge");
+    expectNear(camera->worldToScreenPoint(topEdge), {270, 960, d}, 1e-2f, "9:16 top edge");
+
+    engine.setScreenSize({360, 780});  // taller: the same width fills it
+    expectNear(camera->worldToScreenPoint(rightEdge), {360, 390, d}, 1e-2f, "tall right edge");
+    EXPECT_LT(camera->worldToScreenPoint(topEdge).y, 780 - 40) << "more shows above";
+    expectNear(camera->screenToWorldPoint({360, 390, d}), rightEdge, 1e-3f, "tall, back");
+
+    engine.setScreenSize({1280, 720});  // wider: the height holds
+    expectNear(camera->worldToScreenPoint(topEdge), {640, 720, d}, 1e-2f, "wide top edge");
+    EXPECT_LT(camera->worldToScreenPoint(rightEdge).x, 1280 - 200) << "more shows beside";
+  }
+  camera->keepWidthBelowAspect = 0;
+  engine.setScreenSize({360, 780});
+  EXPECT_FLOAT_EQ(camera->verticalFieldOfView(), 60) << "off, the vertical field holds";
 }
 
 TEST_F(Cameras, ConversionsRoundTripForAPlacedCamera) {

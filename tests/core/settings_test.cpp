@@ -7,13 +7,18 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <future>
 #include <memory>
 #include <optional>
 #include <sstream>
 #include <thread>
 
+#include "platform/core/data_folder.h"
+#include "platform/core/durable_file.h"
+#include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/core/number_text.h"
 #include "platform/core/time.h"
@@ -206,8 +211,9 @@ TEST_F(SettingsFixture, DamagedFileIsSetAsideAndTheLastGoodCopyUsed) {
     const std::string damaged = c.make(readAll(main));
     writeAll(main, damaged);
 
+    // The backup is as new as the file was: nothing saved is lost.
     auto run = start();
-    EXPECT_EQ(run->store.find("Coins"), 1);
+    EXPECT_EQ(run->store.find("Coins"), 2);
     EXPECT_EQ(run->store.find("Level"), 4);
     ASSERT_EQ(settingsLines(run->log), 1u);
     const std::string& line = run->log.recent().back();
@@ -223,8 +229,30 @@ TEST_F(SettingsFixture, DamagedFileIsSetAsideAndTheLastGoodCopyUsed) {
     EXPECT_TRUE(run->store.save());
     EXPECT_EQ(settingsLines(run->log), 1u);
     auto after = peek();
-    EXPECT_EQ(after->store.find("Coins"), 1);
+    EXPECT_EQ(after->store.find("Coins"), 2);
     EXPECT_EQ(settingsLines(after->log), 0u);
+  }
+}
+
+// Each save reaches both files, the file first: damage to either one alone loses no save, and a
+// save cut short between them leaves the file new and the backup one save behind.
+TEST_F(SettingsFixture, EitherCopyAloneHoldsTheNewestSave) {
+  for (const char* damaged : {"settings.dat", "settings.dat.bak"}) {
+    SCOPED_TRACE(damaged);
+    fs::remove_all(dir);
+    {
+      auto run = start();
+      for (int coins : {120, 198, 520}) {
+        run->store.setInt("Coins", coins);
+        run->store.setInt("Level", coins / 100);
+        ASSERT_TRUE(run->store.save());
+      }
+    }
+    EXPECT_EQ(readAll(dir / "settings.dat"), readAll(dir / "settings.dat.bak"));
+    writeAll(dir / damaged, "junk");
+    auto run = start();
+    EXPECT_EQ(run->store.find("Coins"), 520);
+    EXPECT_EQ(run->store.find("Level"), 5);
   }
 }
 
@@ -269,7 +297,7 @@ TEST_F(SettingsFixture, MissingMainFileFallsBackToTheBackup) {
   }
   fs::remove(dir / "settings.dat");
   auto run = start();
-  EXPECT_EQ(run->store.find("Coins"), 1);
+  EXPECT_EQ(run->store.find("Coins"), 2);
   EXPECT_EQ(settingsLines(run->log), 1u);
 }
 
@@ -299,43 +327,51 @@ TEST_F(SettingsFixture, BadValuesInAnOtherwiseValidFileAreDamage) {
   }
 }
 
-TEST_F(SettingsFixture, FailedWriteKeepsThePreviousFileReportsOnceAndRetries) {
+// A save that fails says what it left: squatting on the file's name (a full folder there makes
+// every rename fail, even for root) keeps both copies as they were; on the backup's name the
+// file is already new, and the message does not claim otherwise.
+TEST_F(SettingsFixture, FailedWriteSaysWhatItKeptReportsOnceAndRetries) {
   for (bool background : {true, false}) {
-    SCOPED_TRACE(background ? "background writes" : "writes at once");
-    fs::remove_all(dir);
-    {
-      auto run = start();
-      run->store.setInt("Coins", 10);
-      ASSERT_TRUE(run->store.save());
-    }
-    const std::string before = readAll(dir / "settings.dat");
-    auto run = std::make_unique<Run>(trace);
-    run->log.setWarningEcho(false);
-    run->store.setBackgroundWrites(background);
-    ASSERT_EQ(run->store.open(dir), Opened::Ready);
-    // A full folder squatting on the backup's name makes every save fail, even for root.
-    fs::remove(dir / "settings.dat.bak");
-    fs::create_directories(dir / "settings.dat.bak" / "x");
-    for (int frame = 0; frame < 5; ++frame) {
-      run->store.setInt("Coins", 11 + frame);
-      run->store.flush();
-    }
-    EXPECT_FALSE(run->store.save());
-    EXPECT_TRUE(run->store.unsaved());
-    EXPECT_EQ(readAll(dir / "settings.dat"), before);
-    ASSERT_EQ(settingsLines(run->log), 1u);
-    EXPECT_NE(run->log.recent().back().find("could not save"), std::string::npos);
-    EXPECT_EQ(peek()->store.find("Coins"), 10);
-    // No temporary file is left behind by the failed saves.
-    for (const auto& e : fs::directory_iterator(dir))
-      EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
+    for (const char* squatted : {"settings.dat", "settings.dat.bak"}) {
+      SCOPED_TRACE(std::string(background ? "background writes, " : "writes at once, ") + squatted);
+      fs::remove_all(dir);
+      {
+        auto run = start();
+        run->store.setInt("Coins", 10);
+        ASSERT_TRUE(run->store.save());
+      }
+      const std::string before = readAll(dir / "settings.dat");
+      auto run = std::make_unique<Run>(trace);
+      run->log.setWarningEcho(false);
+      run->store.setBackgroundWrites(background);
+      ASSERT_EQ(run->store.open(dir), Opened::Ready);
+      const bool fileSquatted = squatted == std::string("settings.dat");
+      fs::remove(dir / squatted);
+      fs::create_directories(dir / squatted / "x");
+      for (int frame = 0; frame < 5; ++frame) {
+        run->store.setInt("Coins", 11 + frame);
+        run->store.flush();
+      }
+      EXPECT_FALSE(run->store.save());
+      EXPECT_TRUE(run->store.unsaved());
+      ASSERT_EQ(settingsLines(run->log), 1u);
+      const std::string& line = run->log.recent().back();
+      EXPECT_NE(line.find("could not save"), std::string::npos) << line;
+      EXPECT_EQ(line.find("the previous file is kept") != std::string::npos, fileSquatted) << line;
+      if (fileSquatted) EXPECT_EQ(readAll(dir / "settings.dat.bak"), before);
+      else EXPECT_EQ(peek()->store.find("Coins"), 15);
+      // No temporary file is left behind by the failed saves.
+      for (const auto& e : fs::directory_iterator(dir))
+        EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
 
-    fs::remove_all(dir / "settings.dat.bak");
-    EXPECT_TRUE(run->store.save());
-    EXPECT_FALSE(run->store.unsaved());
-    EXPECT_EQ(settingsLines(run->log), 2u);
-    EXPECT_NE(run->log.recent().back().find("saved"), std::string::npos);
-    EXPECT_EQ(peek()->store.find("Coins"), 15);
+      fs::remove_all(dir / squatted);
+      EXPECT_TRUE(run->store.save());
+      EXPECT_FALSE(run->store.unsaved());
+      EXPECT_EQ(settingsLines(run->log), 2u);
+      EXPECT_NE(run->log.recent().back().find("saved"), std::string::npos);
+      EXPECT_EQ(peek()->store.find("Coins"), 15);
+      EXPECT_EQ(readAll(dir / "settings.dat"), readAll(dir / "settings.dat.bak"));
+    }
   }
 }
 
@@ -382,7 +418,9 @@ TEST_F(SettingsFixture, ASaveNeverGrowsTheFileBeyondWhatLoadingAccepts) {
   auto run = start();
   const std::string big(120000, 'k');
   int stored = 0;
-  while (run->store.setInt(big + std::to_string(stored), stored)) ++stored;
+  // Bounded: a store that never refused would take keys until memory ran out.
+  while (stored < 200 && run->store.setInt(big + std::to_string(stored), stored)) ++stored;
+  ASSERT_LT(stored, 200) << "the store took 200 keys of 120 kB without refusing one";
   EXPECT_GT(stored, 30);
   EXPECT_EQ(settingsLines(run->log), 1u);
   EXPECT_NE(run->log.recent().back().find("cannot store"), std::string::npos);
@@ -448,6 +486,96 @@ TEST_F(SettingsFixture, TheWriterAlwaysMovesToTheNewestSnapshot) {
   EXPECT_EQ(start()->store.find("Coins"), 2999);
 }
 
+// The folder of a running game removed or renamed: the next save makes it again, locks it and
+// says so; every value is in it.
+TEST_F(SettingsFixture, AFolderRemovedDuringAGameIsMadeAgainAndLocked) {
+  for (bool renamed : {false, true}) {
+    SCOPED_TRACE(renamed ? "renamed" : "removed");
+    fs::remove_all(root / "moved");
+    fs::remove_all(dir);
+    auto run = start();
+    run->store.setInt("Coins", 1);
+    ASSERT_TRUE(run->store.save());
+    if (renamed) fs::rename(dir, root / "moved");
+    else fs::remove_all(dir);
+    run->store.setInt("Level", 2);
+    EXPECT_TRUE(run->store.save());
+    ASSERT_EQ(settingsLines(run->log), 1u);
+    EXPECT_NE(run->log.recent().back().find("made it again"), std::string::npos)
+        << run->log.recent().back();
+    EXPECT_EQ(peek()->store.find("Coins"), 1);
+    EXPECT_EQ(peek()->store.find("Level"), 2);
+    // Held again: a second game is refused.
+    FolderLock second;
+    std::string error;
+    EXPECT_EQ(second.acquire(dir, std::chrono::milliseconds(0), error), FolderLock::Result::Busy);
+  }
+}
+
+// Removed and made again by someone else, who now holds it (a second game let in): the first
+// game writes nothing into it, says so truly, and keeps its progress.
+TEST_F(SettingsFixture, AFolderMadeAgainAndHeldByAnotherIsNeverWrittenInto) {
+  // Written at once, every flush is a write that finds the folder held, not only the first.
+  for (bool background : {false, true}) {
+    SCOPED_TRACE(background ? "background writes" : "writes at once");
+    fs::remove_all(dir);
+    auto run = std::make_unique<Run>(trace);
+    run->log.setWarningEcho(false);
+    run->store.setBackgroundWrites(background);
+    ASSERT_EQ(run->store.open(dir), Opened::Ready);
+    run->store.setInt("Coins", 1);
+    ASSERT_TRUE(run->store.save());
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    FolderLock other;
+    std::string error;
+    ASSERT_EQ(other.acquire(dir, std::chrono::milliseconds(0), error), FolderLock::Result::Locked);
+    for (int frame = 0; frame < 3; ++frame) {
+      run->store.setInt("Coins", 2 + frame);
+      run->store.flush();
+    }
+    EXPECT_FALSE(run->store.save());
+    EXPECT_TRUE(fs::is_empty(dir));
+    ASSERT_EQ(settingsLines(run->log), 1u);
+    const std::string& line = run->log.recent().back();
+    EXPECT_NE(line.find("another program holds the new one"), std::string::npos) << line;
+    EXPECT_EQ(line.find("the previous file is kept"), std::string::npos) << line;
+    EXPECT_EQ(run->store.find("Coins"), 4);
+    // Once the other lets go, the game takes the folder and saves.
+    other.release();
+    run->store.setInt("Coins", 5);
+    EXPECT_TRUE(run->store.save());
+    EXPECT_EQ(peek()->store.find("Coins"), 5);
+  }
+}
+
+// A scene load hands the level's progress to the writer and goes on: the frame does not wait for
+// the disk. The next snapshot queues behind the one in flight, and both reach the file in order.
+TEST_F(SettingsFixture, ASceneLoadDoesNotWaitForTheDisk) {
+  std::promise<void> release;
+  std::shared_future<void> released = release.get_future().share();
+  std::atomic<bool> heldTooLong = false;
+  Engine engine;
+  engine.settings().setWriteGate([released, &heldTooLong] {
+    if (released.wait_for(std::chrono::seconds(3)) == std::future_status::timeout)
+      heldTooLong = true;
+  });
+  ASSERT_EQ(engine.settings().open(dir), Opened::Ready);
+  engine.addScene("Level", [](Scene&) {});
+  engine.loadScene(0);
+  engine.runFrame(1.f / 60);
+  engine.settings().setInt("Level", 2);
+  engine.loadScene(0);
+  engine.runFrame(1.f / 60);  // the load: its write is held in flight
+  engine.settings().setInt("Level", 3);
+  engine.runFrame(1.f / 60);
+  EXPECT_FALSE(heldTooLong) << "a frame waited for the write";
+  release.set_value();
+  EXPECT_TRUE(engine.settings().save());
+  EXPECT_EQ(peek()->store.find("Level"), 3);
+  EXPECT_EQ(readAll(dir / "settings.dat"), readAll(dir / "settings.dat.bak"));
+}
+
 // Without the lock (a file system that has none) two writers still never replace each other's
 // temporary file: every replace works and the file is always one whole version.
 TEST_F(SettingsFixture, TwoWritersWithoutTheLockNeverTearTheFile) {
@@ -455,10 +583,11 @@ TEST_F(SettingsFixture, TwoWritersWithoutTheLockNeverTearTheFile) {
   auto writer = [&](int id, int& failures) {
     DurableFile file;
     file.bind(dir / "settings.dat");
-    std::string bytes, error;
+    std::string bytes, error, note;
+    DurableFile::Outcome outcome{};
     for (int i = 0; i < 100; ++i) {
       serializeSettings({{"Writer", id}, {"Coins", i}}, bytes);
-      if (!file.replace(bytes, error)) ++failures;
+      if (!file.replace(bytes, error, outcome, note)) ++failures;
       SettingsValues seen;
       ReadFile now = readSmallFile(dir / "settings.dat", kMaxSettingsFileBytes);
       if (now.status != ReadFile::Good || parseSettings(now.bytes, seen)) ++failures;
@@ -537,6 +666,12 @@ TEST(NumberText, OneStrictRule) {
   for (const char* bad :
        {"nan", "inf", "-inf", "1e-1", "+0.5", " 0.5", "0.5 ", "0x1", ".", "-", "", "1.2.3", "1,5"})
     EXPECT_EQ(parseDecimal(bad), std::nullopt) << bad;
+  // Closer to 0 than a double holds is that number, near enough; too large for one is not.
+  const std::string zeros(400, '0');
+  const std::optional<double> tiny = parseDecimal("0." + zeros + "1");
+  ASSERT_TRUE(tiny);
+  EXPECT_LT(std::fabs(*tiny), 1e-300);
+  EXPECT_EQ(parseDecimal("1" + zeros), std::nullopt);
 }
 
 TEST(SettingsText, ValueParsingIsStrict) {

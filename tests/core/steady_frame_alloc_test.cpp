@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <new>
 
+#include "platform/core/settings.h"
 #include "platform/core/transform_tweens.h"
 #include "tests/core/scene_fixture.h"
 #include "tests/support/counting_allocator.h"

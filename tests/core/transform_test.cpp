@@ -1,14 +1,11 @@
 // Transforms: world values through a parent chain with rotation and scale, and re-parenting.
 
 #include "tests/core/scene_fixture.h"
+#include "tests/support/expect_near.h"
 
 namespace tr::test {
 namespace {
 
-void expectNear(vec3 a, vec3 b, const char* what) {
-  EXPECT_LT(glm::length(a - b), 1e-4f) << what << ": (" << a.x << ", " << a.y << ", " << a.z
-                                       << ") vs (" << b.x << ", " << b.y << ", " << b.z << ")";
-}
 void expectSameRotation(quat a, quat b, const char* what) {
   EXPECT_GT(std::abs(glm::dot(a, b)), 1 - 1e-5f) << what;
 }

@@ -4,6 +4,7 @@
 #include <map>
 #include <set>
 
+#include "platform/core/settings.h"
 #include "tests/course/course_fixture.h"
 
 namespace tr::test {
@@ -201,6 +202,28 @@ TEST_F(Formation, LoadingBarGrowsEachRowThenTheScreenClosesAndTheMusicRises) {
   EXPECT_TRUE(music->isPlaying());
   seconds(0.55f);
   EXPECT_NEAR(music->volume, 1.f, 1e-4f);
+}
+
+// Once the rows stand, the logo and its container back off a little, then shrink to nothing
+// in 0.3 s.
+TEST_F(Formation, TheLogoAndItsContainerShrinkAwayInThreeTenthsOfASecond) {
+  load([this](Scene&) { former->Pos.push_back(uniformLayout("0 0 0")); });
+  generate();
+  seconds(2.f);  // the last row
+  int started = -1, gone = -1;
+  bool backedOff = false;
+  for (int f = 0; f < 60 && gone < 0; ++f) {
+    frames(1);
+    const float logo = gm->Logo->localScale().x;
+    EXPECT_FLOAT_EQ(gm->LoadingContainer->localScale().x, logo) << "frame " << f;
+    if (started < 0 && logo != 1) started = f;
+    backedOff = backedOff || logo > 1;
+    if (logo == 0) gone = f;
+  }
+  ASSERT_GE(started, 0) << "the logo never moved";
+  ASSERT_GE(gone, 0) << "the logo never went";
+  EXPECT_TRUE(backedOff) << "it backs off before it shrinks";
+  EXPECT_NEAR(static_cast<float>(gone - started + 1) / 60, 0.3f, 0.02f) << "the shrink takes 0.3 s";
 }
 
 TEST_F(Formation, MissingLayoutsLeaveTheCourseEmptyButStillCloseTheLoadingScreen) {

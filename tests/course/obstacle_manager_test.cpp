@@ -1,6 +1,7 @@
 // The gates: what each kind does on contact, once or every time.
 
 #include "platform/anim/animator.h"
+#include "platform/core/random.h"
 #include "tests/course/course_fixture.h"
 
 namespace tr::test {
@@ -87,6 +88,19 @@ TEST_F(Gates, EnergyGateFiresOnceShrinksFlashesBuzzesAndGoes) {
     EXPECT_TRUE(go) << tag << " gate gone before 3 s";
     seconds(0.2f);
     EXPECT_FALSE(go) << tag << " gate still there 3 s after the contact";
+  }
+}
+
+// The pitch is the shared generator's next draw over 0.7 to 1.5, both ends in reach.
+TEST_F(Gates, AnEnergyGatesPitchIsADrawFromSevenTenthsToOneAndAHalf) {
+  for (uint64_t seed : {3u, 17u, 99u}) {
+    engine.random().setSeed(seed);
+    ObstacleManager* g = gate("Obstacle 1");
+    g->onTriggerEnter(*player);
+    Random r;
+    r.setSeed(seed);
+    EXPECT_FLOAT_EQ(g->getComponent<AudioSource>()->pitch, r.range(0.7f, 1.5f))
+        << "seed " << seed << ": the pitch is the draw, not another one or another range";
   }
 }
 

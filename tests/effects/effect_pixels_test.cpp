@@ -21,7 +21,7 @@
 #include "platform/ui/canvas.h"
 #include "platform/ui/image.h"
 #include "platform/ui/ui_rect.h"
-#include "tests/render/gl_fixture.h"
+#include "tests/support/gl_fixture.h"
 
 namespace tr::test {
 namespace {
@@ -263,6 +263,50 @@ TYPED_TEST(EffectPixelsOn, WaveFillShowsItsShareAndEachDirectionFillsItsOwnWay) 
           << wave << " direction " << direction;
     }
   }
+}
+
+TYPED_TEST(EffectPixelsOn, PinchDrawsTheMiddleSmallerAndFishEyeLarger) {
+  // On the ramp a pixel's red and green tell where in the picture it was taken from: a pinch
+  // takes each spot from further out (the middle shrinks), a fish-eye from nearer the middle.
+  struct Case {
+    const char* effect;
+    Values values;
+    float least, most;  // bounds on how far out the spot is taken, over how far out it is drawn
+  };
+  const Case cases[] = {
+      {"Pinch", {{"Size", 1}}, 1.2f, 2},
+      {"FishEye", {{"FishEyeUVSize1", 0.3f}}, 0.4f, 0.85f},
+  };
+  for (const Case& c : cases) {
+    this->show(&effect(c.effect), this->ramp(), c.values);
+    const Shot s = this->shoot();
+    for (int k = 0; k < 8; ++k) {
+      const float turn = 6.2831853f * float(k) / 8, drawnAt = 0.25f;
+      const vec2 uv = vec2(0.5f) + drawnAt * vec2(std::cos(turn), std::sin(turn));
+      const vec2 px = uv * float(GlFixture::kWidth) - 2.f;
+      const vec4 colour = s.at(int(px.x), int(px.y));
+      const float takenFrom = glm::length(vec2(colour.r, colour.g) - 0.5f);
+      EXPECT_GT(takenFrom / drawnAt, c.least) << c.effect << " at " << k << "/8 of a turn";
+      EXPECT_LT(takenFrom / drawnAt, c.most) << c.effect << " at " << k << "/8 of a turn";
+    }
+  }
+}
+
+TYPED_TEST(EffectPixelsOn, ThresholdSmoothingDrawsDarkAsBlackAndLightAsWhite) {
+  // Grey rising to the right; around the threshold, a soft band as wide as the smoothing.
+  Texture& grey = this->picture(
+      "Grey Ramp", [](Texture& t) { t.generate([](float u, float) { return vec4(vec3(u), 1); }); });
+  this->show(&effect("ThresholdSmooth"), grey, {{"Value", 0.5f}, {"Smooth", 0.2f}});
+  const Shot s = this->shoot();
+  float dark = 0, light = 0;
+  int n = 0;
+  for (int y = 0; y < Shot::kSize; y += 4)
+    for (int x = 0; x < Shot::kSize / 6; ++x, ++n) {
+      dark += glm::dot(vec3(s.at(x, y)), vec3(1.f / 3));
+      light += glm::dot(vec3(s.at(Shot::kSize - 1 - x, y)), vec3(1.f / 3));
+    }
+  EXPECT_LT(dark / float(n), 0.05f) << "the dark sixth is drawn black, not as a negative";
+  EXPECT_GT(light / float(n), 0.95f) << "the light sixth is drawn white, not as a negative";
 }
 
 TYPED_TEST(EffectPixelsOn, ImageOpacityScalesAlphaAndAtZeroNothingIsDrawn) {

@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "platform/core/engine.h"
 #include "platform/render/material.h"
@@ -21,6 +24,13 @@ class EffectsTest : public EngineFixture {
   Material& material(const char* shader = "effect") {
     return engine.assets().create<Material>(shader, shader);
   }
+  // From now on `writes` lists the name of each property or keyword written to `mat`, in order.
+  void watch(Material& mat) {
+    writes.clear();
+    mat.onWrite = [this](std::string_view name) { writes.emplace_back(name); };
+  }
+  std::vector<std::string> writes;
+
   // A scene object with an image; `mat` empty leaves the image on the shared default material.
   static Image* image(Scene& s, const char* name, Material* mat, vec4 tint = vec4(1)) {
     GameObject* go = s.createObject(name);

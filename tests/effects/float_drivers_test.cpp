@@ -180,10 +180,12 @@ TEST_P(FloatDriverDefaults, WritesItsDefaultsInDeclarationOrderEveryFrame) {
   for (size_t i = 1; i < probe.fields.size(); ++i) EXPECT_LT(probe.fields[i - 1], probe.fields[i]);
   EXPECT_LT(probe.fields.back(), probe.opacity);
 
-  // Every property is written again each frame, changed or not.
+  // Every property is written again each frame, changed or not, in the listed order.
   uint64_t before = mat.version();
+  watch(mat);
   frame();
   EXPECT_EQ(mat.version() - before, c.defaults.size());
+  EXPECT_EQ(writes, names) << "a frame's writes, in order";
 }
 
 INSTANTIATE_TEST_SUITE_P(AllFloatDrivers, FloatDriverDefaults, ::testing::ValuesIn(kDrivers),

@@ -3,6 +3,7 @@
 #include <array>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "effects/wave_fill_drivers.h"
 #include "tests/effects/effects_fixture.h"
@@ -63,6 +64,26 @@ TEST_F(WaveDriverTest, Wave2WritesAnEmptyEdgeTextureOverTheMaterials) {
   wave->EdgeColor = &edge;
   frame();
   EXPECT_EQ(mat.getTexture("_EdgeColor").get(), &edge);
+}
+
+// The order is the shaders' contract as much as the values: each frame the tint, the five wave
+// floats, the edge, the edge band's two floats, then the direction keywords (all off, one on).
+TEST_F(WaveDriverTest, BothDriversWriteInTheOrderOfTheirFields) {
+  const std::vector<std::string> order = {"_Color",      "_Height",    "_Speed",     "_Range",
+                                          "_FillAmount", "_Lerp",      "_EdgeColor", "_EdgeWidth",
+                                          "_EdgePower",  "_DIR_RIGHT", "_DIR_LEFT",  "_DIR_UP",
+                                          "_DIR_BOTTOM", "_DIR_UP"};
+  for (const char* shader : {"wave1", "wave2"}) {
+    Material& mat = material(shader);
+    load([&](Scene& s) {
+      GameObject& go = image(s, "wave", &mat)->gameObject();
+      if (shader == std::string("wave1")) go.addComponent<UI_Wave1_Custom>();
+      else go.addComponent<UI_Wave2_Custom>();
+    });
+    watch(mat);
+    frame();
+    EXPECT_EQ(writes, order) << shader << ": a frame's writes, in order";
+  }
 }
 
 struct DirectionCase {

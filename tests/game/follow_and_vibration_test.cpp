@@ -1,5 +1,7 @@
 // The follow camera and the vibration bridge.
 
+#include <vector>
+
 #include "tests/game/game_fixture.h"
 
 namespace tr::test {
@@ -58,6 +60,30 @@ TEST(Vibration, PulsesReachTheBoundDeviceInCallOrder) {
   Vibration::Cancel();
   EXPECT_FALSE(Vibration::HasVibrator());
   EXPECT_EQ(runs.size(), 2u);
+}
+
+using VibrationPattern = GameFlowFixture;
+
+// A pattern reaches the motor as given: off and on lengths in turn, looping back to the step the
+// repeat index names, so each on length is one pulse in the pattern's order.
+TEST_F(VibrationPattern, RepeatsFromTheStepItsIndexNames) {
+  struct Case {
+    int repeat;
+    std::vector<int64_t> pulses;  // the first six
+  };
+  // Off 0, on 30, off 50, on 40, off 50, on 20, off 50: 240 ms a round.
+  const std::vector<int64_t> pattern = {0, 30, 50, 40, 50, 20, 50};
+  load([](Scene& s) { s.createObject("Empty"); });  // patterns run with the engine's frames
+  for (const Case& c : {Case{0, {30, 40, 20, 30, 40, 20}}, Case{1, {30, 40, 20, 30, 40, 20}},
+                        Case{3, {30, 40, 20, 40, 20, 40}}, Case{5, {30, 40, 20, 20, 20, 20}}}) {
+    pulses.clear();
+    Vibration::Vibrate(pattern, c.repeat);
+    engine.runFrames(75, 0.02f);  // 1.5 s: past the sixth pulse in every case
+    Vibration::Cancel();
+    ASSERT_GE(pulses.size(), 6u) << "repeat " << c.repeat;
+    EXPECT_EQ(std::vector<int64_t>(pulses.begin(), pulses.begin() + 6), c.pulses)
+        << "the pattern loops back to step " << c.repeat;
+  }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <limits>
 #include <set>
 
+#include "platform/core/settings.h"
 #include "platform/device/publisher_sdk.h"
 #include "tests/game/game_fixture.h"
 

@@ -12,6 +12,7 @@
 #include "platform/audio/audio_source.h"
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
+#include "platform/core/settings.h"
 #include "platform/render/particle_system.h"
 #include "tests/support/counting_allocator.h"
 #include "tests/support/game_flow_fixture.h"

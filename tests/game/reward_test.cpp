@@ -16,6 +16,7 @@
 #include "platform/audio/audio_source.h"
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
+#include "platform/core/settings.h"
 #include "platform/device/vibration_device.h"
 #include "platform/physics/collider.h"
 #include "platform/render/particle_system.h"
@@ -161,9 +162,11 @@ TEST_F(Reward, ZoneToneLabelAndSink) {
     EXPECT_FLOAT_EQ(gm->TxtXxChild->transform().localScale().x, 1);
     EXPECT_FLOAT_EQ(gm->TxtXxChild->alpha(), 1);
 
-    // The sink is on real time: it goes on while the game is hidden.
+    // The sink is on real time: it goes on while the game is hidden, evenly over 3 s.
     engine.setTimeScale(0);
-    seconds(2.6f);
+    seconds(0.95f);
+    EXPECT_NEAR(zone.localPosition().y, y - 2.5f, 0.1f) << "halfway down 1.5 s after the entry";
+    seconds(1.65f);
     engine.setTimeScale(1);
     EXPECT_NEAR(zone.localPosition().y, y - 5, 1e-4);
   }
@@ -173,11 +176,7 @@ TEST_F(Reward, LaterZoneLowersTheMultiplierAndTheFinishShowsItsEmojiAndReward) {
   enter(6);
   enter(5);
   EXPECT_EQ(gm->Xx, 5);
-  EXPECT_EQ(engine.settings().getInt("Level", 1), 1);
   finish();
-  // Progress is stored by the time the panel shows.
-  EXPECT_EQ(engine.settings().getInt("Level", 1), 2);
-  EXPECT_EQ(engine.settings().getInt("Object Type", 1), 2);
   EXPECT_TRUE(gm->FinishPanel->activeSelf());
   EXPECT_FALSE(gm->EnergyPanel->activeSelf());
   EXPECT_FALSE(gm->TxtXx->gameObject().activeSelf());
@@ -190,12 +189,72 @@ TEST_F(Reward, LaterZoneLowersTheMultiplierAndTheFinishShowsItsEmojiAndReward) {
   EXPECT_TRUE(gm->BtnNothanks->gameObject().activeSelf());
 }
 
+// The won level goes into the store whole: at the end of every frame (what the frame hands to
+// the writer) the progress is the level before with its balance, or the next level with its
+// plain reward from the moment the panel shows (leaving there keeps both), and the chosen reward
+// from the press on, never a level with part of a reward; the label still counts up.
+struct WonLevelCase {
+  const char* name;
+  bool getReward;
+  int coinsAfterPress;  // 100 before, zone 7: 70 plain, 350 at the tracker's 5
+};
+
+class WonLevel : public Reward, public ::testing::WithParamInterface<WonLevelCase> {};
+
+TEST_P(WonLevel, IsStoredWholeWithItsReward) {
+  enter(7);
+  auto stored = [&] {
+    return std::pair(engine.settings().getInt("Level", 1), engine.settings().getInt("Coins", 100));
+  };
+  host->startRoutine(gm->OnFinishLevel());
+  int frame = 0;
+  for (; frame < 120 && !gm->FinishPanel->activeSelf(); ++frame) {
+    EXPECT_EQ(stored(), std::pair(1, 100)) << "before the panel, frame " << frame;
+    frames(1);
+  }
+  ASSERT_TRUE(gm->FinishPanel->activeSelf());
+  EXPECT_EQ(stored(), std::pair(2, 170)) << "the panel shows the won level, stored whole";
+  EXPECT_EQ(engine.settings().getInt("Object Type", 1), 2);
+  EXPECT_EQ(gm->TxtCoin->text(), "100") << "the label waits for the coins";
+  // Get Reward while the tracker reports its 5; No Thanks once it shows, 2 s in.
+  seconds(GetParam().getReward ? 0.2f : 2.05f);
+  EXPECT_EQ(stored(), std::pair(2, 170));
+  (GetParam().getReward ? gm->BtnGetReward : gm->BtnNothanks)->click();
+  std::vector<std::string> labels;
+  for (frame = 0; frame < 60 * 3 && loads == 1; ++frame) {
+    frames(1);
+    EXPECT_EQ(stored(), std::pair(2, GetParam().coinsAfterPress)) << "frame " << frame;
+    if (labels.empty() || labels.back() != gm->TxtCoin->text())
+      labels.push_back(gm->TxtCoin->text());
+  }
+  EXPECT_EQ(loads, 2);
+  EXPECT_EQ(engine.settings().getInt("Object Type", 1), 2);
+  // Counted up on screen, to the stored balance.
+  ASSERT_GE(labels.size(), 5u);
+  EXPECT_EQ(labels.back(), std::to_string(GetParam().coinsAfterPress));
+  for (size_t i = 1; i < labels.size(); ++i)
+    EXPECT_LT(std::stoi(labels[i - 1]), std::stoi(labels[i]));
+}
+
+INSTANTIATE_TEST_SUITE_P(Reward, WonLevel,
+                         ::testing::Values(WonLevelCase{"NoThanks", false, 170},
+                                           WonLevelCase{"GetRewardAtFive", true, 450}),
+                         [](const ::testing::TestParamInfo<WonLevelCase>& c) {
+                           return std::string(c.param.name);
+                         });
+
 TEST_F(Reward, KindsComeInTurnFromAFreshInstall) {
   // A fresh install starts at kind 1; with four kinds: 1, 2, 3, 0, 1.
   for (int expected : {2, 3, 0, 1}) {
     host->startRoutine(gm->OnFinishLevel());
     seconds(1.05f);
+    EXPECT_EQ(engine.settings().getInt("Object Type", 1), expected) << "stored with the panel";
+    gm->OnNoThanksClick();
     EXPECT_EQ(engine.settings().getInt("Object Type", 1), expected);
+    // The next level is the reloaded scene's: its own controller finishes it.
+    const int loadsBefore = loads;
+    for (int frame = 0; frame < 600 && loads == loadsBefore; ++frame) frames(1);
+    ASSERT_GT(loads, loadsBefore) << "the payout reloads the scene";
   }
   EXPECT_EQ(engine.settings().getInt("Level", 1), 5);
 }
@@ -211,9 +270,11 @@ TEST_F(Reward, NoThanksOnZoneSevenCreditsSeventyWithTenFlying) {
   EXPECT_FALSE(gm->RewardTrackerAnimation->isPlaying());
   gm->BtnGetReward->click();  // inert now: no second payout
   seconds(0.3f);
-  // Before the first flight lands only unseen coins have credited; the label follows them.
-  EXPECT_GT(coins(), 100);
-  EXPECT_EQ(gm->TxtCoin->text(), std::to_string(coins()));
+  // The whole reward is stored; before the first flight lands the label has counted only the
+  // unseen coins.
+  EXPECT_EQ(coins(), 170);
+  EXPECT_GT(std::stoi(gm->TxtCoin->text()), 100);
+  EXPECT_LT(std::stoi(gm->TxtCoin->text()), 170);
   seconds(0.25f);
   ASSERT_EQ(coinIcon->childCount(), 70);
   EXPECT_EQ(flyingCoins(), (std::vector<int>{1, 8, 15, 22, 29, 36, 43, 50, 57, 64}));
@@ -257,7 +318,7 @@ TEST_F(Reward, TheFinishAndPayoutRunOnRealTimeWhileTheGameIsHidden) {
   gm->BtnNothanks->click();  // 20 coins: 10 fly, one every 0.05 s
   const int before = loads;
   seconds(1.1f);
-  EXPECT_EQ(coins(), 120) << "flights land on real time";
+  EXPECT_EQ(gm->TxtCoin->text(), "120") << "flights land on real time";
   EXPECT_EQ(music->volume, 1.f) << "the music's fade is on scaled time";
   seconds(1.35f);
   EXPECT_EQ(loads, before);
@@ -285,7 +346,8 @@ TEST_F(Reward, AVisibleCoinsFlightAndArrival) {
   EXPECT_NEAR(progress(), -0.0877f, 0.02f);
   seconds(0.2f);
   EXPECT_TRUE(pulses.empty());
-  EXPECT_EQ(coins(), 100);
+  EXPECT_EQ(coins(), 101);  // stored at the press; the label counts it at the arrival
+  EXPECT_NE(gm->TxtCoin->text(), "101");
   EXPECT_FALSE(coin.getComponent<AudioSource>()->isPlaying());
   EXPECT_EQ(gm->CoinPauch->childCount(), 0);
   seconds(0.07f);
@@ -342,9 +404,9 @@ TEST_F(Reward, RestBeforeAnyZoneShowsNoEmojiPaysNothingAndFinishes) {
   EXPECT_TRUE(gm->FinishPanel->activeSelf());
   EXPECT_FALSE(gm->EmojiIMage->gameObject().activeSelf());
   EXPECT_EQ(gm->TxtReward->text(), "0");
-  EXPECT_EQ(engine.settings().getInt("Level", 1), 2);
   seconds(2);
   gm->BtnNothanks->click();
+  EXPECT_EQ(engine.settings().getInt("Level", 1), 2);
   const int before = loads;
   seconds(2.1f);
   EXPECT_EQ(coins(), 100);

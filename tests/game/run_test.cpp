@@ -13,18 +13,6 @@ class Run : public GameFixture {
     load();
   }
   vec2 screen() const { return engine.screenSize(); }
-  void press(vec2 p) {
-    engine.input().pointerPressed(p);
-    engine.runFrame(kFrame);
-  }
-  void drag(vec2 to) {
-    engine.input().pointerMoved(to);
-    engine.runFrame(kFrame);
-  }
-  void release(vec2 p) {
-    engine.input().pointerReleased(p);
-    engine.runFrame(kFrame);
-  }
   float steerX() const { return level.steer->transform().localPosition().x; }
   float runnerZ() const { return level.runner->localPosition().z; }
 };

@@ -1,5 +1,6 @@
 // The throw's tables at their band edges, and the release through the real loop.
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -49,12 +50,13 @@ class Release : public GameFixture {
  protected:
   TempDir dir{"tr_release"};
   std::string tracePath = (dir / "trace.jsonl").string();
-  // The linear impulses the trace recorded, as the physics was given them (float for float).
-  std::vector<vec3> tracedImpulses() {
+  // The impulses of a kind ("linear" or "angular") the trace recorded, as the physics was given
+  // them (float for float).
+  std::vector<vec3> tracedImpulses(const std::string& kind = "linear") {
     engine.trace().close();
     std::ifstream in(tracePath);
     std::vector<vec3> out;
-    const std::string key = R"("kind":"linear","v":[)";
+    const std::string key = R"("kind":")" + kind + R"(","v":[)";
     for (std::string line; std::getline(in, line);) {
       const size_t at = line.find(key);
       if (at == std::string::npos) continue;
@@ -99,11 +101,19 @@ TEST_F(Release, ThrownCopyIsReleasedAfterSixTenthsWithTheEnergysImpulse) {
     EXPECT_NEAR(v.y, c.impulse.y, 0.05f * c.impulse.y + 0.5f) << c.energy;
     EXPECT_FALSE(gm.IsOutforCrack);
     // The impulse itself, as given, to float precision.
+    // It leaves tumbling, whatever the energy: a spin about all three axes at once.
+    const vec3 spin = body->angularVelocity();
+    EXPECT_GT(glm::length(spin), 3.f) << "the thrown copy leaves spinning, at energy " << c.energy;
+    EXPECT_GT(std::min({spin.x, spin.y, spin.z}), 0.f) << "spun about x, y and z";
+    // The impulse itself, as given, to float precision.
     const std::vector<vec3> given = tracedImpulses();
     ASSERT_EQ(given.size(), 1u) << c.energy;
     EXPECT_FLOAT_EQ(given[0].x, 0) << c.energy;
     EXPECT_FLOAT_EQ(given[0].y, c.impulse.y) << c.energy;
     EXPECT_FLOAT_EQ(given[0].z, c.impulse.z) << c.energy;
+    const std::vector<vec3> spun = tracedImpulses("angular");
+    ASSERT_EQ(spun.size(), 1u) << c.energy;
+    EXPECT_EQ(spun[0], vec3(500, 500, 500)) << "the launch spin, at energy " << c.energy;
   }
 }
 

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "platform/physics/bullet_heap.h"
+#include "platform/physics/wheel_collider.h"
 #include "tests/physics/physics_test_scene.h"
 #include "tests/support/counting_allocator.h"
 
@@ -206,6 +207,43 @@ TEST(StepAllocations, PartsBecomingBodiesStepWithoutTheHeap) {
   EXPECT_EQ(heap, 0);
   for (int i = 0; i < 2; ++i)  // each flew off alone
     EXPECT_GT(glm::length(parts[i]->transform().position() - start[i]), 0.2f) << i;
+}
+
+// A car on four wheels driving, steering and braking: the wheels' step keeps its contacts and
+// suspension pushes in storage it made as the wheels were enabled.
+TEST(StepAllocations, WheelsDrivingAndBrakingStepWithoutTheHeap) {
+  PhysicsScene ps([](Scene& s) {
+    addGround(s);
+    GameObject* car = s.createObject("Car");
+    car->transform().setPosition(vec3(0, 0.8f, 0));
+    car->addComponent<BoxCollider>()->size = vec3(1.6f, 0.5f, 3.6f);
+    car->addComponent<Rigidbody>()->mass = 1200;
+    const vec3 corners[] = {
+        {-0.8f, -0.1f, 1.3f}, {0.8f, -0.1f, 1.3f}, {-0.8f, -0.1f, -1.3f}, {0.8f, -0.1f, -1.3f}};
+    for (const vec3& at : corners) {
+      GameObject* w = s.createObject("Wheel", &car->transform());
+      w->transform().setLocalPosition(at);
+      w->addComponent<WheelCollider>();
+    }
+  });
+  ps.steps(120);  // settled on its springs
+  Transform& car = ps.find("Car")->transform();
+  WheelCollider* wheels[4];
+  for (int i = 0; i < 4; ++i) wheels[i] = car.child(i)->gameObject().getComponent<WheelCollider>();
+  const vec3 start = car.position();
+  const long heap = counted([&] {
+    for (WheelCollider* w : wheels) w->motorTorque = 400;
+    wheels[0]->steerAngle = wheels[1]->steerAngle = 20;
+    ps.steps(120);
+    for (WheelCollider* w : wheels) {
+      w->motorTorque = 0;
+      w->brakeTorque = 1500;
+    }
+    ps.steps(120);
+  });
+  EXPECT_EQ(heap, 0);
+  EXPECT_GT(glm::length(car.position() - start), 1);  // it drove
+  for (WheelCollider* w : wheels) EXPECT_TRUE(w->isGrounded());
 }
 
 }  // namespace

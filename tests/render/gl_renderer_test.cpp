@@ -9,8 +9,9 @@
 #include <fstream>
 #include <memory>
 #include <random>
+#include <utility>
+#include <vector>
 
-#include "gl_fixture.h"
 #include "platform/render/gl/gl_drawer.h"
 #include "platform/render/gl/png_writer.h"
 #include "platform/render/mesh_builders.h"
@@ -22,6 +23,7 @@
 #include "platform/ui/image.h"
 #include "platform/ui/text.h"
 #include "platform/ui/ui_rect.h"
+#include "tests/support/gl_fixture.h"
 #include "tests/support/temp_dir.h"
 
 namespace tr::test {
@@ -152,6 +154,95 @@ TEST_F(SceneDrawing, CastersOutOfViewCountOnlyWhenTheirShadowFallsIntoView) {
   overhead->setActive(false);
   render();
   EXPECT_NEAR(pixel(vec2(cam->worldToScreenPoint({0, 0, 2}))).r, open.r, 0.03f);
+}
+
+// Copies of one mesh and material share a draw (mirrored ones too), and static meshes are drawn
+// combined (plain colours together, the colour in the vertices): the same picture, in fewer draws
+// than with a material of its own for each object. Blended quads keep their order where they
+// overlap on the screen.
+TEST_F(SceneDrawing, RepeatedAndStaticMeshesDrawInFewCallsAndTheSamePicture) {
+  std::vector<MeshRenderer*> renderers;
+  build([&](Scene& s) {
+    addCamera(s, {0, 5, -9}, {0, 0.5f, 3}, {0.5f, 0.7f, 0.9f, 1});
+    GameObject* sun = s.createObject("Sun");
+    sun->transform().setRotation(fromEuler({50, -30, 0}));
+    sun->addComponent<DirectionalLight>();
+    auto keep = [&](GameObject& go) { renderers.push_back(go.getComponent<MeshRenderer>()); };
+    Material& ground = makeMaterial(s, "standard", vec4(0.8f, 0.8f, 0.75f, 1));
+    keep(addMesh(s, "Ground", makePlaneMesh(s.assets(), "Ground", {30, 40}), {0, 0, 10}, ground));
+    Mesh& box = makeBoxMesh(s.assets(), "Box");
+    Material& red = makeMaterial(s, "standard", {0.9f, 0.2f, 0.1f, 1});
+    for (int i = 0; i < 12; ++i) {
+      GameObject& go =
+          addMesh(s, "Box", box, {float(i % 4) * 1.6f - 2.4f, 0.5f, float(i / 4) * 2}, red);
+      go.transform().setRotation(angleAxis(float(i) * 20, kUp));
+      if (i % 3 == 0) go.transform().setLocalScale({-1, 1.2f, 1});  // mirrored
+      keep(go);
+    }
+    for (int i = 0; i < 3; ++i) {  // still, each in a colour of its own
+      GameObject& post =
+          addMesh(s, "Post", box, {-4.5f, 1, float(i) * 3},
+                  makeMaterial(s, "standard", {0.2f, 0.3f + 0.3f * float(i), 0.8f, 1}));
+      post.transform().setLocalScale({0.4f, 2, 0.4f});
+      post.getComponent<MeshRenderer>()->isStatic = true;
+      keep(post);
+    }
+    Mesh& quad = makeQuadMesh(s.assets(), "Quad", {1.2f, 1.2f});
+    Material& glass = makeMaterial(s, "unlit", {0.2f, 0.9f, 0.3f, 0.5f});
+    glass.renderQueue = 3000;
+    Material& smoke = makeMaterial(s, "unlit", {0.9f, 0.9f, 0.9f, 0.5f});
+    smoke.renderQueue = 3000;
+    // Far to near: glass, smoke in front of it, glass in front of both, and glass on its own.
+    for (auto [at, m] : {std::pair{vec3(3.5f, 1.5f, 6), &glass},
+                         {vec3(3.3f, 1.4f, 5), &smoke},
+                         {vec3(3.1f, 1.3f, 4), &glass},
+                         {vec3(-2, 2.5f, 6.5f), &glass}})
+      keep(addMesh(s, "Pane", quad, at, *m));
+  });
+  render();
+  const std::vector<uint8_t> batched = pixels();
+  const int batchedDraws = stats().drawCalls;
+  EXPECT_EQ(stats().meshesDrawn, 18);  // ground, 12 boxes, the posts combined, 4 panes
+  // Each object its own material and nothing static: one draw per object.
+  for (MeshRenderer* r : renderers) {
+    r->material = &engine.scene()->assets().create<Material>("Own", *r->material);
+    r->isStatic = false;
+  }
+  render();
+  EXPECT_EQ(stats().meshesDrawn, 20);
+  EXPECT_LT(batchedDraws * 2, stats().drawCalls);
+  ASSERT_EQ(batched.size(), pixels().size());
+  int off = 0;
+  for (size_t i = 0; i < batched.size(); ++i)
+    if (std::abs(int(batched[i]) - int(pixels()[i])) > 1) ++off;
+  EXPECT_EQ(off, 0);
+}
+
+// A static mesh that goes (cleared scenery) is no longer drawn; the rest of its batch still is.
+TEST_F(SceneDrawing, StaticMeshesThatGoAreLeftOutOfTheirBatch) {
+  Camera* cam = nullptr;
+  GameObject* left = nullptr;
+  build([&](Scene& s) {
+    cam = &addCamera(s, {0, 1, -6}, {0, 0.5f, 0}, {0.2f, 0.3f, 0.5f, 1});
+    Mesh& box = makeBoxMesh(s.assets(), "Box");
+    left = &addMesh(s, "Left", box, {-1.5f, 0.5f, 0}, makeMaterial(s, "unlit", {1, 0, 0, 1}));
+    addMesh(s, "Right", box, {1.5f, 0.5f, 0}, makeMaterial(s, "unlit", {0, 1, 0, 1}));
+    for (auto* r :
+         {left->getComponent<MeshRenderer>(), s.find("Right")->getComponent<MeshRenderer>()})
+      r->isStatic = true;
+  });
+  render();
+  const vec2 l = vec2(cam->worldToScreenPoint({-1.5f, 0.5f, 0}));
+  const vec2 r = vec2(cam->worldToScreenPoint({1.5f, 0.5f, 0}));
+  EXPECT_GT(pixel(l).r, 0.9f);
+  EXPECT_EQ(stats().meshesDrawn, 1);
+  left->setActive(false);
+  render();
+  EXPECT_NEAR(pixel(l).b, 0.5f, 0.01f);  // the sky
+  EXPECT_GT(pixel(r).g, 0.9f);
+  left->setActive(true);
+  render();
+  EXPECT_GT(pixel(l).r, 0.9f);
 }
 
 // The lighter shading path of software rasterisers draws what the full path draws, but for a

@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
-#include "gl_fixture.h"
 #include "platform/render/shader_library.h"
 #include "platform/render/texture_builders.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/image.h"
 #include "platform/ui/text.h"
 #include "platform/ui/ui_rect.h"
+#include "tests/support/gl_fixture.h"
 
 namespace tr::test {
 namespace {

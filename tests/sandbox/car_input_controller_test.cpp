@@ -30,10 +30,11 @@ TEST_F(ThrottleTest, RampsAHundredthPerFrameOvershootsOnceThenHoldsOne) {
   EXPECT_NEAR(ramp[0], 0.01f, 1e-6f);
   EXPECT_NEAR(ramp[49], 0.5f, 1e-4f);
   size_t top = 0;
-  while (ramp[top] < 1) ++top;
+  while (top < ramp.size() && ramp[top] < 1) ++top;
+  ASSERT_LT(top, ramp.size()) << "the throttle never reached 1 in " << ramp.size() << " frames";
   EXPECT_NEAR(static_cast<float>(top), 99, 1);  // about 100 frames
   EXPECT_LE(ramp[top], 1.01f);
-  if (ramp[top] > 1) {
+  if (ramp[top] > 1 && top + 1 < ramp.size()) {
     EXPECT_EQ(ramp[top + 1], 1.f);  // the overshoot lasts one frame
   }
   EXPECT_EQ(ramp.back(), 1.f);
@@ -121,7 +122,10 @@ TEST_F(EngineTest, PlaysTheStartClipThenLoopsTheWorkingClip) {
   EXPECT_FALSE(c.car->engineWorking);
   EXPECT_EQ(c.audio->clip.get(), &start);
   EXPECT_TRUE(c.audio->isPlaying());
-  frames(33);  // 0.55 s
+  frames(27);  // 0.46 s
+  EXPECT_FALSE(c.car->engineWorking) << "the engine works only once its start clip has played";
+  EXPECT_EQ(c.audio->clip.get(), &start);
+  frames(6);  // 0.55 s
   EXPECT_TRUE(c.car->engineWorking);
   EXPECT_EQ(c.audio->clip.get(), &working);
   EXPECT_TRUE(c.audio->loop);
@@ -193,15 +197,50 @@ INSTANTIATE_TEST_SUITE_P(Cases, TorqueTest,
 class TorqueProbe : public Behaviour<TorqueProbe> {
  public:
   struct Sample {
-    float throttle, rpm, motor, brake;
+    float throttle, rpm, motor, brake, speed;
   };
   CarInputController* car = nullptr;
   WheelCollider* wheel = nullptr;
   std::vector<Sample> samples;
   void fixedUpdate() override {
-    samples.push_back({car->SpeedUpOffset, wheel->rpm(), wheel->motorTorque, wheel->brakeTorque});
+    samples.push_back(
+        {car->SpeedUpOffset, wheel->rpm(), wheel->motorTorque, wheel->brakeTorque, car->CarSpeed});
   }
 };
+
+// Above maxSpeed no wheel gets motor power; at or below it the powered wheels do. Held forward
+// on the flat, a car with a low limit goes past it (the motor stops only once it is over) and
+// coasts back under it, so every physics step is checked on one side of the limit or the other.
+using TopSpeedTest = SandboxTest;
+
+TEST_F(TopSpeedTest, NoMotorPowerAboveMaxSpeed) {
+  TestCar t;
+  TorqueProbe* probe = nullptr;
+  load([&](Scene& s) {
+    ground(s);
+    t = car(s, "Car", vec3(0, 0.2f, 0));
+    t.car->maxSpeed = 3;
+    probe = s.createObject("Probe")->addComponent<TorqueProbe>();
+    probe->car = t.car;
+    probe->wheel = t.wheels[2];
+  });
+  t.car->OnAcceleratorDown("Forward");
+  frames(300);
+  int over = 0, under = 0;
+  for (const auto& s : probe->samples) {
+    if (s.throttle <= 0 || s.speed <= 0.5f) continue;
+    if (s.speed > 3) {
+      ++over;
+      EXPECT_EQ(s.motor, 0) << "motor torque at " << s.speed << " m/s, over the 3 m/s limit";
+    } else {
+      ++under;
+      EXPECT_GT(s.motor, 0) << "no motor torque at " << s.speed << " m/s, within the limit";
+    }
+  }
+  EXPECT_GT(over, 0);
+  EXPECT_GT(under, 0);
+  EXPECT_LT(t.car->CarSpeed, 3.5f) << "the car's top speed is its maxSpeed";
+}
 
 struct TurnCase {
   const char* name;
@@ -347,6 +386,27 @@ TEST_F(WheelModelTest, ACarAtRestOutOfFocusKeepsItsModelsWhereTheyAre) {
   t.car->carInFocus = true;
   frames(2);
   EXPECT_NE(t.models[0]->transform().position(), vec3(9, 9, 9));
+}
+
+// Only a car at rest (under 0.01 m/s) is left alone: one drifting slowly out of focus still has
+// its wheel models put on its wheels.
+TEST_F(WheelModelTest, ACarDriftingSlowlyOutOfFocusStillMovesItsModels) {
+  TestCar t;
+  load([&](Scene& s) {
+    t = car(s, "Car", vec3(0, 3, 0));
+    t.body->useGravity = false;
+  });
+  t.car->carInFocus = false;
+  for (float speed : {0.05f, 0.3f}) {
+    t.models[0]->transform().setPosition(vec3(9, 9, 9));
+    t.body->setVelocity(vec3(0, 0, speed));
+    frames(2);
+    vec3 pos;
+    quat rot;
+    t.wheels[0]->getWorldPose(pos, rot);
+    EXPECT_LT(glm::distance(t.models[0]->transform().position(), pos), 0.05f)
+        << "at " << speed << " m/s the car is not at rest: its models follow its wheels";
+  }
 }
 
 }  // namespace

@@ -29,12 +29,6 @@ struct TestCar {
 
 class SandboxTest : public EngineFixture {
  protected:
-  // The key goes down for one frame, then up.
-  void tap(Key k) {
-    engine.input().keyPressed(k);
-    engine.runFrame(kFrame);
-    engine.input().keyReleased(k);
-  }
   void axis(const char* name, float v) { engine.input().setAxisOverride(name, v); }
 
   static GameObject* ground(Scene& s, vec3 center = vec3(0, -0.5f, 0),

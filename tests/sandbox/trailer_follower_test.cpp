@@ -3,6 +3,7 @@
 #include "sandbox/double_transform_object.h"
 #include "sandbox/trailer.h"
 #include "tests/sandbox/sandbox_fixture.h"
+#include "tests/support/expect_near.h"
 
 namespace tr::test {
 namespace {
@@ -119,9 +120,6 @@ class FollowerTest : public SandboxTest {
     follower = go->addComponent<DoubleTransformObject>();
     follower->originalObject = &original->transform();
     follower->offset = vec3(0, 1, 0);
-  }
-  static void expectNear(vec3 a, vec3 b) {
-    EXPECT_NEAR(glm::distance(a, b), 0, 1e-4f) << a.x << ", " << a.y << ", " << a.z;
   }
 };
 

@@ -19,36 +19,24 @@
 #include "platform/core/camera.h"
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
+#include "platform/core/settings.h"
 #include "platform/device/publisher_sdk.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/ui/image.h"
 #include "platform/ui/ui_rect.h"
 #include "scenes/game_scene.h"
-#include "tests/support/engine_fixture.h"
+#include "tests/support/autoplay.h"
+#include "tests/support/game_scene_fixture.h"
 
 namespace tr::test {
 namespace {
 
-class LevelScenario : public EngineFixture {
+class LevelScenario : public GameSceneFixture {
  protected:
+  LevelScenario() : GameSceneFixture(11) {}
   uint64_t plays = 0;
 
-  void SetUp() override {
-    engine.setScreenSize({540, 960});
-    engine.random().setSeed(11);
-    ASSERT_EQ(registerGameScene(engine), 0);
-  }
-
-  GameManager& gm() { return *GameManager::Instance; }
-  float runnerZ() { return gm().TheBossPlayer->position().z; }
-
-  // A fresh level with its loading screen gone.
-  void loadLevel() {
-    engine.loadScene(0);
-    engine.runFrame(kFrame);
-    runUntil([&] { return !gm().LoadingPanel->gameObject().activeInHierarchy(); }, 10);
-  }
   // A copy of the formation's template `code` (1 to 4 raise the energy, 5 to 8 lower it) at x, z.
   ObstacleManager* placeGate(int code, float x, float z) {
     const GameObject* proto =
@@ -105,15 +93,10 @@ class LevelScenario : public EngineFixture {
     Played out;
     out.kind = engine.settings().getInt("Object Type", 1);
     engine.loadScene(0);
-    AutoplayOptions o;
-    o.levels = 1;
-    o.seed = ++plays;
-    o.choice = choice;
-    o.skill = 1;
+    const AutoplayOptions o = autoplayOptions(1, ++plays, choice, 1);
     Autoplayer player(o, nullptr);
     bool forced = false, overTopBar = false, finishSeen = false;
-    for (int f = 0; f < o.frameBound() && player.beforeFrame(engine); ++f) {
-      engine.runFrame(kFrame);
+    autoplay(engine, player, o, [&] {
       if (GameManager* gm = GameManager::Instance.get(); gm && gm->RunEnd && !gm->IsLevelComplete) {
         // After the run the energy panel slides to its dock, never over the top bar.
         vec2 barLo, barHi, lo, hi;
@@ -134,8 +117,7 @@ class LevelScenario : public EngineFixture {
         forced = true;
       }
       if (GameManager* gm = GameManager::Instance.get(); gm && each) each(*gm);
-      player.afterFrame(engine);
-    }
+    });
     EXPECT_EQ(player.error(), "");
     EXPECT_EQ(player.finished().size(), 1u) << "the level did not finish";
     EXPECT_TRUE(finishSeen);
@@ -322,6 +304,28 @@ TEST_F(LevelScenario, OneAmountLabelPerPairRun) {
   EXPECT_GT(copies, 0) << "no pair run in these levels";
 }
 
+// The layouts' codes 1 to 4 raise the energy and 5 to 8 lower it, each by more than the code
+// before (one chevron more on the gate); a gate's name and label carry the amount it applies.
+TEST_F(LevelScenario, EnergyGateCodesGiveGrowingAmountsAsLabelled) {
+  loadLevel();
+  float previous = 0;
+  for (size_t code = 1; code <= 8; ++code) {
+    SCOPED_TRACE("code " + std::to_string(code));
+    GameObject* gate = ObstacleFormation::Instance->PrefabObstacles.at(code).get();
+    ASSERT_TRUE(gate && gate->getComponent<ObstacleManager>());
+    const bool up = code <= 4;
+    const float amount = gate->getComponent<ObstacleManager>()->effectvalue;
+    EXPECT_TRUE(gate->compareTag(up ? "Obstacle 1" : "Obstacle 2"));
+    EXPECT_EQ(amount > 0, up) << amount;
+    const long percent = std::lround(std::fabs(amount) * 100);
+    EXPECT_EQ(gate->name, (up ? "Energy Up " : "Energy Down ") + std::to_string(percent));
+    if (code != 1 && code != 5) {
+      EXPECT_GT(std::fabs(amount), std::fabs(previous)) << "gives more than the code before";
+    }
+    previous = amount;
+  }
+}
+
 // The loss flash lights the span of the bar that the loss took, not the part that is kept.
 TEST_F(LevelScenario, EnergyLossFlashesThePartThatIsLost) {
   loadLevel();
@@ -350,7 +354,7 @@ TEST_F(LevelScenario, EnergyLossFlashesThePartThatIsLost) {
 // Steered to either end of its range, the runner and the object it carries are wholly on the
 // screen, on the tests' screen and on a narrower, taller phone.
 TEST_F(LevelScenario, RunnerStaysInViewAtTheTracksEdge) {
-  for (vec2 screen : {vec2(540, 960), vec2(540, 1200)}) {
+  for (vec2 screen : {vec2(540, 960), vec2(540, 1200), vec2(360, 780), vec2(1280, 720)}) {
     engine.setScreenSize(screen);
     for (float side : {-1.f, 1.f}) {
       SCOPED_TRACE(testing::Message() << screen.x << "x" << screen.y << " side " << side);
@@ -382,6 +386,27 @@ TEST_F(LevelScenario, RunnerStaysInViewAtTheTracksEdge) {
       EXPECT_LE(hi.y, screen.y);
     }
   }
+}
+
+// The page fills the first part of the loading bar with its downloads; the first course fills
+// the rest of the same bar, never going back; the next level's bar starts empty.
+TEST_F(LevelScenario, APageHeadStartAndTheCourseFillOneLoadingBar) {
+  engine.installService(std::make_unique<LoadingHeadStart>(0.7f));
+  engine.loadScene(0);
+  engine.runFrame(kFrame);
+  Image& bar = *gm().LoadingSlider;
+  float last = bar.fillAmount;
+  EXPECT_GE(last, 0.7f);
+  for (int i = 0; i < 600 && gm().LoadingPanel->gameObject().activeInHierarchy(); ++i) {
+    engine.runFrame(kFrame);
+    if (!gm().LoadingSlider) break;
+    EXPECT_GE(bar.fillAmount, last);
+    last = bar.fillAmount;
+  }
+  EXPECT_GE(last, 0.99f) << "full when the course is built";
+  engine.loadScene(0);
+  engine.runFrames(3, kFrame);
+  EXPECT_LT(gm().LoadingSlider->fillAmount, 0.2f) << "a later level starts from empty";
 }
 
 // Parts come off on hard impacts, drawn at random: several levels of every kind, at low, middle

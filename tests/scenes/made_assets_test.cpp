@@ -4,6 +4,7 @@
 
 #include <fstream>
 
+#include "platform/core/asset_cache.h"
 #include "platform/render/texture_builders.h"
 #include "tests/support/temp_dir.h"
 

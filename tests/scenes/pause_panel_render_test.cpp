@@ -5,21 +5,18 @@
 #include <string>
 
 #include "game/game_manager.h"
-#include "game/vibration.h"
+#include "platform/core/settings.h"
 #include "platform/render/gl/png_writer.h"
-#include "scenes/game_scene.h"
 #include "scenes/pause_panel.h"
-#include "tests/render/gl_fixture.h"
+#include "tests/support/game_scene_fixture.h"
+#include "tests/support/gl_fixture.h"
 
-namespace tr {
+namespace tr::test {
 namespace {
 
-class PausePanelDrawing : public test::GlFixture {
+// Unseeded: the game's random starts where a new engine's does.
+class PausePanelDrawing : public OnGameScene<GlFixture> {
  protected:
-  void TearDown() override {
-    Vibration::unbind();
-    GlFixture::TearDown();
-  }
   void shot(const char* name) {
     render();
     if (const char* dir = std::getenv("THROWRUN_SHOT_DIR")) {
@@ -37,11 +34,7 @@ class PausePanelDrawing : public test::GlFixture {
 };
 
 TEST_F(PausePanelDrawing, PanelAndConfirmationCoverTheGame) {
-  ASSERT_EQ(registerGameScene(engine), 0);
-  engine.loadScene(0);
-  engine.runFrames(1);
-  for (int i = 0; i < 200 && GameManager::Instance->LoadingPanel->gameObject().activeSelf(); ++i)
-    engine.runFrames(1);
+  ASSERT_NO_FATAL_FAILURE(loadLevel());
   engine.settings().setInt("Music", 0);
   auto& panel = *engine.scene()->findComponent<PausePanel>();
   panel.Open();
@@ -53,15 +46,15 @@ TEST_F(PausePanelDrawing, PanelAndConfirmationCoverTheGame) {
   EXPECT_LT(card.r, 0.25f);
   EXPECT_GT(card.b, 0.25f);
   const float scale = float(kWidth) / 1080.f;
-  const vec4 resume = pixel(int(kWidth / 2 + 200 * scale), int((960 + 350) * scale));
+  const vec4 resume = pixel(int(kWidth / 2 + 200 * scale), int((960 + 430) * scale));
   EXPECT_GT(resume.g, 0.6f);
   EXPECT_LT(resume.r, 0.4f);
   // The music switch is off: its track is grey, the sound switch's green.
   auto trackAt = [&](float rowY) {
     return pixel(int((540 + 245 - 60) * scale), int((960 + rowY) * scale));
   };
-  EXPECT_GT(trackAt(170).g, trackAt(170).r + 0.3f);
-  EXPECT_LT(std::abs(trackAt(20).g - trackAt(20).r), 0.15f);
+  EXPECT_GT(trackAt(250).g, trackAt(250).r + 0.3f);
+  EXPECT_LT(std::abs(trackAt(100).g - trackAt(100).r), 0.15f);
 
   panel.AskReset();
   engine.runFrames(1);
@@ -72,5 +65,20 @@ TEST_F(PausePanelDrawing, PanelAndConfirmationCoverTheGame) {
   EXPECT_LT(confirm.g, 0.45f);
 }
 
+// The window runs no frames while the app is paused (focus lost, minimised): what it draws then
+// is the engine as the pause left it, which must already show the panel.
+TEST_F(PausePanelDrawing, TheAppsPauseShowsThePanelWithoutAFrameRun) {
+  ASSERT_NO_FATAL_FAILURE(loadLevel());
+  render();
+  const vec4 playing = pixel(kWidth / 2, kHeight / 2 + 10);
+  engine.setApplicationPaused(true);
+  shot("focus_lost");
+  const vec4 card = pixel(kWidth / 2, kHeight / 2 + 10);
+  EXPECT_LT(card.r, 0.25f);
+  EXPECT_GT(card.b, 0.25f);
+  EXPECT_GT(glm::length(vec3(card - playing)), 0.1f);
+  engine.setApplicationPaused(false);
+}
+
 }  // namespace
-}  // namespace tr
+}  // namespace tr::test

@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include <algorithm>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "game/game_manager.h"
@@ -13,6 +17,7 @@
 #include "platform/audio/audio_source.h"
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
+#include "platform/core/settings.h"
 #include "platform/device/vibration_device.h"
 #include "platform/ui/button.h"
 #include "platform/ui/image.h"
@@ -20,45 +25,22 @@
 #include "platform/ui/ui_rect.h"
 #include "scenes/game_scene.h"
 #include "scenes/pause_panel.h"
-#include "tests/support/recording_motor.h"
+#include "tests/support/game_scene_fixture.h"
 
-namespace tr {
+namespace tr::test {
 namespace {
 
-constexpr float kFrame = 1.f / 60.f;
-
-class PausePanelTest : public ::testing::Test {
+class PausePanelTest : public GameSceneFixture {
  protected:
-  Engine engine;
-  std::vector<int64_t> pulses;
-
+  PausePanelTest() : GameSceneFixture(5) {}
   void SetUp() override {
-    engine.setScreenSize({540, 960});
-    engine.random().setSeed(5);
-    engine.service<VibrationDevice>().setMotor(std::make_unique<test::RecordingMotor>(&pulses));
-    ASSERT_EQ(registerGameScene(engine), 0);
-    load();
+    ASSERT_NO_FATAL_FAILURE(GameSceneFixture::SetUp());
+    loadLevel();
   }
-  void TearDown() override { Vibration::unbind(); }
 
-  void load() {
-    engine.loadScene(0);
-    engine.runFrame(kFrame);
-    for (int i = 0; i < 600 && gm().LoadingPanel->gameObject().activeSelf(); ++i)
-      engine.runFrame(kFrame);
-    ASSERT_FALSE(gm().LoadingPanel->gameObject().activeSelf());
-  }
-  GameManager& gm() { return *GameManager::Instance; }
   PausePanel& panel() { return *engine.scene()->findComponent<PausePanel>(); }
-  float runnerZ() { return gm().TheBossPlayer->position().z; }
   AudioSource& music() { return *engine.scene()->find("Music")->getComponent<AudioSource>(); }
 
-  void tap(vec2 at) {
-    engine.input().pointerPressed(at);
-    engine.runFrame(kFrame);
-    engine.input().pointerReleased(at);
-    engine.runFrame(kFrame);
-  }
   void press(Button& b) {
     vec2 lo, hi;
     b.getComponent<UIRect>()->screenRect(lo, hi);
@@ -140,13 +122,64 @@ TEST_F(PausePanelTest, SwitchesAreStoredAndObeyedAtOnce) {
 
   // They hold for the next level, and switch back on.
   engine.service<AudioMix>().setMuted(AudioGroup::Music, false);  // as a new start would find it
-  load();
+  loadLevel();
   EXPECT_TRUE(engine.service<AudioMix>().muted(AudioGroup::Music));
   back();
   press(*row(options::kVibration).button);
   EXPECT_EQ(engine.settings().getInt("Vibration", -1), 1);
   Vibration::Vibrate(20);
   EXPECT_EQ(pulses, std::vector<int64_t>{20});
+}
+
+// Smooth edges: unset, the switch shows what the window chose for the device; pressed, it stores
+// a sample count (4 or 0) that the next start's window asks for. A hand-set count of 1 (which
+// smooths nothing) reads as off.
+TEST_F(PausePanelTest, TheSmoothEdgesSwitchStoresASampleCount) {
+  struct Case {
+    bool automatic;
+    std::optional<int> stored;
+    bool shownOn;
+  };
+  for (Case c : {Case{true, std::nullopt, true}, Case{false, std::nullopt, false},
+                 Case{false, 4, true}, Case{true, 0, false}, Case{true, 1, false}}) {
+    SCOPED_TRACE(std::string(c.automatic ? "chosen by the device: on" : "chosen: off") +
+                 ", stored " + (c.stored ? std::to_string(*c.stored) : "nothing"));
+    options::setAutomaticSmoothing(c.automatic);
+    if (c.stored) engine.settings().setInt(options::kSmoothEdges, *c.stored);
+    else engine.settings().deleteKey(options::kSmoothEdges);
+    back();
+    PausePanel::Switch* row = nullptr;
+    for (auto& s : panel().Switches)
+      if (s.key == options::kSmoothEdges) row = &s;
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->state->text(), c.shownOn ? "On" : "Off");
+    press(*row->button);
+    EXPECT_EQ(engine.settings().getInt(options::kSmoothEdges, -1), c.shownOn ? 0 : 4);
+    EXPECT_EQ(row->state->text(), c.shownOn ? "Off" : "On");
+    panel().Resume();
+  }
+  options::setAutomaticSmoothing(false);
+}
+
+// Each switch alone, the others left on: it silences what it names and nothing else.
+TEST_F(PausePanelTest, EachSwitchActsOnlyOnWhatItNames) {
+  back();
+  AudioMix& mix = engine.service<AudioMix>();
+  for (std::string_view key : {options::kSound, options::kMusic, options::kVibration}) {
+    SCOPED_TRACE(std::string(key) + " switched off alone");
+    for (auto& s : panel().Switches) options::set(engine, s.key, true);
+    PausePanel::Switch* row = nullptr;
+    for (auto& s : panel().Switches)
+      if (s.key == key) row = &s;
+    ASSERT_NE(row, nullptr);
+    press(*row->button);
+    EXPECT_EQ(mix.muted(AudioGroup::Effects), key == options::kSound)
+        << "sound effects follow the Sound switch only";
+    EXPECT_EQ(mix.muted(AudioGroup::Music), key == options::kMusic)
+        << "music follows the Music switch only";
+    EXPECT_EQ(engine.service<VibrationDevice>().enabled(), key != options::kVibration)
+        << "vibration follows the Vibration switch only";
+  }
 }
 
 TEST_F(PausePanelTest, ResetAsksFirstThenStartsOverKeepingTheSwitches) {
@@ -186,8 +219,7 @@ TEST_F(PausePanelTest, NoPauseButtonOverTheLoadingScreen) {
   panel().BtnPause->getComponent<UIRect>()->screenRect(lo, hi);
   const vec2 at = (lo + hi) * 0.5f;
 
-  engine.loadScene(0);  // the next level: the loading screen again
-  engine.runFrame(kFrame);
+  startLoading();  // the next level: the loading screen again
   ASSERT_TRUE(gm().LoadingPanel->gameObject().activeSelf());
   EXPECT_EQ(drawnAlpha(), 0);
   tap(at);
@@ -210,8 +242,7 @@ TEST_F(PausePanelTest, NoPauseButtonOverTheLoadingScreen) {
 
 // The back action still opens the panel on the loading screen: a stray Escape never quits there.
 TEST_F(PausePanelTest, BackOnTheLoadingScreenOpensThePanel) {
-  engine.loadScene(0);
-  engine.runFrame(kFrame);
+  startLoading();
   ASSERT_TRUE(gm().LoadingPanel->gameObject().activeSelf());
   back();
   EXPECT_TRUE(panel().isOpen());
@@ -221,6 +252,9 @@ TEST_F(PausePanelTest, BackOnTheLoadingScreenOpensThePanel) {
 
 TEST_F(PausePanelTest, QuitAndLeavingTheForeground) {
   engine.setApplicationPaused(true);
+  // Open as the focus goes, so a window that draws while unfocused shows it at once.
+  EXPECT_TRUE(panel().isOpen()) << "the panel opens when the game loses the foreground";
+  EXPECT_TRUE(engine.gamePaused());
   engine.setApplicationPaused(false);
   EXPECT_TRUE(panel().isOpen());  // back from another app, the game waits for the player
   EXPECT_TRUE(engine.gamePaused());
@@ -228,5 +262,17 @@ TEST_F(PausePanelTest, QuitAndLeavingTheForeground) {
   EXPECT_TRUE(engine.quitRequested());
 }
 
+// A page cannot close itself: there the panel offers no quit, and nothing else goes.
+TEST_F(PausePanelTest, NoQuitWhereTheProgramCannotEndItself) {
+  engine.setCanQuit(false);
+  loadLevel();
+  back();
+  ASSERT_TRUE(panel().isOpen());
+  EXPECT_FALSE(panel().BtnQuit->gameObject().activeInHierarchy());
+  EXPECT_TRUE(panel().BtnResume->gameObject().activeInHierarchy());
+  press(*panel().BtnResume);
+  EXPECT_FALSE(panel().isOpen());
+}
+
 }  // namespace
-}  // namespace tr
+}  // namespace tr::test

@@ -22,7 +22,8 @@
 #include "platform/ui/text.h"
 #include "scenes/game_scene.h"
 #include "scenes/pause_panel.h"
-#include "tests/support/engine_fixture.h"
+#include "tests/support/autoplay.h"
+#include "tests/support/game_scene_fixture.h"
 
 namespace tr::test {
 namespace {
@@ -53,15 +54,11 @@ std::vector<std::pair<char32_t, char32_t>> readRanges(const std::string& path) {
   return out;
 }
 
-class ShownText : public EngineFixture {
+class ShownText : public GameSceneFixture {
  protected:
+  ShownText() : GameSceneFixture(3) {}
   std::set<std::pair<std::string, std::string>> shown;  // (object, text)
 
-  void SetUp() override {
-    engine.setScreenSize({540, 960});
-    engine.random().setSeed(3);
-    ASSERT_EQ(registerGameScene(engine), 0);
-  }
   void collect() {
     for (const auto& go : engine.scene()->objects())
       if (go)
@@ -70,17 +67,9 @@ class ShownText : public EngineFixture {
   }
   void playLevel(FinishChoice choice, uint64_t seed) {
     engine.loadScene(0);
-    AutoplayOptions o;
-    o.levels = 1;
-    o.seed = seed;
-    o.choice = choice;
-    o.skill = 1;
+    const AutoplayOptions o = autoplayOptions(1, seed, choice, 1);
     Autoplayer player(o, nullptr);
-    for (int f = 0; f < o.frameBound() && player.beforeFrame(engine); ++f) {
-      engine.runFrame(kFrame);
-      collect();
-      player.afterFrame(engine);
-    }
+    autoplay(engine, player, o, [&] { collect(); });
     EXPECT_EQ(player.finished().size(), 1u) << player.error();
   }
 };
@@ -96,8 +85,7 @@ TEST_F(ShownText, EveryCharacterOfTheGamesTextsIsInThePageFont) {
   // The renderer's stand-in for a missing character must itself be there.
   EXPECT_TRUE(kept(U'\uFFFD'));
 
-  engine.loadScene(0);
-  engine.runFrame(kFrame);
+  startLoading();
   collect();
   playLevel(FinishChoice::Reward, 1);
   playLevel(FinishChoice::NoThanks, 2);

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/core/engine.h"
+#include "platform/core/input.h"
 
 namespace tr::test {
 
@@ -44,6 +45,31 @@ class EngineFixture : public ::testing::Test {
   }
   // Whole frames closest to `s` seconds.
   void seconds(float s) { frames(static_cast<int>(s * 60.f + 0.5f)); }
+
+  // A finger, one frame for each step: down at `at`, moved to `to`, lifted at `at`. A tap is a
+  // press and a release, two frames.
+  void press(vec2 at) {
+    engine.input().pointerPressed(at);
+    frames(1);
+  }
+  void drag(vec2 to) {
+    engine.input().pointerMoved(to);
+    frames(1);
+  }
+  void release(vec2 at) {
+    engine.input().pointerReleased(at);
+    frames(1);
+  }
+  void tap(vec2 at) {
+    press(at);
+    release(at);
+  }
+  // The key is down for one frame, then let go: the next frame sees the release.
+  void tap(Key k) {
+    engine.input().keyPressed(k);
+    frames(1);
+    engine.input().keyReleased(k);
+  }
 
  private:
   std::unique_ptr<Engine> owned_ = std::make_unique<Engine>();

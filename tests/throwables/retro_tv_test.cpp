@@ -2,8 +2,17 @@
 // batches, hard and soft impacts at their exact thresholds, pushes and drag, the damage texture
 // sequence, rest detection, and the order of the random draws.
 
+#include "platform/core/settings.h"
 #include "throwables/retro_tv_behaviour.h"
 
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/core/random.h"
+#include "tests/support/temp_dir.h"
 #include "tests/throwables/throwable_fixture.h"
 
 namespace tr::test {
@@ -401,6 +410,34 @@ TEST_F(RetroTV, RandomDrawsComeInTheOrderOfTheStep) {
   EXPECT_NEAR(body->velocity().x, pushX, 1e-5);
 }
 
+// Each loose piece gets an impulse of twice a draw in -2..2 per axis, drawn x, y, z, piece by
+// piece: read back as the physics was given them.
+TEST_F(RetroTV, GlassPiecesFlyOffWithTwiceTheirDrawsOnEachAxis) {
+  TempDir dir{"tr_glass"};
+  const std::string tracePath = (dir / "trace.jsonl").string();
+  ASSERT_TRUE(engine.trace().open(tracePath));
+  const uint64_t seed = 31;
+  engine.random().setSeed(seed);
+  impact(parts[1], 0);
+  ASSERT_TRUE(engine.trace().close());
+
+  std::vector<vec3> given;
+  std::ifstream in(tracePath);
+  for (std::string line; std::getline(in, line);) {
+    const nlohmann::json j = nlohmann::json::parse(line);
+    if (j["ev"] == "impulse" && j["object"] == "Glass Parts" && j["kind"] == "linear")
+      given.push_back({j["v"][0].get<float>(), j["v"][1].get<float>(), j["v"][2].get<float>()});
+  }
+  Random r;
+  r.setSeed(seed);
+  ASSERT_EQ(given.size(), 7u) << "pieces 0 to 6 at the first step";
+  for (size_t i = 0; i < given.size(); ++i) {
+    const float x = r.range(-2.f, 2.f), y = r.range(-2.f, 2.f), z = r.range(-2.f, 2.f);
+    EXPECT_LT(glm::length(given[i] - 2.f * vec3(x, y, z)), 1e-4f)
+        << "glass piece " << i << ": twice its three draws";
+  }
+}
+
 TEST_F(RetroTV, RestDetectionBetweenTwoTenthsAndHalfAUnitPerSecond) {
   body->setVelocity({0, 0, 0.3f});
   frames(3);
@@ -418,14 +455,38 @@ TEST_F(RetroTV, RestDetectionBetweenTwoTenthsAndHalfAUnitPerSecond) {
   EXPECT_EQ(surface->staticFriction, 0);
   EXPECT_FALSE(tv->IsFinished);
 
+  gm->Xx = 3;
   body->setVelocity({0, 0, 0.2f});
   frames(1);
   EXPECT_TRUE(tv->IsFinished);
-  frames(62);  // the finish waits 1 s of real time, then stores the progress, once
-  EXPECT_EQ(engine.settings().getInt("Level", 1), 2);
+  frames(62);  // the finish waits 1 s of real time, then offers the reward, once
+  EXPECT_EQ(gm->Rewardvalue, 30);
+  gm->Xx = 5;
   body->setVelocity(vec3(0));
   frames(120);
-  EXPECT_EQ(engine.settings().getInt("Level", 1), 2);
+  EXPECT_EQ(gm->Rewardvalue, 30);
+}
+
+// Either side of each bound: above half a unit a second the object still bounces on; at or
+// below it the surface goes dead; at two tenths or less the level finishes, once.
+TEST_F(RetroTV, RestSpeedsEitherSideOfTheirBounds) {
+  struct Case {
+    float speed;
+    bool dead, finished;
+  };
+  gm->IsOutforCrack = true;
+  for (const Case& c :
+       {Case{0.55f, false, false}, Case{0.51f, false, false}, Case{0.49f, true, false},
+        Case{0.35f, true, false}, Case{0.21f, true, false}, Case{0.19f, true, true}}) {
+    surface->bounciness = 1;
+    surface->dynamicFriction = surface->staticFriction = 0.5f;
+    body->setVelocity({0, 0, c.speed});
+    frames(1);
+    EXPECT_EQ(surface->bounciness == 0, c.dead)
+        << "at " << c.speed << " m/s: the surface goes dead at 0.5 m/s or less";
+    EXPECT_EQ(tv->IsFinished, c.finished)
+        << "at " << c.speed << " m/s: the object is at rest at 0.2 m/s or less";
+  }
 }
 
 TEST_F(RetroTV, ZoneTriggersReportToTheController) {

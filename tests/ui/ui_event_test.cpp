@@ -38,18 +38,6 @@ class UiEvents : public EngineFixture {
       go->addComponent<Button>()->onClick.push_back([this, name] { calls.push_back(name); });
     return go;
   }
-  void press(vec2 at) {
-    engine.input().pointerPressed(at);
-    frames(1);
-  }
-  void release(vec2 at) {
-    engine.input().pointerReleased(at);
-    frames(1);
-  }
-  void tap(vec2 at) {
-    press(at);
-    release(at);
-  }
 };
 
 TEST_F(UiEvents, AClickIsAPressAndAReleaseOverAnInteractableButton) {
@@ -106,6 +94,88 @@ TEST_F(UiEvents, ATouchPadHearsEveryPressThatStartsOnItAndItsRelease) {
   release({10, 10});  // let go off the pad: still its release
   tap({10, 10});      // starts off the pad
   EXPECT_EQ(calls, (std::vector<std::string>{"press", "release"}));
+}
+
+// A finger that came down on a cover (a loading screen) and stays down presses the pad the
+// cover leaves; one that lifted first does not, and no button is clicked that way.
+TEST_F(UiEvents, AFingerHeldOnACoverThatGoesPressesThePadUnderIt) {
+  GameObject* cover = nullptr;
+  auto build = [&](Scene& s) {
+    Transform& ui = canvas(s, "UI");
+    GameObject* pad = element(s, "Pad", ui, {540, 960}, false);
+    pad->transform().setLocalScale(vec3(5));
+    auto* touch = pad->addComponent<TouchPad>();
+    touch->onPress.push_back([this] { calls.push_back("press"); });
+    touch->onRelease.push_back([this] { calls.push_back("release"); });
+    element(s, "Button", ui, {200, 200});
+    cover = element(s, "Cover", ui, {540, 960}, false);
+    cover->transform().setLocalScale(vec3(20));
+  };
+  load(build);
+  press({540, 960});
+  frames(3);
+  EXPECT_TRUE(calls.empty()) << "the cover takes the press while it shows";
+  cover->getComponent<Image>()->raycastTarget = false;  // as good as gone
+  frames(1);
+  EXPECT_EQ(calls, std::vector<std::string>{"press"});
+  release({540, 960});
+  EXPECT_EQ(calls, (std::vector<std::string>{"press", "release"}));
+
+  calls.clear();
+  load(build);
+  tap({540, 960});  // lifted before the cover went
+  cover->setActive(false);
+  frames(2);
+  EXPECT_TRUE(calls.empty()) << "a lifted finger presses nothing later";
+
+  calls.clear();
+  load(build);
+  press({200, 200});  // held on the cover over the button
+  cover->setActive(false);
+  frames(2);
+  release({200, 200});
+  EXPECT_TRUE(calls.empty()) << "a button is not pressed by a cover going";
+}
+
+// Screens taller or wider than the reference: anchored elements keep their distance to their
+// edge of the screen, stretched ones cover it, centred ones stay in the middle; and back.
+TEST_F(UiEvents, AnchorsPlaceElementsOnScreensOfAnyShape) {
+  GameObject *corner = nullptr, *middle = nullptr, *backdrop = nullptr, *inner = nullptr;
+  load([&](Scene& s) {
+    Transform& ui = canvas(s, "UI");
+    corner = element(s, "Corner", ui, {100, 1820});  // 100 from the left and from the top
+    corner->getComponent<UIRect>()->anchor = {0, 1};
+    middle = element(s, "Middle", ui, {540, 960});
+    backdrop = element(s, "Backdrop", ui, {540, 960}, false);
+    backdrop->getComponent<UIRect>()->size = {1080, 1920};
+    backdrop->getComponent<UIRect>()->stretchWidth = true;
+    backdrop->getComponent<UIRect>()->stretchHeight = true;
+    inner = element(s, "Inner", backdrop->transform(), {0, 860});  // 100 below its top
+    inner->getComponent<UIRect>()->anchor = {0.5f, 1};
+  });
+  auto centre = [](GameObject* go) {
+    vec2 lo, hi;
+    go->getComponent<UIRect>()->screenRect(lo, hi);
+    return (lo + hi) * 0.5f;
+  };
+  struct Case {
+    vec2 screen;
+    float scale;  // screen pixels per reference pixel
+  };
+  for (Case c : {Case{{540, 1170}, 0.5f}, Case{{1920, 1080}, 0.5625f}, Case{{1080, 1920}, 1}}) {
+    engine.setScreenSize(c.screen);
+    frames(1);
+    const vec2 fromCorner(100 * c.scale, c.screen.y - 100 * c.scale);
+    EXPECT_LT(glm::length(centre(corner) - fromCorner), 0.01f) << c.screen.x;
+    EXPECT_LT(glm::length(centre(middle) - c.screen * 0.5f), 0.01f) << c.screen.x;
+    vec2 lo, hi;
+    backdrop->getComponent<UIRect>()->screenRect(lo, hi);
+    EXPECT_LT(glm::length(lo), 0.01f) << c.screen.x;
+    EXPECT_LT(glm::length(hi - c.screen), 0.01f) << c.screen.x;
+    EXPECT_LT(glm::length(centre(inner) - vec2(c.screen.x / 2, c.screen.y - 100 * c.scale)), 0.01f)
+        << c.screen.x;
+  }
+  EXPECT_EQ(corner->transform().localPosition(), vec3(100, 1820, 0)) << "back where it was put";
 }
 
 TEST_F(UiEvents, TheBackActionClicksTheFrontmostActiveBackButtonOnly) {

@@ -2,7 +2,7 @@
 
 #include <AL/al.h>
 #include <AL/alc.h>
-#include "platform/audio/openal_ext.h"
+#include "platform/audio/openal/openal_ext.h"
 
 #if !defined(__EMSCRIPTEN__)
 #include <dlfcn.h>
@@ -161,18 +161,33 @@ void OpenAlAudio::beforeSceneUnload() {
   if (context_) releaseVoices();
 }
 
+// Each frame, in order: the game's pause held or released, the listener found, the voices of
+// sources gone dropped, every source mirrored onto its voice, the buffers of clips gone deleted,
+// and (without a device) this frame's samples rendered.
 void OpenAlAudio::endOfFrame() {
   if (!context_) return;
-  if (engine_.gamePaused() != voicesPaused_) {
-    voicesPaused_ = engine_.gamePaused();
-    for (Voice& v : voices_)
-      if (v.playing) voicesPaused_ ? alSourcePause(v.source) : alSourcePlay(v.source);
-  }
+  followGamePause();
   if (voicesPaused_) return;
   Scene* scene = engine_.scene();
-  auto* registry = scene ? scene->findSystem<AudioSourceRegistry>() : nullptr;
+  const Listener listener = findListener(scene);
+  dropGoneVoices();
+  if (auto* registry = scene ? scene->findSystem<AudioSourceRegistry>() : nullptr) {
+    for (const Ref<AudioSource>& ref : registry->sources())
+      if (AudioSource* s = ref.get()) mirror(*s, listener);
+  }
+  dropGoneBuffers();
+  if (loopback_) renderLoopback();
+}
 
-  // The listener: an AudioListener, else the main camera, else the origin.
+void OpenAlAudio::followGamePause() {
+  if (engine_.gamePaused() == voicesPaused_) return;
+  voicesPaused_ = engine_.gamePaused();
+  for (Voice& v : voices_)
+    if (v.playing) voicesPaused_ ? alSourcePause(v.source) : alSourcePlay(v.source);
+}
+
+// An AudioListener, else the main camera, else the origin.
+OpenAlAudio::Listener OpenAlAudio::findListener(Scene* scene) const {
   vec3 listenerPos(0);
   quat listenerRot(1, 0, 0, 0);
   if (scene) {
@@ -183,9 +198,11 @@ void OpenAlAudio::endOfFrame() {
       listenerRot = at->transform().rotation();
     }
   }
-  quat toListener = glm::inverse(listenerRot);
+  return {listenerPos, glm::inverse(listenerRot)};
+}
 
-  // Voices whose source has gone; their AL sources wait, silent and empty, for new voices.
+// Voices whose source has gone; their AL sources wait, silent and empty, for new voices.
+void OpenAlAudio::dropGoneVoices() {
   std::erase_if(voices_, [this](const Voice& v) {
     if (ObjectRegistry::find(idOf(v.key))) return false;
     alSourceStop(v.source);
@@ -193,49 +210,47 @@ void OpenAlAudio::endOfFrame() {
     spareSources_.push_back(v.source);
     return true;
   });
+}
 
-  if (registry) {
-    for (const Ref<AudioSource>& ref : registry->sources()) {
-      AudioSource* s = ref.get();
-      if (!s) continue;
-      uint64_t key = keyOf(s->id());
-      auto it = std::find_if(voices_.begin(), voices_.end(),
-                             [key](const Voice& v) { return v.key == key; });
-      if (it == voices_.end()) {
-        if (!s->isPlaying()) continue;  // never played: no voice yet
-        Voice v;
-        v.key = key;
-        if (!spareSources_.empty()) {
-          v.source = spareSources_.back();
-          spareSources_.pop_back();
-        } else {
-          alGenSources(1, &v.source);
-          alSourcei(v.source, AL_SOURCE_RELATIVE, AL_TRUE);
-        }
-        voices_.push_back(v);
-        it = voices_.end() - 1;
-      }
-      Voice& v = *it;
-      alSourcef(v.source, AL_GAIN, s->effectiveVolume());
-      alSourcef(v.source, AL_PITCH, std::max(0.01f, s->pitch));
-      alSourcei(v.source, AL_LOOPING, s->loop ? AL_TRUE : AL_FALSE);
-      vec3 rel = toListener * (s->transform().position() - listenerPos);
-      alSourcefv(v.source, AL_POSITION, toAl(rel * std::clamp(s->spatialBlend, 0.f, 1.f)));
-
-      bool restarted = s->playCount() != v.playCount;
-      if (s->isPlaying() && (restarted || !v.playing)) {
-        alSourceStop(v.source);
-        alSourcei(v.source, AL_BUFFER, static_cast<ALint>(bufferFor(*s->clip)));
-        alSourcePlay(v.source);
-      } else if (!s->isPlaying() && v.playing) {
-        alSourceStop(v.source);
-      }
-      v.playing = s->isPlaying();
-      v.playCount = s->playCount();
+void OpenAlAudio::mirror(AudioSource& s, const Listener& listener) {
+  uint64_t key = keyOf(s.id());
+  auto it =
+      std::find_if(voices_.begin(), voices_.end(), [key](const Voice& v) { return v.key == key; });
+  if (it == voices_.end()) {
+    if (!s.isPlaying()) return;  // never played: no voice yet
+    Voice v;
+    v.key = key;
+    if (!spareSources_.empty()) {
+      v.source = spareSources_.back();
+      spareSources_.pop_back();
+    } else {
+      alGenSources(1, &v.source);
+      alSourcei(v.source, AL_SOURCE_RELATIVE, AL_TRUE);
     }
+    voices_.push_back(v);
+    it = voices_.end() - 1;
   }
+  Voice& v = *it;
+  alSourcef(v.source, AL_GAIN, s.effectiveVolume());
+  alSourcef(v.source, AL_PITCH, std::max(0.01f, s.pitch));
+  alSourcei(v.source, AL_LOOPING, s.loop ? AL_TRUE : AL_FALSE);
+  vec3 rel = listener.toListener * (s.transform().position() - listener.position);
+  alSourcefv(v.source, AL_POSITION, toAl(rel * std::clamp(s.spatialBlend, 0.f, 1.f)));
 
-  // Buffers of clips that have gone, once no voice holds them.
+  bool restarted = s.playCount() != v.playCount;
+  if (s.isPlaying() && (restarted || !v.playing)) {
+    alSourceStop(v.source);
+    alSourcei(v.source, AL_BUFFER, static_cast<ALint>(bufferFor(*s.clip)));
+    alSourcePlay(v.source);
+  } else if (!s.isPlaying() && v.playing) {
+    alSourceStop(v.source);
+  }
+  v.playing = s.isPlaying();
+  v.playCount = s.playCount();
+}
+
+// Buffers of clips that have gone, once no voice holds them.
+void OpenAlAudio::dropGoneBuffers() {
   for (auto it = buffers_.begin(); it != buffers_.end();) {
     if (ObjectRegistry::find(idOf(it->first))) {
       ++it;
@@ -260,17 +275,17 @@ void OpenAlAudio::endOfFrame() {
     alDeleteBuffers(1, &it->second);
     it = buffers_.erase(it);
   }
+}
 
-  if (loopback_) {
-    // Render this frame's share of real time, carrying the fraction.
-    pendingFrames_ += static_cast<double>(engine_.time().unscaledDeltaTime) * rate_;
-    auto frames = static_cast<size_t>(pendingFrames_);
-    pendingFrames_ -= static_cast<double>(frames);
-    rendered_.assign(frames * 2, 0.f);
-    auto render = reinterpret_cast<LPALCRENDERSAMPLESSOFT>(
-        alcGetProcAddress(dev(device_), "alcRenderSamplesSOFT"));
-    if (render && frames) render(dev(device_), rendered_.data(), static_cast<ALCsizei>(frames));
-  }
+// This frame's share of real time, carrying the fraction.
+void OpenAlAudio::renderLoopback() {
+  pendingFrames_ += static_cast<double>(engine_.time().unscaledDeltaTime) * rate_;
+  auto frames = static_cast<size_t>(pendingFrames_);
+  pendingFrames_ -= static_cast<double>(frames);
+  rendered_.assign(frames * 2, 0.f);
+  auto render = reinterpret_cast<LPALCRENDERSAMPLESSOFT>(
+      alcGetProcAddress(dev(device_), "alcRenderSamplesSOFT"));
+  if (render && frames) render(dev(device_), rendered_.data(), static_cast<ALCsizei>(frames));
 }
 
 }  // namespace tr

@@ -13,13 +13,16 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/core/math.h"
 #include "platform/core/object.h"
 #include "platform/core/scene_system.h"
 
 namespace tr {
 
-class Engine;
 class AudioClip;
+class AudioSource;
+class Engine;
+class Scene;
 
 class OpenAlAudio final : public EngineService {
  public:
@@ -59,8 +62,19 @@ class OpenAlAudio final : public EngineService {
     uint32_t playCount = 0;
     bool playing = false;
   };
+  struct Listener {
+    vec3 position;
+    quat toListener;  // world directions into the listener's
+  };
   unsigned bufferFor(const AudioClip& clip);
   void releaseVoices();
+  // The stages of endOfFrame, in its order.
+  void followGamePause();
+  Listener findListener(Scene* scene) const;
+  void dropGoneVoices();
+  void mirror(AudioSource& source, const Listener& listener);
+  void dropGoneBuffers();
+  void renderLoopback();
 
   Engine& engine_;
   void* device_ = nullptr;   // ALCdevice*

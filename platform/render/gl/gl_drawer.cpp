@@ -16,6 +16,9 @@ class GlDrawer final : public FrameDrawer {
   void draw(Engine& engine, int widthPx, int heightPx) override {
     renderer_.draw(engine, widthPx, heightPx);
   }
+  Counts lastFrame() const override {
+    return {renderer_.stats().drawCalls, renderer_.stats().triangles};
+  }
   std::function<bool()> screenshotWriter(const std::string& path, int widthPx,
                                          int heightPx) override {
     return [path, widthPx, heightPx, pixels = readFramebuffer(widthPx, heightPx)] {

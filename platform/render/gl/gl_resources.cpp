@@ -148,11 +148,14 @@ GlRenderer::Impl::Impl() : softDot(64, 64) {
 }
 
 GlRenderer::Impl::~Impl() {
-  for (auto& [k, m] : meshes) {
-    glDeleteVertexArrays(1, &m.vao);
-    glDeleteBuffers(1, &m.vbo);
-    glDeleteBuffers(1, &m.ebo);
-  }
+  for (GpuMesh& m : meshes)
+    if (m.vao) {
+      glDeleteVertexArrays(1, &m.vao);
+      glDeleteBuffers(1, &m.vbo);
+      glDeleteBuffers(1, &m.ebo);
+    }
+  if (instanceVbo) glDeleteBuffers(1, &instanceVbo);
+  if (shadowInstanceVbo) glDeleteBuffers(1, &shadowInstanceVbo);
   for (auto& [k, t] : textures) glDeleteTextures(1, &t.tex);
   for (auto& [k, p] : programs)
     if (p.id) glDeleteProgram(p.id);
@@ -175,7 +178,7 @@ void GlRenderer::Impl::warnOnce(const std::string& message) {
 
 // The program for a kind of draw and a material's shader and keywords, compiled on first use.
 Program* GlRenderer::Impl::program(Kind kind, const Material* material, const Program** built,
-                                   bool large, bool shadowed) {
+                                   bool large, bool shadowed, bool instanced) {
   const ShaderSource* effect = nullptr;
   if (material && (kind == Kind::Standard || kind == Kind::Ui)) {
     const std::string& name = material->shader;
@@ -235,6 +238,10 @@ Program* GlRenderer::Impl::program(Kind kind, const Material* material, const Pr
       key += "|~two";
       defines += "#define TWO_SIDED 1\n";
     }
+  }
+  if (instanced && (kind == Kind::Standard || kind == Kind::Unlit || kind == Kind::Shadow)) {
+    key += "|~inst";
+    defines += "#define INSTANCED 1\n";
   }
   auto it = programs.find(key);
   if (it != programs.end()) {
@@ -297,8 +304,47 @@ Program* GlRenderer::Impl::buildProgram(Kind kind, const ShaderSource* effect, s
   if (built) *built = &stored;
   stored.model = stored.loc("uModel");
   stored.normalMatrix = stored.loc("uNormalMatrix");
+  FrameLocations& f = stored.frame;
+  f.viewProj = stored.loc("uViewProj");
+  f.shadowMatrix = stored.loc("uShadowMatrix");
+  f.cameraPos = stored.loc("uCameraPos");
+  f.lightDir = stored.loc("uLightDir");
+  f.lightColor = stored.loc("uLightColor");
+  f.ambient = stored.loc("uAmbient");
+  f.fogColor = stored.loc("uFogColor");
+  f.fogRange = stored.loc("uFogRange");
+  f.shadowMap = stored.loc("uShadowMap");
+  f.shadowOn = stored.loc("uShadowOn");
+  f.shadowStrength = stored.loc("uShadowStrength");
+  f.shadowTexel = stored.loc("uShadowTexel");
+  f.color = stored.loc("_Color");
+  f.glossiness = stored.loc("_Glossiness");
+  f.mainTexST = stored.loc("_MainTex_ST");
+  f.mainTex = stored.loc("_MainTex");
   if (stored.id) return &stored;
   return kind == Kind::Effect ? program(Kind::Ui, nullptr) : nullptr;
+}
+
+Program* GlRenderer::Impl::meshProgram(Material& material, bool large, bool shadowed) {
+  const uint32_t path = (lightShading ? 1u : 0u) | (frameFog ? 2u : 0u) | (frameShadows ? 4u : 0u);
+  const uint32_t slot = material.id().index;
+  if (slot >= materialPrograms.size())
+    materialPrograms.resize(std::max<size_t>(slot + 1, materialPrograms.size() * 2));
+  MaterialPrograms& c = materialPrograms[slot];
+  if (c.id != material.id() || c.version != material.version() || c.path != path ||
+      c.shader != material.shader) {
+    c.id = material.id();
+    c.version = material.version();
+    c.path = path;
+    c.shader = material.shader;
+    std::fill(std::begin(c.made), std::end(c.made), false);
+  }
+  const int v = (large ? 1 : 0) | (shadowed ? 2 : 0);
+  if (!c.made[v]) {
+    c.variants[v] = program(Kind::Standard, &material, nullptr, large, shadowed, true);
+    c.made[v] = true;
+  }
+  return c.variants[v];
 }
 
 // Linked programs kept in the cache folder where the driver hands them out (GLES 3.0 and
@@ -381,10 +427,15 @@ GLuint GlRenderer::Impl::texture(const Texture* t) {
 }
 
 // Interleaved position, normal, UV and colour, with defaults where the mesh has none.
-GlRenderer::Impl::GpuMesh* GlRenderer::Impl::mesh(Mesh& m) {
-  GpuMesh& g = meshes[keyOf(m.id())];
-  if (!g.vao) {
+GlRenderer::Impl::GpuMesh& GlRenderer::Impl::mesh(Mesh& m) {
+  const uint32_t slot = m.id().index;
+  if (slot >= meshes.size()) meshes.resize(std::max<size_t>(slot + 1, meshes.size() * 2));
+  GpuMesh& g = meshes[slot];
+  if (g.id != m.id()) {  // a slot another mesh had: its GL objects are reused
     g.id = m.id();
+    g.version = 0;
+  }
+  if (!g.vao) {
     glGenVertexArrays(1, &g.vao);
     glGenBuffers(1, &g.vbo);
     glGenBuffers(1, &g.ebo);
@@ -429,7 +480,7 @@ GlRenderer::Impl::GpuMesh* GlRenderer::Impl::mesh(Mesh& m) {
                  GL_STATIC_DRAW);
     g.count = GLsizei(idx.size());
   }
-  return &g;
+  return g;
 }
 
 // Entries, uploads and GL objects for every texture and mesh the engine's store and the scene
@@ -452,13 +503,13 @@ void GlRenderer::Impl::prepare(Engine& engine, Scene& scene) {
 
 // GL objects of assets that no longer exist.
 void GlRenderer::Impl::sweep() {
-  std::erase_if(meshes, [](auto& kv) {
-    if (ObjectRegistry::find(kv.second.id)) return false;
-    glDeleteVertexArrays(1, &kv.second.vao);
-    glDeleteBuffers(1, &kv.second.vbo);
-    glDeleteBuffers(1, &kv.second.ebo);
-    return true;
-  });
+  for (GpuMesh& g : meshes) {
+    if (!g.vao || ObjectRegistry::find(g.id)) continue;
+    glDeleteVertexArrays(1, &g.vao);
+    glDeleteBuffers(1, &g.vbo);
+    glDeleteBuffers(1, &g.ebo);
+    g = GpuMesh{};
+  }
   std::erase_if(textures, [](auto& kv) {
     if (ObjectRegistry::find(kv.second.id)) return false;
     glDeleteTextures(1, &kv.second.tex);
@@ -469,9 +520,9 @@ void GlRenderer::Impl::sweep() {
 // A material's properties into the uniforms of the same names; unset common ones get defaults
 // so one material's values never leak into the next.
 void GlRenderer::Impl::applyMaterial(Program& p, const Material& m, const Texture* mainOverride) {
-  if (GLint l = p.loc("_Color"); l >= 0) glUniform4f(l, 1, 1, 1, 1);
-  if (GLint l = p.loc("_Glossiness"); l >= 0) glUniform1f(l, 0.2f);
-  if (GLint l = p.loc("_MainTex_ST"); l >= 0) glUniform4f(l, 1, 1, 0, 0);
+  if (GLint l = p.frame.color; l >= 0) glUniform4f(l, 1, 1, 1, 1);
+  if (GLint l = p.frame.glossiness; l >= 0) glUniform1f(l, 0.2f);
+  if (GLint l = p.frame.mainTexST; l >= 0) glUniform4f(l, 1, 1, 0, 0);
   for (const auto& [name, v] : m.floats())
     if (GLint l = p.loc(name); l >= 0) glUniform1f(l, v);
   for (const auto& [name, c] : m.colors())
@@ -488,7 +539,7 @@ void GlRenderer::Impl::applyMaterial(Program& p, const Material& m, const Textur
   glActiveTexture(GL_TEXTURE0);
   const Texture* main = mainOverride ? mainOverride : m.mainTexture().get();
   texture(main);
-  if (GLint l = p.loc("_MainTex"); l >= 0) glUniform1i(l, 0);
+  if (GLint l = p.frame.mainTex; l >= 0) glUniform1i(l, 0);
 }
 
 void GlRenderer::Impl::ensureShadowMap(int size) {

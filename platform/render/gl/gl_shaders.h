@@ -11,9 +11,16 @@ layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUV;
 layout(location = 3) in vec4 aColor;
+#ifdef INSTANCED
+layout(location = 4) in mat4 iModel;
+layout(location = 8) in mat3 iNormalMatrix;
+#define uModel iModel
+#define uNormalMatrix iNormalMatrix
+#else
 uniform mat4 uModel;
-uniform mat4 uViewProj;
 uniform mat3 uNormalMatrix;
+#endif
+uniform mat4 uViewProj;
 uniform mat4 uShadowMatrix;
 uniform vec4 _MainTex_ST;
 out vec3 vNormal;
@@ -239,7 +246,11 @@ void main() {
 
 inline constexpr const char* kShadowVertex = R"(
 layout(location = 0) in vec3 aPos;
+#ifdef INSTANCED
+layout(location = 4) in mat4 uModel;
+#else
 uniform mat4 uModel;
+#endif
 uniform mat4 uViewProj;
 void main() { gl_Position = uViewProj * uModel * vec4(aPos, 1.0); }
 )";

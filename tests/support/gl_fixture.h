@@ -1,6 +1,7 @@
 #pragma once
-// Offscreen GL for the renderer tests: one surfaceless EGL context per test suite, an engine with
-// one scene built by the test, and pixel reads of the frame the renderer drew.
+// Offscreen GL for the tests that draw: one surfaceless EGL context per test suite, the engine
+// fixture's engine with one scene built by the test, and pixel reads of the frame the renderer
+// drew. The renderer ends before the engine.
 
 #include <gtest/gtest.h>
 
@@ -13,10 +14,11 @@
 #include "platform/core/engine.h"
 #include "platform/render/egl/offscreen_gl.h"
 #include "platform/render/gl/gl_renderer.h"
+#include "tests/support/engine_fixture.h"
 
 namespace tr::test {
 
-class GlFixture : public ::testing::Test {
+class GlFixture : public EngineFixture {
  public:
   static constexpr int kWidth = 270, kHeight = 480;  // portrait 9:16, a quarter of the reference
 
@@ -35,7 +37,10 @@ class GlFixture : public ::testing::Test {
     renderer_ = std::make_unique<GlRenderer>();
     engine.setScreenSize(vec2(kWidth, kHeight));
   }
-  void TearDown() override { renderer_.reset(); }
+  void TearDown() override {
+    renderer_.reset();
+    EngineFixture::TearDown();
+  }
 
   // Builds the scene and runs its first frame.
   void build(std::function<void(Scene&)> builder) {
@@ -66,7 +71,6 @@ class GlFixture : public ::testing::Test {
     return *cam;
   }
 
-  Engine engine;
   const GlRenderer::Stats& stats() const { return renderer_->stats(); }
   GlRenderer& renderer() { return *renderer_; }
   const std::vector<uint8_t>& pixels() const { return pixels_; }

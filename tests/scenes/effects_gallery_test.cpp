@@ -18,13 +18,13 @@
 #include "platform/ui/text.h"
 #include "platform/ui/ui_rect.h"
 #include "scenes/effects_gallery.h"
+#include "tests/support/engine_fixture.h"
 
 namespace tr::test {
 namespace {
 
-class Gallery : public ::testing::Test {
+class Gallery : public EngineFixture {
  protected:
-  Engine engine;
   void SetUp() override { engine.setScreenSize(vec2(540, 960)); }
   Scene& load(const GalleryStart& start = {}) {
     engine.addScene("gallery", [start](Scene& s) { buildEffectsGallery(s, start); });
@@ -47,17 +47,10 @@ class Gallery : public ::testing::Test {
     go->getComponent<UIRect>()->screenRect(lo, hi);
     return (lo + hi) * 0.5f;
   }
-  void tap(vec2 at) {
-    engine.input().pointerPressed(at);
-    engine.runFrame(1.f / 60.f);
-    engine.input().pointerReleased(at);
-    engine.runFrame(1.f / 60.f);
-  }
+  // A key tap and the frame that sees its release.
   void key(Key k) {
-    engine.input().keyPressed(k);
-    engine.runFrame(1.f / 60.f);
-    engine.input().keyReleased(k);
-    engine.runFrame(1.f / 60.f);
+    tap(k);
+    frames(1);
   }
   Material& materialOf(const std::string& object) {
     return any(object)->getComponent<Image>()->materialForRendering();
@@ -85,12 +78,54 @@ TEST_F(Gallery, EveryEffectOnceInTheGridWithItsOwnShaderAndLiveValues) {
   }
   std::set<std::string> expected;
   for (const EffectShader& e : effectShaders()) expected.insert(std::string(e.name));
-  EXPECT_EQ(cells, 28);
   EXPECT_EQ(shaders, expected);
+  // Nothing else in the grid is a cell, and every cell is on the screen.
+  const Transform& grid = any("Grid")->transform();
+  int inGrid = 0;
+  for (int i = 0; i < grid.childCount(); ++i) {
+    GameObject& child = grid.child(i)->gameObject();
+    if (!child.getComponent<EffectDriver>()) continue;
+    ++inGrid;
+    vec2 lo, hi;
+    child.getComponent<UIRect>()->screenRect(lo, hi);
+    EXPECT_TRUE(lo.x >= 0 && lo.y >= 0 && hi.x <= 540 && hi.y <= 960) << child.name;
+  }
+  EXPECT_EQ(inGrid, cells);
   for (const std::string& name : expected) EXPECT_TRUE(ShaderLibrary::contains(name)) << name;
   // Showcase values reach the material; the wave fill's edge texture is set.
   EXPECT_EQ(materialOf("PixelExplosion_Custom").getFloat("ExplosionValue"), 0.45f);
   EXPECT_TRUE(materialOf("UI_Wave2_Custom").getTexture("_EdgeColor"));
+}
+
+// However many effects there are, the grid lays them out on the canvas, below its heading, apart
+// from each other, and as large as fits: the catalogue's count at full size.
+TEST(GalleryGridLayout, AnyNumberOfCellsFitsTheCanvasWithoutOverlap) {
+  using G = GalleryGrid;
+  float lastScale = 1;
+  for (size_t count :
+       {size_t(1), size_t(5), size_t(28), size_t(29), size_t(36), size_t(60), size_t(150)}) {
+    SCOPED_TRACE(count);
+    const G g = G::forCount(count);
+    const vec2 size = g.cellSize();
+    EXPECT_LE(g.scale, lastScale);
+    lastScale = g.scale;
+    EXPECT_GE(g.columns, G::kMinColumns);
+    for (size_t i = 0; i < count; ++i) {
+      const vec2 top = g.cellTop(i);
+      EXPECT_GE(top.x - size.x / 2, 0);
+      EXPECT_LE(top.x + size.x / 2, 1080);
+      EXPECT_LE(top.y, G::kTop);
+      EXPECT_GE(top.y - size.y, G::kBottom - 0.01f);
+      if (i > 0) {
+        const vec2 gap = glm::abs(top - g.cellTop(i - 1));
+        EXPECT_TRUE(gap.x >= size.x - 0.01f || gap.y >= size.y - 0.01f) << i;
+      }
+    }
+  }
+  const G full = G::forCount(effectCatalogue().size());
+  EXPECT_EQ(full.scale, 1);
+  EXPECT_EQ(G::forCount(28).columns, 4u);
+  EXPECT_LT(G::forCount(29).scale, 1);  // an eighth row of full-size cells would not fit
 }
 
 TEST_F(Gallery, ATapOpensAnEffectAndDraggingItsTrackChangesTheMaterial) {
@@ -122,6 +157,43 @@ TEST_F(Gallery, ATapOpensAnEffectAndDraggingItsTrackChangesTheMaterial) {
   EXPECT_TRUE(shown("PixelExplosion_Custom Large"));
   key(Key::G);
   EXPECT_TRUE(shown("Grid"));
+}
+
+// A click that opens an effect lands where its view has tracks; whether its release comes in the
+// press's frame (a quick click) or later, it opens the view and moves none of them.
+TEST_F(Gallery, TheClickThatOpensAnEffectMovesNoneOfItsFields) {
+  load();
+  auto values = [&](const char* effect) {
+    const EffectInfo& info = *findEffect(effect);
+    EffectDriver& driver = *any(std::string(effect) + " Large")->getComponent<EffectDriver>();
+    std::vector<FieldValue> out;
+    for (const EffectField& f : info.fields) {
+      FieldValue v(0);
+      info.get(driver, f.name, v);
+      out.push_back(v);
+    }
+    return out;
+  };
+  for (const char* effect : {"Pinch_Custom", "RoarDistortion_Custom"})
+    for (bool quick : {true, false}) {
+      SCOPED_TRACE(std::string(effect) + (quick ? ", quick click" : ", slow click"));
+      key(Key::G);
+      const std::vector<FieldValue> before = values(effect);
+      const vec2 at = centreOf(effect);
+      engine.input().pointerPressed(at);
+      if (!quick) engine.runFrame(1.f / 60.f);
+      engine.input().pointerReleased(at);
+      engine.runFrames(2);
+      ASSERT_TRUE(shown(std::string(effect) + " Large"));
+      EXPECT_EQ(values(effect), before);
+    }
+  // The next press on a track drags it as before: X, 0 to 1, to the track's right end.
+  GameObject* row = any("Field 0");
+  const UIRect* track = row->transform().children()[2]->gameObject().getComponent<UIRect>();
+  vec2 lo, hi;
+  track->screenRect(lo, hi);
+  tap({hi.x - 0.5f, (lo.y + hi.y) / 2});
+  EXPECT_NEAR(values("RoarDistortion_Custom")[0].x, 1.f, 0.01f);
 }
 
 TEST_F(Gallery, PauseStopsTimeAndAStepRunsOneFrameOfIt) {
@@ -165,6 +237,8 @@ TEST(GalleryOptions, BadNamesAndValuesAreRefusedWithAReason) {
       {"Pinch", {"Size=nan"}, "", "takes a number"},
       {"UI_Wave1", {"Tintcolor=1,0"}, "", "r,g,b"},
       {"UI_Wave1", {"WaveDirection=SIDEWAYS"}, "", "UP, BOTTOM"},
+      // Beyond the whole numbers a float holds exactly, and said so (not "not a whole number").
+      {"UI_Wave1", {"WaveDirection=999999999"}, "", "a whole number from -16777216 to 16777216"},
       {"UI_Wave2", {"EdgeColor=red"}, "", "\"edge\" or \"none\""},
       {"Pinch", {}, "moon", "no picture"},
       {"", {"Size=1"}, "", "--set needs --effect"},
@@ -182,6 +256,34 @@ TEST(GalleryOptions, BadNamesAndValuesAreRefusedWithAReason) {
   EXPECT_EQ(ok->values[0].second, FieldValue(1, 0, 0, 1));
   EXPECT_EQ(ok->values[1].second.x, 2);     // LEFT
   EXPECT_EQ(ok->values[2].second.x, 1.5f);  // outside the range: passed as it is
+}
+
+// Every value is printed as a plain decimal that --set takes back as the same value.
+TEST(EffectCatalogue, PrintedValuesAreTakenBackAsTheyAre) {
+  const EffectInfo* wave = findEffect("UI_Wave1");
+  ASSERT_TRUE(wave);
+  const EffectField* speed = wave->field("WaveSpeed");
+  const EffectField* tint = wave->field("Tintcolor");
+  const EffectField* direction = wave->field("WaveDirection");
+  ASSERT_TRUE(speed && tint && direction);
+  for (float v : {0.f, 1e-5f, -3.5e-7f, 0.465f, 123456.79f, 1e7f, -2.5e9f, 1e-38f, 3e38f}) {
+    SCOPED_TRACE(v);
+    const std::string text = formatFieldValue(*speed, FieldValue(v));
+    EXPECT_EQ(text.find('e'), std::string::npos) << text;
+    std::string error;
+    const auto back = parseFieldValue(*speed, text, error);
+    ASSERT_TRUE(back) << error;
+    EXPECT_EQ(back->x, v) << text;
+    const auto colour =
+        parseFieldValue(*tint, formatFieldValue(*tint, FieldValue(v, 1, 0, 1)), error);
+    ASSERT_TRUE(colour) << error;
+    EXPECT_EQ(colour->r, v);
+  }
+  std::string error;
+  const auto far =
+      parseFieldValue(*direction, formatFieldValue(*direction, FieldValue(16777216)), error);
+  ASSERT_TRUE(far) << error;
+  EXPECT_EQ(far->x, 16777216);
 }
 
 TEST(EffectCatalogue, FieldsInDeclarationOrderWithTheDriversDefaults) {

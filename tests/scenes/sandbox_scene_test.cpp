@@ -4,7 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <sstream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "app/headless_runner.h"
 #include "app/sandbox_script.h"
@@ -17,13 +23,16 @@
 #include "sandbox/car_input_controller.h"
 #include "sandbox/set_camera.h"
 #include "scenes/sandbox_scene.h"
+#include "tests/support/engine_fixture.h"
+#include "tests/support/temp_dir.h"
 
 namespace tr::test {
 namespace {
 
-class SandboxSceneTest : public ::testing::Test {
+namespace fs = std::filesystem;
+
+class SandboxSceneTest : public EngineFixture {
  protected:
-  Engine engine;
   Scene* scene = nullptr;
 
   void SetUp() override {
@@ -36,11 +45,6 @@ class SandboxSceneTest : public ::testing::Test {
     GameObject* go = scene->find(name);
     EXPECT_NE(go, nullptr) << name;
     return *go;
-  }
-  void tap(Key k) {
-    engine.input().keyPressed(k);
-    engine.runFrame(1.f / 60.f);
-    engine.input().keyReleased(k);
   }
 };
 
@@ -97,12 +101,13 @@ class SandboxDriveTest : public SandboxSceneTest {
  protected:
   // Plays script lines from now on (frame numbers count from this call) for `frames` frames,
   // calling `watch` after each.
-  void drive(const std::string& script, int frames, const std::function<void()>& watch = {}) {
+  void drive(const std::string& script, int frames, const std::function<void()>& watch = {},
+             int telemetry = 0) {
     std::istringstream in(script);
     std::vector<ScriptEvent> events;
     std::string error;
     ASSERT_TRUE(parseSandboxScript(in, events, error)) << error;
-    SandboxScriptDriver driver(std::move(events), 0);
+    SandboxScriptDriver driver(std::move(events), telemetry);
     for (int i = 0; i < frames; ++i) {
       ASSERT_TRUE(driver.beforeFrame(engine)) << driver.error();
       engine.runFrame(1.f / 60.f);
@@ -227,6 +232,28 @@ TEST_F(SandboxDriveTest, LeavingTheFlyCameraFreesTheCursor) {
   EXPECT_FALSE(engine.input().cursorLocked());
 }
 
+TEST_F(SandboxDriveTest, TelemetryReportsTheCarInFocusEveryNFrames) {
+  TempDir dir{"tr_telemetry"};
+  const std::string path = (dir / "trace.jsonl").string();
+  for (int every : {1, 7, 30}) {
+    SCOPED_TRACE("--telemetry " + std::to_string(every));
+    ASSERT_TRUE(engine.trace().open(path));
+    drive("0 pad FORWARD down\n", 95, {}, every);
+    ASSERT_TRUE(engine.trace().close());
+    std::vector<long long> at;
+    std::ifstream in(path);
+    for (std::string line; std::getline(in, line);) {
+      const nlohmann::json j = nlohmann::json::parse(line);
+      if (j["ev"] != "car") continue;
+      at.push_back(j["frame"].get<long long>());
+      EXPECT_EQ(j["car"], "Truck");
+    }
+    ASSERT_EQ(at.size(), size_t(95 / every)) << "one car event every " << every << " frames";
+    for (size_t i = 1; i < at.size(); ++i)
+      EXPECT_EQ(at[i] - at[i - 1], every) << "car events " << i - 1 << " and " << i;
+  }
+}
+
 TEST(SandboxScript, ReadsEveryActionAndNamesTheBadLine) {
   std::istringstream good(
       "# a drive\n\n5 key Left down\n3 pad FORWARD up\n7 axis Horizontal -0.5\n9 mouse 4 -2\n");
@@ -243,11 +270,16 @@ TEST(SandboxScript, ReadsEveryActionAndNamesTheBadLine) {
   EXPECT_EQ(events[3].kind, ScriptEvent::Kind::Mouse);
   EXPECT_FLOAT_EQ(events[3].y, -2);
 
-  const std::pair<const char*, const char*> bad[] = {
-      {"x key V down", "frame"},    {"-1 key V down", "frame"},
-      {"5 key Vee down", "no key"}, {"5 key V pressed", "down or up"},
-      {"5 jump V down", "action"},  {"5 axis Jump 2", "-1 to 1"},
-      {"5 mouse 1", "expected"},    {"5 axis Jump nan", "-1 to 1"}};
+  const std::pair<const char*, const char*> bad[] = {{"x key V down", "frame"},
+                                                     {"-1 key V down", "frame"},
+                                                     {"5 key Vee down", "no key"},
+                                                     {"5 key V pressed", "down or up"},
+                                                     {"5 jump V down", "action"},
+                                                     {"5 axis Jump 2", "-1 to 1"},
+                                                     {"5 mouse 1", "expected"},
+                                                     {"5 axis Jump nan", "-1 to 1"},
+                                                     {"100000001 key V down", "0 to 100000000"},
+                                                     {"2147483648 key V down", "0 to 100000000"}};
   for (const auto& [line, words] : bad) {
     std::istringstream in(std::string("1 key V down\n") + line + "\n");
     std::vector<ScriptEvent> ignored;
@@ -255,6 +287,41 @@ TEST(SandboxScript, ReadsEveryActionAndNamesTheBadLine) {
     EXPECT_FALSE(parseSandboxScript(in, ignored, error)) << line;
     EXPECT_NE(error.find("line 2"), std::string::npos) << error;
     EXPECT_NE(error.find(words), std::string::npos) << line << ": " << error;
+  }
+}
+
+// A line longer than any script needs is refused by its number, shown by a short escaped start:
+// never the raw bytes (a terminal would act on them).
+TEST(SandboxScript, ALongLineIsRefusedWithAShortEscapedStart) {
+  std::istringstream in("1 key V down\n\x1b[2J\x01" + std::string(5000, 'x') + "\n");
+  std::vector<ScriptEvent> events;
+  std::string error;
+  EXPECT_FALSE(parseSandboxScript(in, events, error));
+  EXPECT_NE(error.find("line 2: longer than 1000 bytes"), std::string::npos) << error;
+  EXPECT_NE(error.find("\\x1b[2J\\x01xxx"), std::string::npos) << error;
+  EXPECT_EQ(error.find('\x1b'), std::string::npos);
+  EXPECT_LT(error.size(), 200u);
+}
+
+TEST(SandboxScript, ReadingIsBoundedAndItsErrorsAreErrors) {
+  TempDir dir("tr_script");
+  const fs::path good = dir / "drive.txt";
+  std::ofstream(good) << "3 pad FORWARD down\n";
+  struct Case {
+    std::string path;
+    const char* error;  // empty: reads
+  } cases[] = {
+      {good.string(), ""},
+      {"/dev/zero", "larger than 16 MB"},
+      {(dir / "missing.txt").string(), "cannot open the script"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    std::vector<ScriptEvent> events;
+    std::string error;
+    EXPECT_EQ(readSandboxScript(c.path, events, error), !*c.error);
+    if (*c.error) EXPECT_NE(error.find(c.error), std::string::npos) << error;
+    else EXPECT_EQ(events.size(), 1u);
   }
 }
 

@@ -19,25 +19,21 @@
 #include "platform/core/game_object.h"
 #include "platform/physics/rigidbody.h"
 #include "scenes/game_scene.h"
-#include "tests/support/engine_fixture.h"
+#include "tests/support/game_scene_fixture.h"
 
 namespace tr::test {
 namespace {
 
-class GameScenario : public EngineFixture {
+class GameScenario : public GameSceneFixture {
  protected:
+  GameScenario() : GameSceneFixture(5) {}
   void SetUp() override {
-    engine.setScreenSize({540, 960});
-    engine.random().setSeed(5);
-    EXPECT_EQ(registerGameScene(engine), 0);
-    engine.loadScene(0);
-    engine.runFrame(kFrame);
+    ASSERT_NO_FATAL_FAILURE(GameSceneFixture::SetUp());
+    startLoading();
   }
 
-  GameManager& gm() { return *GameManager::Instance; }
   PlayerMovement& steer() { return *PlayerMovement::Instance; }
   float steerX() { return steer().transform().localPosition().x; }
-  float runnerZ() { return gm().TheBossPlayer->position().z; }
 
   // The placed gates of the course with their world depth, lane x and tag.
   struct Gate {

@@ -1,0 +1,30 @@
+# `make uninstall`: removes what the last `make install` put down, as its install manifest lists
+# it, and the folders of the game's own it made (the documentation's). Shared folders (bin,
+# applications, icons, the manual's) stay, empty or not.
+#
+#     cmake -DMANIFEST=build/release/install_manifest.txt -P cmake/uninstall.cmake
+if(NOT MANIFEST OR NOT EXISTS "${MANIFEST}")
+  message(FATAL_ERROR "Nothing to uninstall: no install manifest ${MANIFEST} (make install writes it)")
+endif()
+file(STRINGS "${MANIFEST}" installed)
+set(folders)
+foreach(path IN LISTS installed)
+  if(EXISTS "${path}" OR IS_SYMLINK "${path}")
+    file(REMOVE "${path}")
+    message(STATUS "Removed ${path}")
+  endif()
+  get_filename_component(folder "${path}" DIRECTORY)
+  get_filename_component(name "${folder}" NAME)
+  if(name STREQUAL "throwrun")
+    list(APPEND folders "${folder}")
+  endif()
+endforeach()
+list(REMOVE_DUPLICATES folders)
+foreach(folder IN LISTS folders)
+  file(GLOB left "${folder}/*")
+  if(IS_DIRECTORY "${folder}" AND NOT left)
+    file(REMOVE_RECURSE "${folder}")
+    message(STATUS "Removed ${folder}/")
+  endif()
+endforeach()
+file(REMOVE "${MANIFEST}")
