@@ -57,7 +57,7 @@ const minutes = (ms) => `${(ms / 1000).toFixed(0)} s`;
   report.files = {};
   for (const f of fs.readdirSync(site)) {
     const file = path.join(site, f);
-    if (!fs.statSync(file).isFile()) continue;
+    if (!fs.statSync(file).isFile() || /\.(gz|br)$/.test(f)) continue;  // a host's copies
     const bytes = fs.readFileSync(file);
     const z = zlib.gzipSync(bytes, { level: 9 }).length;
     report.files[f] = { raw: bytes.length, gzip: z };
