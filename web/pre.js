@@ -132,11 +132,41 @@
     addRunDependency('throwrun-storage');
     holdStore(function() {
       FS.syncfs(true, function(err) {
+        if (err && Module.throwrunPutAway) return;  // cut short as the page was put away: it reloads
         // Without IndexedDB (private windows of some browsers) the game plays on from memory.
         if (err) storeFailed('read', err);
         removeRunDependency('throwrun-storage');
       });
     });
+  });
+})();
+
+// WebKit freezes a left page in its back-forward cache with its IndexedDB transactions under way,
+// and every later page of the game then waits on them, at "Starting…", for ever. So a page put
+// away there aborts its transactions and closes its connection, and reloads when it comes back
+// (reading what is stored; a store the leaving cut short is lost, as on a closed tab).
+(function() {
+  if (typeof IDBDatabase === 'undefined') return;
+  var live = new Set();
+  var transaction = IDBDatabase.prototype.transaction;
+  IDBDatabase.prototype.transaction = function() {
+    var t = transaction.apply(this, arguments);
+    live.add(t);
+    var end = function() { live.delete(t); };
+    t.addEventListener('complete', end);
+    t.addEventListener('abort', end);
+    return t;
+  };
+  window.addEventListener('pagehide', function(e) {
+    if (!e.persisted) return;
+    Module.throwrunPutAway = true;
+    live.forEach(function(t) { try { t.abort(); } catch (ended) {} });
+    live.clear();
+    if (typeof IDBFS === 'undefined') return;
+    Object.keys(IDBFS.dbs).forEach(function(name) { IDBFS.dbs[name].close(); delete IDBFS.dbs[name]; });
+  });
+  window.addEventListener('pageshow', function(e) {
+    if (e.persisted) location.reload();
   });
 })();
 

@@ -1,28 +1,20 @@
 // Runs the replay check (web/checks/replay.mjs) on its own: the built site served on the
-// loopback address, Debian's Chromium headless with WebGL 2 over SwiftShader.
+// loopback address as the browser test serves it (web/browser/server.mjs), Debian's Chromium
+// headless with WebGL 2 over SwiftShader.
 //   node web/replay-test.mjs SITE_DIR DESKTOP_THROWRUN
 import fs from 'node:fs';
-import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
 import puppeteer from 'puppeteer-core';
+import { serve } from './browser/server.mjs';
 import { replayCheck } from './checks/replay.mjs';
 
 const site = path.resolve(process.argv[2] || 'build/web/site');
 const desktop = path.resolve(process.argv[3] || 'build/release/app/throwrun');
 const chromium = process.env.CHROMIUM || '/usr/bin/chromium';
 const extra = new Map();  // files the check serves beside the site
-const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm' };
-const server = http.createServer((req, res) => {
-  const name = decodeURIComponent(new URL(req.url, 'http://x').pathname);
-  if (extra.has(name)) { res.writeHead(200, { 'Content-Type': 'application/octet-stream' }); res.end(extra.get(name)); return; }
-  const file = path.join(site, path.normalize(name === '/' ? '/index.html' : name));
-  if (!file.startsWith(site + path.sep) || !fs.existsSync(file)) { res.writeHead(404); res.end(); return; }
-  res.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream' });
-  fs.createReadStream(file).pipe(res);
-});
-await new Promise((r) => server.listen(0, '127.0.0.1', r));
-const base = `http://127.0.0.1:${server.address().port}/`;
+const server = await serve(site, 0, extra);
+const base = server.base;
 
 const failures = [];
 const report = {};

@@ -1,14 +1,17 @@
 #!/usr/bin/env bash
-# Installs what the web build and its tests need beyond scripts/setup.sh: Emscripten, Chromium,
-# fontTools and the pinned node packages (npm ci from web/package-lock.json). Then builds or reuses the
-# WebAssembly Bullet, SDL2 and FreeType (web/build-libs.sh). Does nothing that is already done.
+# Installs what the web build and its tests need beyond the game's own packages (scripts/setup.sh
+# play): Emscripten, fontTools, the three browsers of the browser test (Chromium; Firefox ESR and
+# WebKitGTK's MiniBrowser with its WebDriver, which run in a window on Xvfb) and the pinned node
+# packages (npm ci from web/package-lock.json). Then builds or reuses the WebAssembly Bullet, SDL2
+# and FreeType (web/build-libs.sh). Does nothing that is already done.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/setup.sh
+scripts/setup.sh play
 
 # python3-fonttools cuts the page's fonts down (web/subset-fonts.py); brotli makes the site's
-# .br copies (web/make-site.py).
-packages=(emscripten chromium nodejs dpkg-dev python3-fonttools brotli)
+# .br copies (web/make-site.py); webkit2gtk-driver brings the MiniBrowser (libwebkit2gtk-4.1-0);
+# xvfb and xauth give Firefox and WebKit a display.
+packages=(emscripten chromium nodejs dpkg-dev python3-fonttools brotli firefox-esr webkit2gtk-driver xvfb xauth)
 missing=()
 for p in "${packages[@]}"; do
   # node may come from elsewhere than Debian (as on these machines); then it is there already.
