@@ -73,8 +73,8 @@ web-serve: web
 	@echo "Throwrun on http://127.0.0.1:$(WEB_PORT)/ (Ctrl-C stops)"
 	@python3 web/serve.py build/web/site $(WEB_PORT)
 
-# The web checks: the page in headless Chromium, and the WebAssembly sim's traces against the
-# desktop's, byte for byte.
+# The web checks: the WebAssembly sim's traces against the desktop's, byte for byte; the page in
+# Chromium, Firefox ESR and WebKitGTK; a level the page records, replayed by the desktop.
 web-test: web build
 	@cmake --preset wasm-sim >/dev/null
 	@cmake --build --preset wasm-sim
