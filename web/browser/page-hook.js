@@ -46,11 +46,15 @@
   window.addEventListener('unhandledrejection', function(e) {
     hook.errors.push('unhandled rejection: ' + String(e.reason));
   });
+  // A recorder a check put in before the page (puppeteer's evaluateOnNewDocument) still hears
+  // each call; the browser's own is not called, as headless has nothing to buzz.
+  var before = Navigator.prototype.vibrate;
+  var recorder = before && Function.prototype.toString.call(before).indexOf('[native code]') < 0;
   Object.defineProperty(Navigator.prototype, 'vibrate', {
     configurable: true,
     value: function(pattern) {
       hook.vibrations.push(pattern);
-      return true;
+      return recorder ? before.call(this, pattern) : true;
     },
   });
 })();
