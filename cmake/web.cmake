@@ -3,17 +3,38 @@
 # from Emscripten itself, and the header-only libraries from the system through a folder of links
 # (the system include folder itself would bring glibc's headers into a musl build).
 
-set(THROWRUN_WEB_LIBS "" CACHE PATH "Prefix of the WebAssembly Bullet, SDL2 and FreeType (empty: build or reuse the cache)")
-if(NOT THROWRUN_WEB_LIBS)
+set(web_libs_help "Prefix of the WebAssembly Bullet, SDL2 and FreeType (empty: build or reuse the cache)")
+set(THROWRUN_WEB_LIBS "" CACHE PATH "${web_libs_help}")
+# Configures before the cache was keyed by compiler flags stored the prefix they found here, with
+# an empty help text: forget that, so this build finds the folder of today's flags.
+get_property(help CACHE THROWRUN_WEB_LIBS PROPERTY HELPSTRING)
+if(help STREQUAL "")
+  set_property(CACHE THROWRUN_WEB_LIBS PROPERTY VALUE "")
+  set_property(CACHE THROWRUN_WEB_LIBS PROPERTY HELPSTRING "${web_libs_help}")
+endif()
+if(THROWRUN_WEB_LIBS)
+  set(web_libs ${THROWRUN_WEB_LIBS})
+else()
+  # Asked at every configure (a quick look when the folder is there already), so a change to the
+  # script's versions or flags reaches existing build folders.
   execute_process(COMMAND ${PROJECT_SOURCE_DIR}/web/build-libs.sh
                   OUTPUT_VARIABLE libs_out RESULT_VARIABLE libs_rc OUTPUT_STRIP_TRAILING_WHITESPACE)
   if(NOT libs_rc EQUAL 0)
     message(FATAL_ERROR "web/build-libs.sh failed (${libs_rc})")
   endif()
-  string(REGEX REPLACE ".*\n" "" libs_out "${libs_out}")
-  set(THROWRUN_WEB_LIBS "${libs_out}" CACHE PATH "" FORCE)
+  string(REGEX REPLACE ".*\n" "" web_libs "${libs_out}")
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/web/build-libs.sh)
 endif()
-message(STATUS "WebAssembly libraries: ${THROWRUN_WEB_LIBS}")
+message(STATUS "WebAssembly libraries: ${web_libs}")
+# pkg-config's answers are kept in the cache: ask again when the prefix has changed.
+if(NOT web_libs STREQUAL THROWRUN_WEB_LIBS_USED)
+  get_cmake_property(cached CACHE_VARIABLES)
+  list(FILTER cached INCLUDE REGEX "^__pkg_config_checked_")
+  foreach(var IN LISTS cached)
+    unset(${var} CACHE)
+  endforeach()
+  set(THROWRUN_WEB_LIBS_USED "${web_libs}" CACHE INTERNAL "The prefix pkg-config last answered for")
+endif()
 
 # pkg-config files: the cache's, and ones for what Emscripten provides under a flag.
 set(web_pc ${CMAKE_BINARY_DIR}/web-pkgconfig)
@@ -21,10 +42,10 @@ file(MAKE_DIRECTORY ${web_pc})
 file(WRITE ${web_pc}/openal.pc "Name: openal\nDescription: Emscripten's Web Audio OpenAL\nVersion: 1.1\nLibs: -lopenal\nCflags:\n")
 file(WRITE ${web_pc}/stb.pc "Name: stb\nDescription: header-only, through the web include folder\nVersion: 0\nCflags:\n")
 file(WRITE ${web_pc}/egl.pc "Name: egl\nDescription: Emscripten's EGL\nVersion: 1.4\nLibs: -lEGL\nCflags:\n")
-set(ENV{PKG_CONFIG_LIBDIR} "${THROWRUN_WEB_LIBS}/lib/pkgconfig:${web_pc}")
+set(ENV{PKG_CONFIG_LIBDIR} "${web_libs}/lib/pkgconfig:${web_pc}")
 set(ENV{PKG_CONFIG_PATH} "")
 # The toolchain finds libraries only in its own root, so the names from pkg-config need this.
-link_directories(${THROWRUN_WEB_LIBS}/lib)
+link_directories(${web_libs}/lib)
 
 set(web_inc ${CMAKE_BINARY_DIR}/web-include)
 file(MAKE_DIRECTORY ${web_inc})

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds Bullet, SDL2 and FreeType for WebAssembly from Debian's source packages (the same versions
-# as the desktop build's -dev packages) into a cache outside the build tree, keyed by version.
+# as the desktop build's -dev packages) into a cache outside the build tree, keyed by version and
+# compiler flags.
 # Emscripten's own ports need downloads at build time, which its frozen cache refuses.
 # Prints the install prefix on its last line.
 set -euo pipefail
@@ -12,8 +13,18 @@ export NODE_PATH=/usr/share/nodejs   # emcc's optimiser needs Debian's acorn
 # The source package's version is the one the desktop links against.
 ver() { dpkg-query -W -f='${source:Version}' "$1" 2>/dev/null || echo unknown; }
 emver=$(dpkg-query -W -f='${Version}' emscripten)
+# Bitcode for the game's link-time optimisation (Bullet's solver and collision code inlined into
+# the game's calls). No SIMD here: the page must load in browsers without it, and it measured
+# no faster in Bullet for the node sim either.
+flags="-O3 -DNDEBUG -flto"
 key="bullet-$(ver libbullet-dev)_sdl2-$(ver libsdl2-dev)_freetype-$(ver libfreetype-dev)_emscripten-$emver"
+key+="_flags${flags// /}"
 prefix="$cache/$key"
+if [ -f "$prefix/.done" ]; then echo "$prefix"; exit 0; fi
+# Builds that configure at once share the cache: one builds, the others wait and reuse it.
+mkdir -p "$cache"
+exec 9>"$cache/$key.lock"
+flock 9
 if [ -f "$prefix/.done" ]; then echo "$prefix"; exit 0; fi
 
 work="$cache/src-$key"
@@ -39,6 +50,7 @@ build() { # name source-dir cmake-args...
   local name=$1 src=$2; shift 2
   echo "build-libs: $name" >&2
   nice emcmake cmake -S "$src" -B "$work/build-$name" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    "-DCMAKE_C_FLAGS_RELEASE=$flags" "-DCMAKE_CXX_FLAGS_RELEASE=$flags" \
     -DCMAKE_INSTALL_PREFIX="$prefix" "$@" >&2
   nice cmake --build "$work/build-$name" -j"$jobs" >&2
   cmake --install "$work/build-$name" >&2
