@@ -58,8 +58,11 @@ endforeach()
 include_directories(SYSTEM ${web_inc})
 add_library(glm::glm INTERFACE IMPORTED)
 
-add_compile_options(-fexceptions -Wno-deprecated-experimental-coroutine)
-add_link_options(-fexceptions)
+# WebAssembly's own exceptions: Emscripten's JavaScript-based ones send every call that may throw
+# past a destructor through a JavaScript trampoline (a module 12 % larger, a slower sim). Browsers
+# run them from Safari 15.2, Chrome 95 and Firefox 100 on; node from 17.
+add_compile_options(-fwasm-exceptions -Wno-deprecated-experimental-coroutine)
+add_link_options(-fwasm-exceptions)
 # Release builds: link-time optimisation across the game's code. The headless sim for node also
 # takes WebAssembly SIMD (lanes of the same float arithmetic, no fused multiply-add: the traces
 # stay the desktop's); the page does not, as browsers before 2021 (and iOS before 16.4) refuse a

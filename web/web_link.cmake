@@ -1,7 +1,7 @@
 # Link settings of the WebAssembly executable. Without a window it is the headless sim for node
 # (the host's files as they are); with one it is the page's program, written with index.html
 # into the site folder, which any static file server can host.
-target_link_options(throwrun PRIVATE -fexceptions -sALLOW_MEMORY_GROWTH=1)
+target_link_options(throwrun PRIVATE -fwasm-exceptions -sALLOW_MEMORY_GROWTH=1)
 if(NOT THROWRUN_WINDOW)
   target_link_options(throwrun PRIVATE -sENVIRONMENT=node -sNODERAWFS=1 -sEXIT_RUNTIME=1)
 else()
