@@ -7,6 +7,7 @@ of each. Printed: the medians of both and the median of the pairs' ratios (game 
 holds however loaded the machine is, since each pair shares its moment's load.
 
     bench/render/first-frame-vs-probe.py [--pairs N] [--cold] [--build build/release]
+                                         [--game OTHER/throwrun]
 
 Warm (the default) keeps one cache folder, filled by a first run that is not counted; --cold
 gives every game run an empty one, as a first start after an install.
@@ -42,10 +43,11 @@ def main():
     parser.add_argument("--pairs", type=int, default=21, help="pairs of runs (default 21)")
     parser.add_argument("--cold", action="store_true", help="an empty cache folder each run")
     parser.add_argument("--build", default="build/release", help="the build folder")
+    parser.add_argument("--game", help="another throwrun to time (default: the build's)")
     args = parser.parse_args()
     if args.pairs < 1:
         parser.error("--pairs takes 1 or more")
-    game = os.path.join(args.build, "app", "throwrun")
+    game = args.game or os.path.join(args.build, "app", "throwrun")
     probe = os.path.join(args.build, "bench", "first_frame_probe")
     for path in (game, probe):
         if not os.access(path, os.X_OK):
