@@ -124,8 +124,8 @@ class WindowLoop {
   CursorState cursor_;
   bool minimised_ = false;
   bool pausedShown_ = false;
-  int frames_ = 0;  // drawn
-  int ticks_ = 0;   // run
+  int frames_ = 0;                      // drawn
+  int ticks_ = 0;                       // run
   std::unique_ptr<DrawCounts> counts_;  // with WindowOptions::drawCounts
 
   // The window manager tells the window's frame (title bar, borders) a little after the window

@@ -35,7 +35,8 @@ Loaded load() {
                          " is missing (reinstall throwrun, or build its target throwrun_window)"};
   // Bound now: a library or symbol it lacks is told here, not as a crash in the middle of a run.
   void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (!handle) return {nullptr, std::string("throwrun: cannot load the window module: ") + dlerror()};
+  if (!handle)
+    return {nullptr, std::string("throwrun: cannot load the window module: ") + dlerror()};
   using Entry = const WindowModule* (*)();
   auto entry = reinterpret_cast<Entry>(dlsym(handle, kWindowModuleEntry));
   if (!entry) return {nullptr, "throwrun: " + path.string() + " is not throwrun's window module"};
