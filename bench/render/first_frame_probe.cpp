@@ -10,6 +10,8 @@
 #include <SDL.h>
 #include <epoxy/gl.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -95,7 +97,12 @@ int main(int argc, char** argv) {
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   glUseProgram(program);
   glDrawArrays(GL_TRIANGLES, 0, 3);
-  const std::vector<uint8_t> pixels = tr::readFramebuffer(pw, ph);
+  // Read as the game's screenshot reads: RGBA8, bottom row first, alpha made opaque.
+  std::vector<uint8_t> pixels(size_t(pw) * size_t(ph) * 4);
+  glFinish();
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, pw, ph, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+  for (size_t i = 3; i < pixels.size(); i += 4) pixels[i] = 255;
 
   glDeleteBuffers(1, &vbo);
   glDeleteVertexArrays(1, &vao);
