@@ -67,11 +67,16 @@ void GlRenderer::Impl::draw(Engine& engine, int w, int h) {
   const vec4 clear = cam ? cam->clearColor : vec4(0, 0, 0, 1);
   double traverse = 0;
 
-  glViewport(0, 0, w, h);
-  glDepthMask(GL_TRUE);
-  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-  glClearColor(clear.r, clear.g, clear.b, 1);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  // The target is cleared after the shadow pass: a clear before it would be a pass of its own
+  // on a software rasteriser, the whole target written once more.
+  auto clearTarget = [&] {
+    glViewport(0, 0, w, h);
+    glDepthMask(GL_TRUE);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glClearColor(clear.r, clear.g, clear.b, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  };
+  if (!scene || !cam) clearTarget();
 
   if (scene && cam) {
     FrameView view;
@@ -87,7 +92,7 @@ void GlRenderer::Impl::draw(Engine& engine, int w, int h) {
     traverse += msBetween(g0, Clock::now());
     drawShadowMap(settings ? *settings : defaults, *cam, view);
     glBindFramebuffer(GL_FRAMEBUFFER, GLuint(target));
-    glViewport(0, 0, w, h);
+    clearTarget();
     drawMeshes(view);
     drawParticles(*scene, *cam, view.viewProj);
   }
