@@ -1,12 +1,9 @@
-# What `cmake --install` puts in place: the program, its desktop entry, its icon in the hicolor
-# sizes (painted by the program's own icon code at build time), the AppStream metainfo, the
-# manual page throwrun(6) (made from the program's own --help), the bash completion, and in the
-# documentation folder the README, the copyright notices and the changelog.
-include(GNUInstallDirs)
+# What `cmake --install` puts in place: the program and its window module, its desktop entry,
+# its icon in the hicolor sizes (painted by the program's own icon code at build time), the
+# AppStream metainfo, the manual page throwrun(6) (made from the program's own --help), the bash
+# completion, and in the documentation folder the README, the copyright notices and the
+# changelog.
 set(THROWRUN_APP_ID net.throwrun.Throwrun)
-# `make install` puts the program in bin; the package in games, as its section asks.
-set(THROWRUN_INSTALL_BINDIR ${CMAKE_INSTALL_BINDIR} CACHE STRING
-    "Where the program is installed, under the prefix")
 
 add_executable(throwrun_icon icon_tool.cpp)
 target_link_libraries(throwrun_icon PRIVATE tr_app tr_render_gl)
@@ -45,6 +42,9 @@ add_custom_command(OUTPUT ${THROWRUN_CHANGELOG}
 add_custom_target(throwrun_docs ALL DEPENDS ${THROWRUN_MANUAL} ${THROWRUN_CHANGELOG})
 
 install(TARGETS throwrun RUNTIME DESTINATION ${THROWRUN_INSTALL_BINDIR})
+if(TARGET throwrun_window)
+  install(TARGETS throwrun_window LIBRARY DESTINATION ${THROWRUN_INSTALL_MODULEDIR})
+endif()
 install(FILES ${THROWRUN_MANUAL} DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
 install(FILES share/throwrun.bash-completion
         DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME throwrun)

@@ -415,6 +415,8 @@ int run(int argc, char** argv) {
   int scene = scenes.game;
   if (*sandbox) scene = scenes.sandbox;
   if (*effects) scene = scenes.effects;
+  // Headless runs with no picture to save neither show nor play what they make.
+  if (screenshot.empty() && (*sim || !script.empty())) engine.setOutputs({false, false});
   engine.loadScene(scene);
 
   if (!script.empty()) return runSandboxScript(engine, script, telemetry, frames, screenshot);

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The package's checks, run by `make package` after cpack: lintian finds no error or warning;
-# the program is in /usr/games, hardened (bound at start, fortified calls) and stripped; the
+# the program is in /usr/games and its window module in /usr/lib/games/throwrun, both hardened
+# (bound at start, fortified calls) and stripped, and the program draws through the module; the
 # manual page renders without a warning and names every command; the installed bash completion
 # offers what the program takes; and `make install` then `make uninstall` leave nothing behind.
 #
@@ -37,7 +38,7 @@ grep -v "running with root privileges" "$work/lintian.txt" | grep -q . && sed 's
 
 root=$work/root
 dpkg-deb -x "$deb" "$root"
-for path in usr/games/throwrun usr/share/man/man6/throwrun.6.gz \
+for path in usr/games/throwrun usr/lib/games/throwrun/throwrun-window.so usr/share/man/man6/throwrun.6.gz \
   usr/share/bash-completion/completions/throwrun usr/share/doc/throwrun/copyright \
   usr/share/doc/throwrun/changelog.gz usr/share/applications/net.throwrun.Throwrun.desktop; do
   [ -e "$root/$path" ] || fail "the package has no /$path"
@@ -46,9 +47,20 @@ done
 
 # Hardening: relocations bound at start, and the checked forms of the string and memory calls.
 exe=$root/usr/games/throwrun
-prints 'FLAGS.*(BIND_NOW| NOW)' readelf -W -d "$exe" || fail "the program is not bound at start (-z now)"
-prints '__[a-z]+_chk' readelf -W --dyn-syms "$exe" || fail "the program calls no fortified function"
-prints '\.symtab' readelf -W -S "$exe" && fail "the packaged program is not stripped"
+module=$root/usr/lib/games/throwrun/throwrun-window.so
+for elf in "$exe" "$module"; do
+  prints 'FLAGS.*(BIND_NOW| NOW)' readelf -W -d "$elf" || fail "${elf#"$root"} is not bound at start (-z now)"
+  prints '__[a-z]+_chk' readelf -W --dyn-syms "$elf" || fail "${elf#"$root"} calls no fortified function"
+  prints '\.symtab' readelf -W -S "$elf" && fail "the packaged ${elf#"$root"} is not stripped"
+done
+
+# The window libraries come with the module, which the installed program finds for a picture;
+# the headless commands need none of them.
+prints 'libSDL2' readelf -W -d "$exe" && fail "the program itself needs SDL: the headless commands would load it"
+if ! SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null XDG_CACHE_HOME="$work/cache" \
+  "$exe" play --frames 1 --screenshot "$work/shot.png" > "$work/play.txt" 2>&1 || [ ! -s "$work/shot.png" ]; then
+  fail "the packaged program cannot draw a picture: $(cat "$work/play.txt")"
+fi
 
 # The manual page: renders without a warning and tells every command.
 if ! LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$root/usr/share/man/man6/throwrun.6.gz" \

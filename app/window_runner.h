@@ -3,7 +3,11 @@
 // and gamepad rumble. The game runs in ticks of 1/60 s (app/tick_scheduler.h): each drawn frame
 // runs the ticks real time calls for and shows the newest one, so it plays at one speed on every
 // display. Offscreen runs (screenshots) use SDL's offscreen video driver and one tick a drawn
-// frame, so they need no display and give the same picture every time. A windowed run that finds no display refuses with one line instead of running unseen.
+// frame, so they need no display and give the same picture every time. A windowed run that
+// finds no display refuses with one line instead of running unseen.
+//
+// The loop is app/window/window_loop.h; the runner of each platform is in app/window/desktop/
+// (built as the module the program loads for a window) and app/window/web/ (the page).
 //
 // The window remembers its size and fullscreen state in the stored settings ("Window Width",
 // "Window Height", "Window Fullscreen"); options given for one run override them. A remembered

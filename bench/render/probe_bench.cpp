@@ -1,8 +1,9 @@
 // The renderer against a minimal GL probe: the demo scene's meshes drawn with the simplest
 // shader (a transform and one colour), one draw each, optionally after a depth-only shadow pass
-// over the casters that can matter, culled as the renderer culls them (in the light's box, and
-// in view or with a shadow that can reach the view). Both are timed to the end of rasterisation
-// (glFinish) in turns inside one loop, so the ratio holds however loaded the machine is.
+// of the renderer's size, in the renderer's light box, over the casters the renderer needs (in
+// the box, and in view or with a shadow that can reach the view). Both are timed to the end of
+// rasterisation (glFinish) in turns inside one loop, so the ratio holds however loaded the
+// machine is.
 
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
@@ -16,17 +17,14 @@
 #include "bench/render/demo_scene.h"
 #include "platform/core/engine.h"
 #include "platform/render/egl/offscreen_gl.h"
-#include "platform/render/frustum.h"
 #include "platform/render/gl/gl_renderer.h"
 #include "platform/render/render_settings.h"
+#include "platform/render/shadow_box.h"
 
 namespace tr::bench {
 namespace {
 
 constexpr int kWidth = 540, kHeight = 960;
-constexpr int kShadowSize = 1024;
-// The probe's sun (towards it), about the demo scene's.
-const vec3 kTowardLight = glm::normalize(vec3(0.5f, 0.77f, -0.4f));
 
 GLuint compile(GLenum type, const char* src) {
   GLuint s = glCreateShader(type);
@@ -62,7 +60,8 @@ void main() { fragColor = uColor; }
 // The probe: every drawn mesh of the scene as positions and indices, one draw each.
 class Probe {
  public:
-  explicit Probe(Scene& scene) {
+  // `shadowSize`: the shadow map's texels per side, as the renderer's.
+  Probe(Scene& scene, int shadowSize) : shadowSize_(shadowSize) {
     program_ = link(kVertex, kFragment);
     mvp_ = glGetUniformLocation(program_, "uMvp");
     color_ = glGetUniformLocation(program_, "uColor");
@@ -79,6 +78,8 @@ class Probe {
       d.radius = glm::length(b.extents) *
                  std::max({glm::length(vec3(d.model[0])), glm::length(vec3(d.model[1])),
                            glm::length(vec3(d.model[2]))});
+      const glm::mat3 m3(d.model);
+      d.reach = glm::mat3(glm::abs(m3[0]), glm::abs(m3[1]), glm::abs(m3[2])) * b.extents;
       d.count = GLsizei(m->indices().size());
       glGenVertexArrays(1, &d.vao);
       glGenBuffers(2, d.buffers);
@@ -97,7 +98,7 @@ class Probe {
     glBindVertexArray(0);
     glGenTextures(1, &shadowTex_);
     glBindTexture(GL_TEXTURE_2D, shadowTex_);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowSize, kShadowSize, 0,
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, shadowSize_, shadowSize_, 0,
                  GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
     glGenFramebuffers(1, &shadowFbo_);
     glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
@@ -115,27 +116,26 @@ class Probe {
     glDeleteProgram(program_);
   }
 
-  // One frame into `target`, with a depth-only pass first when `shadowPass`; `towardLight`
-  // and `lightDepth` (the light box's depth) sweep casters out of view along their shadows.
-  void draw(GLuint target, const mat4& viewProj, const mat4& lightViewProj, bool shadowPass,
-            vec3 towardLight = vec3(0, 1, 0), float lightDepth = 0) {
+  // One frame into `target`, with a depth-only pass first when `shadow` is given.
+  void draw(GLuint target, const mat4& viewProj, const ShadowBox* shadow, vec3 towardLight) {
     glUseProgram(program_);
     glEnable(GL_DEPTH_TEST);
     glDisable(GL_BLEND);
     glDisable(GL_CULL_FACE);
-    if (shadowPass) {
+    if (shadow) {
       glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
-      glViewport(0, 0, kShadowSize, kShadowSize);
+      glViewport(0, 0, shadowSize_, shadowSize_);
       glClear(GL_DEPTH_BUFFER_BIT);
-      const Frustum light(lightViewProj), view(viewProj);
-      const vec3 sweep = -towardLight * lightDepth;
+      const Frustum view(viewProj);
+      ShadowReceivers receivers;
+      for (const Draw& d : draws_)
+        if (view.visible(d.centre, d.radius)) receivers.add(d.centre, d.reach);
+      const ShadowCasters needed(*shadow, viewProj, towardLight, receivers);
       casters_.clear();
       for (const Draw& d : draws_)
-        if (light.visible(d.centre, d.radius) &&
-            (view.visible(d.centre, d.radius) ||
-             view.sweptVisible(d.centre, d.centre + sweep, d.radius)))
+        if (needed.needed(d.centre, d.radius, view.visible(d.centre, d.radius)))
           casters_.push_back(&d);
-      for (const Draw* d : casters_) drawOne(*d, lightViewProj);
+      for (const Draw* d : casters_) drawOne(*d, shadow->lightViewProj);
       shadowDraws_ = int(casters_.size());
     }
     glBindFramebuffer(GL_FRAMEBUFFER, target);
@@ -157,7 +157,7 @@ class Probe {
  private:
   struct Draw {
     mat4 model{1};
-    vec3 centre{0};
+    vec3 centre{0}, reach{0};  // of its box in the world: centre and half size
     float radius = 0;
     GLuint vao = 0, buffers[2] = {0, 0};
     GLsizei count = 0;
@@ -174,6 +174,7 @@ class Probe {
   std::vector<Draw> draws_;
   std::vector<const Draw*> casters_;
   int shadowDraws_ = 0;
+  int shadowSize_ = 0;
   GLuint program_ = 0, shadowTex_ = 0, shadowFbo_ = 0;
   GLint mvp_ = -1, color_ = -1;
   int triangles_ = 0;
@@ -215,22 +216,30 @@ void BM_RendererVsProbe(benchmark::State& state) {
   engine.runFrames(10);
   Camera* cam = engine.mainCamera();
   const mat4 viewProj = cam->projectionMatrix() * cam->viewMatrix();
-  // A light box about the size of the renderer's, looking down the sun.
-  const mat4 lightViewProj = glm::orthoLH_NO(-21.f, 21.f, -21.f, 21.f, -84.f, 84.f) *
-                             glm::lookAtLH(vec3(0, 0, 10), vec3(0, 0, 10) - kTowardLight, kUp);
-  Probe probe(*engine.scene());
+  // The renderer's light box: down the scene's sun, ahead of the camera, of its map's size.
+  const RenderSettings& settings = engine.scene()->system<RenderSettings>();
+  GameObject* sun = engine.scene()->find("Sun");
+  if (!sun) {
+    state.SkipWithError("the demo scene has no sun");
+    return;
+  }
+  const vec3 towardLight = -glm::normalize(sun->transform().forward());
+  const ShadowBox box(cam->transform().position(), cam->transform().forward(), towardLight,
+                      settings.shadowDistance, settings.shadowMapSize);
+  const ShadowBox* shadow = shadows ? &box : nullptr;
+  Probe probe(*engine.scene(), settings.shadowMapSize);
   GlRenderer renderer;
   // The renderer's own choice of shading path (light: 1, on software rasterisers), or the full one.
   if (state.range(1) == 0) renderer.setLightShading(false);
   renderer.draw(engine, kWidth, kHeight);  // uploads and shader builds are not frame cost
-  probe.draw(GLuint(target), viewProj, lightViewProj, shadows, kTowardLight, 168);
+  probe.draw(GLuint(target), viewProj, shadow, towardLight);
   glFinish();
   using Clock = std::chrono::steady_clock;
   std::vector<double> probeMs, rendererMs, probeCpu, rendererCpu;
   for (auto _ : state) {
     const auto t0 = Clock::now();
     const double c0 = cpuMs();
-    probe.draw(GLuint(target), viewProj, lightViewProj, shadows, kTowardLight, 168);
+    probe.draw(GLuint(target), viewProj, shadow, towardLight);
     glFinish();
     const auto t1 = Clock::now();
     const double c1 = cpuMs();
@@ -252,6 +261,9 @@ void BM_RendererVsProbe(benchmark::State& state) {
   state.counters["renderer_cpu_ms"] = rc;
   state.counters["cpu_ratio"] = pc > 0 ? rc / pc : 0;
   state.counters["probe_draws"] = probe.draws() + (shadows ? probe.shadowDraws() : 0);
+  // The casters of each: the same when both fill the map alike.
+  state.counters["probe_casters"] = shadows ? probe.shadowDraws() : 0;
+  state.counters["renderer_casters"] = renderer.stats().shadowCasters;
   state.counters["probe_tris"] = probe.triangles();
   state.counters["renderer_draws"] = renderer.stats().drawCalls;
   state.counters["renderer_tris"] = renderer.stats().triangles;

@@ -399,6 +399,37 @@ TEST_F(Cli, WindowedRunWithoutADisplayRefusesInOneLine) {
   }
 }
 
+// The window, GL and sound libraries come with the window module, which only the commands that
+// open a window load: a program without its module still runs the headless ones, and a window
+// command then says in one line what is missing.
+TEST_F(Cli, OnlyWindowCommandsLoadTheWindowModule) {
+  auto runWith = [&](const std::string& exe, const std::string& args, const std::string& env) {
+    std::string cmd = "XDG_CACHE_HOME='" + (dir / "cache").string() + "' " + env + " '" + exe +
+                      "' " + args + " > '" + (dir / "out.txt").string() + "' 2> '" +
+                      (dir / "err.txt").string() + "'";
+    int status = std::system(cmd.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  };
+  ASSERT_EQ(runWith(THROWRUN_EXE, "sim --frames 1", "LD_DEBUG=libs"), 0) << read("err.txt");
+  const std::string loaded = read("err.txt");
+  EXPECT_NE(loaded.find("libBulletDynamics"), std::string::npos) << "LD_DEBUG told nothing";
+  for (const char* library : {"libSDL2", "libepoxy", "libopenal", "libfreetype", "libX11"})
+    EXPECT_EQ(loaded.find(library), std::string::npos) << "sim loaded " << library;
+
+  const fs::path alone = dir / "bin" / "throwrun";
+  fs::create_directories(alone.parent_path());
+  fs::copy_file(THROWRUN_EXE, alone);
+  EXPECT_EQ(runWith(alone.string(), "sim --frames 1", ""), 0) << read("err.txt");
+  const std::string data = " --data-dir '" + (dir / "data").string() + "'";
+  for (std::string args : {"play --frames 1 --screenshot x.png", "play"}) {
+    args += data;
+    EXPECT_EQ(runWith(alone.string(), args, "THROWRUN_HIDDEN_WINDOW=1"), 1) << args;
+    const std::string err = read("err.txt");
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << args << ": " << err;
+    EXPECT_NE(err.find("throwrun-window.so is missing"), std::string::npos) << args << ": " << err;
+  }
+}
+
 TEST_F(Cli, WindowedRunStartsAndQuitsCleanlyWithoutDisplayOrSoundCard) {
   // Mesa unloads its driver modules when SDL quits, so LeakSanitizer sees their few exit-time
   // allocations with no module name to suppress them by: the leak check of this one run is off

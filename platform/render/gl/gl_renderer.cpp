@@ -12,10 +12,10 @@
 
 #include "platform/core/asset_cache.h"
 #include "platform/core/camera.h"
-#include "platform/render/frustum.h"
 #include "platform/render/gl/gl_renderer_impl.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/render/render_settings.h"
+#include "platform/render/shadow_box.h"
 
 namespace tr {
 
@@ -67,13 +67,28 @@ void GlRenderer::Impl::draw(Engine& engine, int w, int h) {
   const vec4 clear = cam ? cam->clearColor : vec4(0, 0, 0, 1);
   double traverse = 0;
 
-  glViewport(0, 0, w, h);
-  glDepthMask(GL_TRUE);
-  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-  glClearColor(clear.r, clear.g, clear.b, 1);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  // The target is cleared after the shadow pass: a clear before it would be a pass of its own
+  // on a software rasteriser, the whole target written once more.
+  auto clearTarget = [&] {
+    glViewport(0, 0, w, h);
+    glDepthMask(GL_TRUE);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glClearColor(clear.r, clear.g, clear.b, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  };
+  if (!scene || !cam) clearTarget();
 
-  if (scene && cam) {
+  // The UI is laid out first: the renderer's very first frame, where the UI covers the whole
+  // screen (the loading screen of a start), shows the UI alone, as the world would not be seen.
+  // The picture is the same, and a start's first one waits for no world; the frames after draw
+  // the world again, hidden until the cover goes, so it is ready when it shows.
+  if (scene) {
+    const auto u0 = Clock::now();
+    buildUi(engine, *scene);
+    traverse += msBetween(u0, Clock::now());
+  }
+  const bool hidden = frames == 1 && scene && uiCovers;
+  if (scene && cam && !hidden) {
     FrameView view;
     view.viewProj = cam->projectionMatrix() * cam->viewMatrix();
     view.camPos = cam->transform().position();
@@ -87,18 +102,13 @@ void GlRenderer::Impl::draw(Engine& engine, int w, int h) {
     traverse += msBetween(g0, Clock::now());
     drawShadowMap(settings ? *settings : defaults, *cam, view);
     glBindFramebuffer(GL_FRAMEBUFFER, GLuint(target));
-    glViewport(0, 0, w, h);
+    clearTarget();
     drawMeshes(view);
     drawParticles(*scene, *cam, view.viewProj);
   }
 
   // The UI, last.
-  if (scene) {
-    const auto u0 = Clock::now();
-    buildUi(engine, *scene);
-    traverse += msBetween(u0, Clock::now());
-    submitUi(engine, engine.screenSize());
-  }
+  if (scene) submitUi(engine, engine.screenSize());
   glBindVertexArray(0);
   glUseProgram(0);
   glDepthMask(GL_TRUE);
@@ -117,8 +127,7 @@ void GlRenderer::Impl::gatherMeshes(Scene& scene, const FrameView& view) {
   const Frustum frustum(view.viewProj);
   items.clear();
   staticParts.clear();
-  receiversLo = vec3(std::numeric_limits<float>::max());
-  receiversHi = vec3(-std::numeric_limits<float>::max());
+  receivers = ShadowReceivers{};
   // `large`: lit as a large mesh, else by its size; `shadowOnly`: drawn into the shadow map alone.
   auto add = [&](Mesh* m, Material* mat, const mat4& model, bool castShadows,
                  std::optional<bool> large, bool shadowOnly) {
@@ -136,8 +145,7 @@ void GlRenderer::Impl::gatherMeshes(Scene& scene, const FrameView& view) {
           b.extents == vec3(0)
               ? vec3(std::numeric_limits<float>::max())
               : glm::mat3(glm::abs(m3[0]), glm::abs(m3[1]), glm::abs(m3[2])) * b.extents;
-      receiversLo = glm::min(receiversLo, centre - reach);
-      receiversHi = glm::max(receiversHi, centre + reach);
+      receivers.add(centre, reach);
     }
     float det = 0;
     const glm::mat3 normal = normalMatrixOf(model, det);
@@ -289,24 +297,13 @@ void GlRenderer::Impl::drawShadowMap(const RenderSettings& settings, const Camer
     view.shadows = false;
     return;
   }
-  const float range = std::max(settings.shadowDistance, 1.f);
-  const float radius = range * 0.6f;
-  const vec3 centre = view.camPos + cam.transform().forward() * (range * 0.45f);
-  const vec3 up = std::fabs(view.towardLight.y) > 0.99f ? kForward : kUp;
-  const mat4 lightView = glm::lookAtLH(vec3(0), -view.towardLight, up);
-  // Snap the centre to whole texels so the shadows do not shimmer as the camera moves.
-  vec3 ls = vec3(lightView * vec4(centre, 1));
-  const float texel = 2 * radius / float(shadowSize);
-  ls.x = std::floor(ls.x / texel) * texel;
-  ls.y = std::floor(ls.y / texel) * texel;
-  const float depth = radius * 4;
-  const mat4 lightViewProj = glm::orthoLH_NO(ls.x - radius, ls.x + radius, ls.y - radius,
-                                             ls.y + radius, ls.z - depth, ls.z + depth) *
-                             lightView;
+  const ShadowBox box(view.camPos, cam.transform().forward(), view.towardLight,
+                      settings.shadowDistance, shadowSize);
+  const mat4& lightViewProj = box.lightViewProj;
   const mat4 bias = glm::translate(mat4(1), vec3(0.5f)) * glm::scale(mat4(1), vec3(0.5f));
   view.shadowMatrix = bias * lightViewProj;
 
-  if (lightShading && splitShadowed) unshadowedFirst(lightViewProj, radius);
+  if (lightShading && splitShadowed) unshadowedFirst(lightViewProj, box.radius);
 
   glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
   glViewport(0, 0, shadowSize, shadowSize);
@@ -319,38 +316,16 @@ void GlRenderer::Impl::drawShadowMap(const RenderSettings& settings, const Camer
   glPolygonOffset(2.f, 4.f);
   glUseProgram(sp->id);
   glUniformMatrix4fv(sp->frame.viewProj, 1, GL_FALSE, &lightViewProj[0][0]);
-  const Frustum lightFrustum(lightViewProj);
-  // A caster out of view still matters when its shadow falls on something in view: its bounds
-  // swept away from the light across the light's box, within the box around what is in view.
-  const Frustum viewFrustum(view.viewProj);
-  const vec3 sweep = -view.towardLight * (2 * depth);
-  auto shadowInView = [&](vec3 c, float r) {
-    float t0 = 0, t1 = 1;  // the part of the sweep inside the receivers' box, grown by r
-    for (int k = 0; k < 3; ++k) {
-      const float lo = receiversLo[k] - r, hi = receiversHi[k] + r;
-      if (std::fabs(sweep[k]) < 1e-6f) {
-        if (c[k] < lo || c[k] > hi) return false;
-        continue;
-      }
-      float a = (lo - c[k]) / sweep[k], b = (hi - c[k]) / sweep[k];
-      if (a > b) std::swap(a, b);
-      t0 = std::max(t0, a);
-      t1 = std::min(t1, b);
-      if (t0 > t1) return false;
-    }
-    return viewFrustum.sweptVisible(c + sweep * t0, c + sweep * t1, r);
-  };
+  const ShadowCasters casters(box, view.viewProj, view.towardLight, receivers);
   drawOrder.clear();
   for (uint32_t i = 0; i < items.size(); ++i) {
     const Item& it = items[i];
     if (!it.castShadows || it.material->renderQueue >= kOpaqueQueueLimit) continue;
     const Bounds& b = it.mesh->bounds();
-    if (b.extents != vec3(0)) {
-      const vec3 c = vec3(it.model * vec4(b.center, 1));
-      const float r = glm::length(b.extents) * it.scale;
-      if (!lightFrustum.visible(c, r)) continue;
-      if (it.distance < 0 && !shadowInView(c, r)) continue;
-    }
+    if (b.extents != vec3(0) &&
+        !casters.needed(vec3(it.model * vec4(b.center, 1)), glm::length(b.extents) * it.scale,
+                        it.distance >= 0))
+      continue;
     drawOrder.push_back(i);
   }
   // Depth alone does not depend on the order: the casters of one mesh are one draw.
@@ -358,6 +333,7 @@ void GlRenderer::Impl::drawShadowMap(const RenderSettings& settings, const Camer
   shadowInstances.clear();
   batchItems(drawOrder.data(), drawOrder.size(), true, true, shadowBatches, shadowInstances);
   uploadInstances(shadowInstanceVbo, shadowInstanceRoom, shadowInstances);
+  stats.shadowCasters = int(shadowInstances.size());
   for (const Batch& batch : shadowBatches) {
     GpuMesh& gm = bindBatch(batch, shadowInstanceVbo);
     glDrawElementsInstanced(GL_TRIANGLES, gm.count, GL_UNSIGNED_INT, nullptr, GLsizei(batch.count));

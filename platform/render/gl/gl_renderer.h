@@ -25,6 +25,7 @@ class GlRenderer {
     int drawCalls = 0;
     int triangles = 0;
     int meshesDrawn = 0;
+    int shadowCasters = 0;  // meshes drawn into the shadow map
   };
 
   GlRenderer();

@@ -17,6 +17,7 @@
 #include "platform/render/gl/gl_renderer.h"
 #include "platform/render/material.h"
 #include "platform/render/particle_system.h"
+#include "platform/render/shadow_box.h"
 #include "platform/render/static_batch.h"
 #include "platform/render/texture.h"
 
@@ -189,7 +190,7 @@ struct GlRenderer::Impl {
   std::vector<uint32_t> blendedNext;  // by item: the next one of its batch
   GLuint instanceVbo = 0, shadowInstanceVbo = 0;
   size_t instanceRoom = 0, shadowInstanceRoom = 0;  // instances the buffers hold
-  vec3 receiversLo{0}, receiversHi{0};  // box around the meshes in view, for shadow culling
+  ShadowReceivers receivers;                        // around the meshes in view, for shadow culling
   std::vector<float> particleData;
   std::vector<const ParticleSystem::Particle*> sortedParticles;
   std::vector<ParticleSystem*> particleOrder;  // the frame's systems in drawing order, kept
@@ -204,6 +205,8 @@ struct GlRenderer::Impl {
   const Scene* preparedScene_ = nullptr;  // the scene prepare() last saw, and the assets held
   size_t preparedAssets_ = 0;
   std::vector<UiBatch> uiBatches;
+  vec2 uiScreen{0};       // the screen buildUi laid the UI out on
+  bool uiCovers = false;  // an opaque image of the UI covers all of it, hiding the world
   Stats stats;
   bool measureFinish = false;
   AssetCache* cache = nullptr;  // the engine's, for program binaries; set by each draw

@@ -1,7 +1,5 @@
 #include "platform/render/gl/png_writer.h"
 
-#include "platform/render/gl/gl_api.h"
-
 #if defined(__EMSCRIPTEN__)
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb/stb_image_write.h>
@@ -113,16 +111,6 @@ bool writePng(const std::string& path, int width, int height, const std::vector<
   }
   return true;
 #endif
-}
-
-std::vector<uint8_t> readFramebuffer(int width, int height) {
-  std::vector<uint8_t> pixels(size_t(std::max(width, 0)) * size_t(std::max(height, 0)) * 4);
-  if (pixels.empty()) return pixels;
-  glFinish();
-  glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-  for (size_t i = 3; i < pixels.size(); i += 4) pixels[i] = 255;
-  return pixels;
 }
 
 }  // namespace tr

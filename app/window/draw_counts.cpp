@@ -1,4 +1,4 @@
-#include "app/draw_counts.h"
+#include "app/window/draw_counts.h"
 
 #include <algorithm>
 

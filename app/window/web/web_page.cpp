@@ -1,4 +1,4 @@
-#include "app/web_page.h"
+#include "app/window/web/web_page.h"
 
 #include <emscripten/emscripten.h>
 #include <emscripten/html5.h>
