@@ -14,8 +14,8 @@ void addSettingsOptions(CLI::App& cmd, CommandLine& line, SettingsOptions& own) 
 }
 
 int runSettings(const CommandLine& line, const SettingsOptions& own, const WindowDefaults&) {
-  const DataFolder data = chooseDataFolder(
-      line.dataDir, !line.screenshot.empty() || line.autoplay || !line.replayPath.empty());
+  // The player's own folder, even where a tool's option came before the command.
+  const DataFolder data = chooseDataFolder(line.dataDir, false);
   SettingsCommandOptions options;
   options.newKey = own.newKey;
   options.noFolderReason = data.problem;
