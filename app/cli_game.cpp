@@ -135,6 +135,8 @@ void GameRun::seedGenerator() {
 void GameRun::loadScene(int GameScenes::*scene, const GalleryStart& gallery) {
   const GameScenes scenes = registerGameScenes(*engine_, gallery);
   start_phases::mark("settings opened, scenes registered");
+  // Headless runs with no picture to save neither show nor play what they make.
+  if (start_.tool && line_.screenshot.empty()) engine_->setOutputs({false, false});
   engine_->loadScene(scenes.*scene);
 }
 

@@ -162,15 +162,26 @@ const mat4* SteeringPolicy::runnerFrame(mat4& storage) {
   return &storage;
 }
 
-std::optional<SteeringPolicy::Body> SteeringPolicy::gateBody(const ObstacleManager& gate,
+std::optional<SteeringPolicy::Body> SteeringPolicy::gateBody(Gate& g, const ObstacleManager& gate,
                                                              const mat4* toRunner) {
   const GameObject& go = gate.gameObject();
   auto* box = go.getComponent<BoxCollider>();
   if (!box || !box->enabled()) return std::nullopt;
-  const vec3 s = go.transform().lossyScale();
-  vec3 c = go.transform().transformPoint(box->center);
+  const Transform& t = go.transform();
+  if (g.box != box || g.version != t.version() || g.boxCentre != box->center ||
+      g.boxSize != box->size) {
+    const vec3 s = t.lossyScale();
+    g.centre = t.transformPoint(box->center);  // read first: the version is the one it is of
+    g.halfW = 0.5f * box->size.x * std::abs(s.x);
+    g.halfD = 0.5f * box->size.z * std::abs(s.z);
+    g.box = box;
+    g.version = t.version();
+    g.boxCentre = box->center;
+    g.boxSize = box->size;
+  }
+  vec3 c = g.centre;
   if (toRunner) c = vec3(*toRunner * vec4(c, 1));
-  return Body{c.x, c.z, 0.5f * box->size.x * std::abs(s.x), 0.5f * box->size.z * std::abs(s.z)};
+  return Body{c.x, c.z, g.halfW, g.halfD};
 }
 
 bool SteeringPolicy::isKnockBack(const ObstacleManager& gate) {
@@ -185,11 +196,11 @@ Ref<ObstacleManager> SteeringPolicy::nearestKnockBack(Engine& engine) {
   float best = 1e9f;
   mat4 frame;
   const mat4* toRunner = runnerFrame(frame);
-  for (const Gate& g : gates_) {
+  for (Gate& g : gates_) {
     const Ref<ObstacleManager>& ref = g.gate;
     ObstacleManager* gate = ref.get();
     if (!gate || !gate->gameObject().activeInHierarchy() || !g.knock) continue;
-    const std::optional<Body> b = gateBody(*gate, toRunner);
+    const std::optional<Body> b = gateBody(g, *gate, toRunner);
     if (!b) continue;
     // How far apart the two boxes are, sideways and along the track (0 where they overlap).
     const float gapX = std::max(0.f, std::abs(b->x - x) - b->halfW - runner.halfW);
@@ -216,13 +227,13 @@ float SteeringPolicy::chooseTarget(Engine& engine, Random& rng, float x, float c
   seen.clear();
   mat4 frame;
   const mat4* toRunner = runnerFrame(frame);
-  for (const Gate& g : gates_) {
+  for (Gate& g : gates_) {
     const Ref<ObstacleManager>& ref = g.gate;
     ObstacleManager* gate = ref.get();
     if (!gate || gate->IsTrigered || !gate->gameObject().activeInHierarchy()) continue;
     const bool knock = g.knock;
     if ((!knock && !g.energy) || g.runEnd) continue;
-    const std::optional<Body> b = gateBody(*gate, toRunner);
+    const std::optional<Body> b = gateBody(g, *gate, toRunner);
     if (!b) continue;
     const float ahead = b->z - b->halfD - runner.halfD;      // > 0: not reached yet
     const float passed = -(b->z + b->halfD) - runner.halfD;  // > 0: the runner is beyond it

@@ -5,6 +5,7 @@
 // intention lasts a short while; with chance `skill` it follows the course, otherwise it drags
 // toward a random spot (still minding knock-back obstacles for a while after being knocked back).
 
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -55,13 +56,20 @@ class SteeringPolicy {
     bool knock;   // knocks the runner back
     bool energy;  // raises or lowers the energy
     bool runEnd;  // the gate that ends the run
+    // Its box in the world as last worked out, and what it was worked out from: most gates
+    // stand still, and every frame looks at all of them.
+    const void* box = nullptr;
+    uint64_t version = 0;
+    vec3 boxCentre{0}, boxSize{0};
+    vec3 centre{0};
+    float halfW = 0, halfD = 0;
   };
   // Where the runner's steering node (its local x) should go, given the course ahead.
   float chooseTarget(Engine& engine, Random& rng, float x, float clamp);
   static Body runnerBody(Engine& engine);
   // `toRunner`: from the world into the frame that moves with the run (the steering node's
   // parent), taken once a frame.
-  static std::optional<Body> gateBody(const ObstacleManager& gate, const mat4* toRunner);
+  static std::optional<Body> gateBody(Gate& g, const ObstacleManager& gate, const mat4* toRunner);
   static const mat4* runnerFrame(mat4& storage);
   static bool isKnockBack(const ObstacleManager& gate);
   // The knock-back obstacle the runner is touching (or nearest to) as it is knocked back.

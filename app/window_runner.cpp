@@ -476,6 +476,7 @@ int runWindow(Engine& engine, const WindowOptions& options) {
   };
   auto motorGuard = std::make_unique<MotorGuard>(MotorGuard{engine});
   const bool sound = !offscreen;
+  if (!sound) engine.setOutputs({engine.outputs().picture, false});  // no clip is synthesised
   if (sound) {
 #if defined(__EMSCRIPTEN__)
     engine.installService(std::make_unique<OpenAlAudio>(engine));

@@ -74,7 +74,11 @@ std::vector<uint8_t> encodeClip(const AudioClip& c) {
 }  // namespace
 
 void makeTexture(AssetCache& cache, const std::string& name, int w, int h,
-                 const std::function<void(Texture&)>& paint, Texture& out) {
+                 const std::function<void(Texture&)>& paint, Texture& out, bool seen) {
+  if (!seen) {
+    out.resize(w, h);
+    return;
+  }
   const std::string key =
       cache.enabled() ? keyOf("texture", name, std::to_string(w) + "x" + std::to_string(h)) : "";
   if (!key.empty())
@@ -85,7 +89,12 @@ void makeTexture(AssetCache& cache, const std::string& name, int w, int h,
 }
 
 void makeClip(AssetCache& cache, const std::string& name,
-              const std::function<void(AudioClip&)>& make, AudioClip& out) {
+              const std::function<void(AudioClip&)>& make, AudioClip& out, bool heard) {
+  if (!heard) {
+    out.silent = true;
+    make(out);
+    return;
+  }
   const std::string key = cache.enabled() ? keyOf("clip", name, "") : "";
   if (!key.empty())
     if (auto bytes = cache.read(key); bytes && decodeClip(*bytes, out)) return;

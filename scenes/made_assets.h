@@ -13,9 +13,11 @@ namespace tr {
 
 class AssetCache;
 
+// A run without a picture (or without sound) takes the asset unmade: a texture of the size,
+// unpainted; a silent clip of the length. Neither is read from the cache or kept in it.
 void makeTexture(AssetCache& cache, const std::string& name, int w, int h,
-                 const std::function<void(Texture&)>& paint, Texture& out);
+                 const std::function<void(Texture&)>& paint, Texture& out, bool seen = true);
 void makeClip(AssetCache& cache, const std::string& name,
-              const std::function<void(AudioClip&)>& make, AudioClip& out);
+              const std::function<void(AudioClip&)>& make, AudioClip& out, bool heard = true);
 
 }  // namespace tr

@@ -35,7 +35,8 @@ namespace {
 // An engine hum whose length holds whole cycles of every partial, so it loops without a click.
 void synthEngineLoop(AudioClip& clip) {
   const int n = clip.sampleRate;  // 1 s
-  clip.samples.resize(static_cast<size_t>(n));
+  clip.samples.assign(static_cast<size_t>(n), 0.f);
+  if (clip.silent) return;
   constexpr float kTau = 2 * std::numbers::pi_v<float>;
   for (int i = 0; i < n; ++i) {
     const float t = static_cast<float>(i) / static_cast<float>(n);

@@ -33,17 +33,20 @@ inline Mesh& mesh(Scene& s, const std::string& name,
 }
 
 // Textures and clips also go through the cache folder, so a start reads them instead of painting
-// and synthesising them again.
+// and synthesising them again; a run that shows no picture or plays no sound does neither.
 inline Texture& texture(Scene& s, const std::string& name, int w, int h,
                         const std::function<void(Texture&)>& paint) {
-  return s.engine().assets().findOrCreate<Texture>(
-      name, [&](Texture& t) { makeTexture(s.engine().assetCache(), name, w, h, paint, t); });
+  Engine& e = s.engine();
+  return e.assets().findOrCreate<Texture>(name, [&](Texture& t) {
+    makeTexture(e.assetCache(), name, w, h, paint, t, e.outputs().picture);
+  });
 }
 
 inline AudioClip& clip(Scene& s, const std::string& name,
                        const std::function<void(AudioClip&)>& make) {
-  return s.engine().assets().findOrCreate<AudioClip>(
-      name, [&](AudioClip& c) { makeClip(s.engine().assetCache(), name, make, c); });
+  Engine& e = s.engine();
+  return e.assets().findOrCreate<AudioClip>(
+      name, [&](AudioClip& c) { makeClip(e.assetCache(), name, make, c, e.outputs().sound); });
 }
 
 inline Material& material(Scene& s, const std::string& name, vec4 color, Texture* tex = nullptr,

@@ -13,6 +13,9 @@ class AudioClip final : public Object {
  public:
   std::vector<float> samples;  // mono, -1 to 1
   int sampleRate = 44100;      // samples per second
+  // Set before synthesis when nothing will play the clip: the synthesiser then gives it its
+  // length and leaves the samples at zero, since only the length reaches the game.
+  bool silent = false;
 
   // Seconds.
   float length() const {

@@ -94,6 +94,7 @@ float envelopeAt(const Envelope& e, float t, float seconds) {
 
 void synthTone(AudioClip& clip, const Tone& tone) {
   clip.samples.assign(sampleCount(clip, tone.seconds), 0.f);
+  if (clip.silent) return;
   addTone(clip.samples, clip.sampleRate, 0, tone, false);
 }
 
@@ -113,6 +114,7 @@ void synthNoiseBurst(AudioClip& clip, float seconds, float amplitude, float brig
                      uint32_t seed) {
   const size_t n = sampleCount(clip, seconds);
   clip.samples.assign(n, 0.f);
+  if (clip.silent) return;
   Noise noise(seed);
   // One-pole low-pass; the coefficient is the share of the new sample let through.
   float a = std::clamp(0.02f + 0.98f * brightness * brightness, 0.01f, 1.f);
@@ -135,7 +137,7 @@ void synthNoiseBurst(AudioClip& clip, float seconds, float amplitude, float brig
 void synthChord(AudioClip& clip, std::span<const float> frequencies, float seconds, Wave wave,
                 float amplitude, Envelope envelope) {
   clip.samples.assign(sampleCount(clip, seconds), 0.f);
-  if (frequencies.empty()) return;
+  if (frequencies.empty() || clip.silent) return;
   for (float f : frequencies) {
     Tone t{f, 0, seconds, amplitude / static_cast<float>(frequencies.size()), wave, envelope};
     addTone(clip.samples, clip.sampleRate, 0, t, false);
@@ -147,6 +149,7 @@ void synthArpeggio(AudioClip& clip, std::span<const float> frequencies, float no
   const size_t step = sampleCount(clip, noteSeconds);
   // The last note rings out a little longer.
   clip.samples.assign(step * frequencies.size() + step, 0.f);
+  if (clip.silent) return;
   for (size_t i = 0; i < frequencies.size(); ++i) {
     bool last = i + 1 == frequencies.size();
     float len = noteSeconds * (last ? 2.f : 1.2f);
@@ -162,6 +165,7 @@ void synthMusicLoop(AudioClip& clip, float bpm) {
   constexpr int kBars = 4, kBeatsPerBar = 4;
   const float total = beat * kBars * kBeatsPerBar;
   clip.samples.assign(static_cast<size_t>(total * static_cast<float>(rate)), 0.f);
+  if (clip.silent) return;
   auto at = [&](float beats) {
     return static_cast<size_t>(beats * beat * static_cast<float>(rate));
   };

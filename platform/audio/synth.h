@@ -2,7 +2,8 @@
 // Sound synthesis: the game's clips are made by the program. Each function replaces the clip's
 // samples (mono, at the clip's sample rate) with the sound it describes. Noise comes from a
 // generator of the synth's own, seeded per call, so sounds are the same on every run and never
-// disturb the game's shared random sequence.
+// disturb the game's shared random sequence. A silent clip (AudioClip::silent) gets the length
+// alone, its samples zero.
 
 #include <cstdint>
 #include <span>

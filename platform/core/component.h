@@ -91,6 +91,8 @@ class Component : public Object {
   virtual void assignFrom(const Component& /*original*/) {}
   virtual uint32_t entryMask() const = 0;
   virtual const char* typeName() const = 0;
+  // The tag of the concrete class, where Behaviour gives it one (componentAs).
+  virtual const void* classTag() const { return nullptr; }
 
  private:
   friend class GameObject;
@@ -154,7 +156,31 @@ class Behaviour : public Base {
     if constexpr (std::is_copy_assignable_v<Derived>)
       static_cast<Derived&>(*this) = static_cast<const Derived&>(original);
   }
+  using TaggedClass = Derived;
+  static const void* tagOfClass() { return &tag_; }
+  const void* classTag() const override { return &tag_; }
+
+ private:
+  static inline char tag_ = 0;  // only its address is used: one per class
 };
+
+// A final class that is its own Behaviour: a component is one exactly when it carries its tag.
+template <class T>
+concept TaggedFinalComponent = std::is_final_v<T> && requires {
+  typename T::TaggedClass;
+} && std::is_same_v<typename T::TaggedClass, T>;
+
+// `c` as a T, or null. Lookups run per component many times a frame (UI layout, the physics
+// steps), and a failed dynamic_cast walks the class chain comparing type names: for a final
+// class a compare of tags gives the same answer.
+template <class T>
+T* componentAs(Component* c) {
+  if constexpr (TaggedFinalComponent<T>) {
+    return c && c->classTag() == T::tagOfClass() ? static_cast<T*>(c) : nullptr;
+  } else {
+    return dynamic_cast<T*>(c);
+  }
+}
 
 // A member that is not carried into a copy: back-end handles (a physics body, a sound source) that
 // each copy makes for itself.

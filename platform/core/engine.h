@@ -81,6 +81,16 @@ class Engine {
   // Made assets kept between runs; off until the app gives it a folder.
   AssetCache& assetCache() { return *assetCache_; }
 
+  // What the run shows and plays. Assets only seen (painted textures) or only heard (synthesised
+  // samples) are made for a run that has that output; everything else, the trace included, is
+  // the same either way. A runner sets it before the first scene is built.
+  struct Outputs {
+    bool picture = true;
+    bool sound = true;
+  };
+  const Outputs& outputs() const { return outputs_; }
+  void setOutputs(Outputs outputs) { outputs_ = outputs; }
+
   // The screen (or headless virtual screen) in pixels.
   vec2 screenSize() const { return screenSize_; }
   void setScreenSize(vec2 size) { screenSize_ = size; }
@@ -154,6 +164,7 @@ class Engine {
   Input input_;
   Assets assets_;
   std::unique_ptr<AssetCache> assetCache_;
+  Outputs outputs_;
   std::unordered_map<std::type_index, std::unique_ptr<EngineService>> services_;
   std::vector<EngineService*> serviceOrder_;
   struct SceneEntry {

@@ -30,6 +30,11 @@ class RecipeHull final : public btConvexHullShape {
   }
 };
 
+MeshShapeKey keyOf(const Mesh& mesh, vec3 scale) {
+  return {(uint64_t(mesh.id().index) << 32) | mesh.id().generation, mesh.version(), scale.x,
+          scale.y, scale.z};
+}
+
 }  // namespace
 
 void MeshCollider::buildShape(ColliderShape& out, vec3 scale, bool moving) const {
@@ -50,8 +55,7 @@ void MeshCollider::buildShape(ColliderShape& out, vec3 scale, bool moving) const
     // points, so it is zero and the hull rests on its true faces. Working the hull out is most
     // of a throw's cost, so it is done once per mesh and scale and copied from then on.
     std::unique_ptr<btConvexHullShape> hull;
-    const HullKey key{(uint64_t(mesh->id().index) << 32) | mesh->id().generation, mesh->version(),
-                      scale.x, scale.y, scale.z};
+    const HullKey key = keyOf(*mesh, scale);
     const HullRecipe* recipe = nullptr;
     if (out.hulls)
       if (auto it = out.hulls->find(key); it != out.hulls->end()) recipe = &it->second;
@@ -78,89 +82,103 @@ void MeshCollider::buildShape(ColliderShape& out, vec3 scale, bool moving) const
   }
 
   // Static: the triangles themselves, copied, so the mesh may change under the collider until
-  // it is rebuilt. Triangles naming vertices that do not exist are left out.
+  // it is rebuilt. Triangles naming vertices that do not exist are left out. The tree over them
+  // is most of a level load's physics: colliders of the same mesh and scale share one.
+  const MeshShapeKey key = keyOf(*mesh, scale);
+  if (out.trees)
+    if (auto it = out.trees->find(key); it != out.trees->end()) {
+      out.tree = it->second;
+      return;
+    }
   const auto& idx = mesh->indices();
-  auto triangles = std::make_unique<btTriangleMesh>();
+  auto made = std::make_shared<StaticTree>();
+  made->key = key;
+  made->triangles = std::make_unique<btTriangleMesh>();
   const size_t n = verts.size();
   for (size_t t = 0; t + 2 < idx.size(); t += 3) {
     if (idx[t] >= n || idx[t + 1] >= n || idx[t + 2] >= n) continue;
-    triangles->addTriangle(toBt(verts[idx[t]] * scale), toBt(verts[idx[t + 1]] * scale),
-                           toBt(verts[idx[t + 2]] * scale));
+    made->triangles->addTriangle(toBt(verts[idx[t]] * scale), toBt(verts[idx[t + 1]] * scale),
+                                 toBt(verts[idx[t + 2]] * scale));
   }
-  if (triangles->getNumTriangles() == 0) return;
-  auto tree = std::make_unique<btBvhTriangleMeshShape>(triangles.get(), true);
-  out.treeMin = tree->getLocalAabbMin();
-  out.treeMax = tree->getLocalAabbMax();
-  out.shape = std::move(tree);
-  out.triangles = std::move(triangles);
+  if (made->triangles->getNumTriangles() == 0) return;
+  made->tree = std::make_unique<btBvhTriangleMeshShape>(made->triangles.get(), true);
+  made->treeMin = made->tree->getLocalAabbMin();
+  made->treeMax = made->tree->getLocalAabbMax();
   // Triangle t of the copy holds points 3t, 3t + 1 and 3t + 2 (addTriangle appends them).
-  out.sourceMesh = mesh->id();
-  out.sourceIndicesVersion = mesh->indicesVersion();
-  out.points.resize(n);
-  for (size_t i = 0; i < n; ++i) out.points[i] = toBt(verts[i] * scale);
-  out.cornerStart.assign(n + 1, 0);
+  made->sourceMesh = mesh->id();
+  made->sourceIndicesVersion = mesh->indicesVersion();
+  made->points.resize(n);
+  for (size_t i = 0; i < n; ++i) made->points[i] = toBt(verts[i] * scale);
+  std::vector<uint32_t>& cornerStart = made->cornerStart;
+  cornerStart.assign(n + 1, 0);
   for (size_t t = 0; t + 2 < idx.size(); t += 3)
     if (idx[t] < n && idx[t + 1] < n && idx[t + 2] < n)
-      for (size_t k = 0; k < 3; ++k) ++out.cornerStart[idx[t + k] + 1];
-  for (size_t i = 0; i < n; ++i) out.cornerStart[i + 1] += out.cornerStart[i];
-  out.corners.resize(out.cornerStart[n]);
-  std::vector<uint32_t> fill(out.cornerStart.begin(), out.cornerStart.end() - 1);
+      for (size_t k = 0; k < 3; ++k) ++cornerStart[idx[t + k] + 1];
+  for (size_t i = 0; i < n; ++i) cornerStart[i + 1] += cornerStart[i];
+  made->corners.resize(cornerStart[n]);
+  std::vector<uint32_t> fill(cornerStart.begin(), cornerStart.end() - 1);
   uint32_t corner = 0;
   for (size_t t = 0; t + 2 < idx.size(); t += 3)
     if (idx[t] < n && idx[t + 1] < n && idx[t + 2] < n)
-      for (size_t k = 0; k < 3; ++k) out.corners[fill[idx[t + k]]++] = corner++;
+      for (size_t k = 0; k < 3; ++k) made->corners[fill[idx[t + k]]++] = corner++;
+  if (out.trees) out.trees->emplace(key, made);
+  out.tree = std::move(made);
 }
 
 // The moved points written over in the triangle copy the tree refers to, and the tree's boxes
 // refit over the region the points left and reached. A dent costs that instead of a new tree.
 bool MeshCollider::refitShape(ColliderShape& out, vec3 scale) const {
   const Mesh* mesh = sharedMesh.get();
-  auto* tree = dynamic_cast<btBvhTriangleMeshShape*>(out.shape.get());
-  if (!mesh || !tree || !out.triangles || mesh->id() != out.sourceMesh ||
-      mesh->indicesVersion() != out.sourceIndicesVersion ||
-      mesh->vertices().size() != out.points.size())
+  const StaticTree* built = out.tree.get();
+  if (!mesh || !built || mesh->id() != built->sourceMesh ||
+      mesh->indicesVersion() != built->sourceIndicesVersion ||
+      mesh->vertices().size() != built->points.size())
     return false;
+  const auto& verts = mesh->vertices();
+  bool moved = false;
+  for (size_t i = 0; i < verts.size() && !moved; ++i)
+    moved = built->points[i] != toBt(verts[i] * scale);
+  if (!moved) return true;
+  // Other colliders of the mesh as it was keep their tree: this one builds its own.
+  StaticTree* own = out.treeToChange();
+  if (!own) return false;
   unsigned char* vertexBase = nullptr;
   unsigned char* indexBase = nullptr;
   int numVerts = 0, vertexStride = 0, indexStride = 0, numFaces = 0;
   PHY_ScalarType vertexType = PHY_FLOAT, indexType = PHY_INTEGER;
-  out.triangles->getLockedVertexIndexBase(&vertexBase, numVerts, vertexType, vertexStride,
-                                          &indexBase, indexStride, numFaces, indexType, 0);
-  if (vertexType != PHY_FLOAT || size_t(numVerts) != out.corners.size()) {
-    out.triangles->unLockVertexBase(0);
+  own->triangles->getLockedVertexIndexBase(&vertexBase, numVerts, vertexType, vertexStride,
+                                           &indexBase, indexStride, numFaces, indexType, 0);
+  if (vertexType != PHY_FLOAT || size_t(numVerts) != own->corners.size()) {
+    own->triangles->unLockVertexBase(0);
     return false;
   }
-  const auto& verts = mesh->vertices();
   btVector3 lo(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT), hi = -lo;
-  bool moved = false;
   for (size_t i = 0; i < verts.size(); ++i) {
     const btVector3 now = toBt(verts[i] * scale);
-    btVector3& was = out.points[i];
+    btVector3& was = own->points[i];
     if (was == now) continue;
     lo.setMin(was);
     lo.setMin(now);
     hi.setMax(was);
     hi.setMax(now);
     was = now;
-    moved = true;
-    for (uint32_t c = out.cornerStart[i]; c < out.cornerStart[i + 1]; ++c) {
+    for (uint32_t c = own->cornerStart[i]; c < own->cornerStart[i + 1]; ++c) {
       auto* p =
-          reinterpret_cast<float*>(vertexBase + size_t(out.corners[c]) * size_t(vertexStride));
+          reinterpret_cast<float*>(vertexBase + size_t(own->corners[c]) * size_t(vertexStride));
       p[0] = now.x();
       p[1] = now.y();
       p[2] = now.z();
     }
   }
-  out.triangles->unLockVertexBase(0);
-  if (!moved) return true;
+  own->triangles->unLockVertexBase(0);
   // The tree's boxes are quantised over the box it was built in: a point moved out of it needs a
   // new tree.
-  const btVector3& bmin = out.treeMin;
-  const btVector3& bmax = out.treeMax;
+  const btVector3& bmin = own->treeMin;
+  const btVector3& bmax = own->treeMax;
   if (lo.x() < bmin.x() || lo.y() < bmin.y() || lo.z() < bmin.z() || hi.x() > bmax.x() ||
       hi.y() > bmax.y() || hi.z() > bmax.z())
     return false;
-  tree->partialRefitTree(lo, hi);
+  own->tree->partialRefitTree(lo, hi);
   return true;
 }
 

@@ -6,6 +6,7 @@
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
 #include "platform/core/scene.h"
+#include "platform/geometry/mesh.h"
 #include "platform/physics/bullet_heap.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/contact_tracker.h"
@@ -116,15 +117,30 @@ class Solver final : public btSequentialImpulseConstraintSolver {
 
 // ---------------------------------------------------------------- world
 
-void HullStore::sceneLoaded() {
-  std::erase_if(hulls_, [](const auto& entry) {
-    const uint64_t mesh = std::get<0>(entry.first);
-    return !ObjectRegistry::find(ObjectId{uint32_t(mesh >> 32), uint32_t(mesh)});
-  });
+void ShapeStore::sceneLoaded() {
+  // Versions only grow, so an entry made at another version than its mesh's is never found.
+  auto gone = [](const MeshShapeKey& key) {
+    const uint64_t mesh = std::get<0>(key);
+    const auto* m = dynamic_cast<const Mesh*>(
+        ObjectRegistry::find(ObjectId{uint32_t(mesh >> 32), uint32_t(mesh)}));
+    return !m || m->version() != std::get<1>(key);
+  };
+  std::erase_if(hulls_, [&](const auto& entry) { return gone(entry.first); });
+  std::erase_if(trees_, [&](const auto& entry) { return gone(entry.first); });
+}
+
+StaticTree* ColliderShape::treeToChange() {
+  if (!tree) return nullptr;
+  if (trees)
+    if (auto it = trees->find(tree->key); it != trees->end() && it->second == tree) {
+      if (tree.use_count() > 2) return nullptr;
+      trees->erase(it);
+    }
+  return tree.use_count() == 1 ? tree.get() : nullptr;
 }
 
 PhysicsBridge::PhysicsBridge(PhysicsWorld& world, Scene& scene)
-    : owner_(world), scene_(scene), hulls_(scene.engine().service<HullStore>().hulls()) {
+    : owner_(world), scene_(scene), shapes_(scene.engine().service<ShapeStore>()) {
   // The scene is loading: Bullet's blocks are taken now, not in the frames of play.
   warmBulletHeap();
   config_ = std::make_unique<btDefaultCollisionConfiguration>();

@@ -88,54 +88,76 @@ inline Collider* colliderOfShape(const btCollisionShape* s) {
                                                      : nullptr;
 }
 
-// Convex hulls of meshes that are parts of bodies, worked out once per mesh, version and scale:
-// a copy of a template (a thrown object released) takes its hull's points and faces from here.
+// What a mesh collider builds is worked out once per mesh, version and scale, and kept in the
+// engine's ShapeStore across level loads (meshes stay in the engine's store, so the next level
+// finds its shapes made).
+using MeshShapeKey = std::tuple<uint64_t, uint64_t, float, float, float>;  // mesh, version, scale
+
+// Convex hulls of meshes that are parts of bodies: a copy of a template (a thrown object
+// released) takes its hull's points and faces from here.
 struct HullRecipe {
   std::vector<btVector3> points;
   std::unique_ptr<btConvexPolyhedron> faces;  // null: too few points for faces
 };
-using HullKey = std::tuple<uint64_t, uint64_t, float, float, float>;  // mesh, version, scale
+using HullKey = MeshShapeKey;
 using HullCache = std::map<HullKey, HullRecipe>;
 
-// The hulls outlive the scene: meshes stay in the engine's store across level loads, so the
-// next level finds its templates' hulls made. Those of meshes gone are dropped at each load.
-class HullStore final : public EngineService {
- public:
-  explicit HullStore(Engine&) {}
-  HullCache& hulls() { return hulls_; }
-  void sceneLoaded() override;
-
- private:
-  HullCache hulls_;
-};
-
-// A collider's built shape, in the collider object's frame with its world scale applied.
-struct ColliderShape {
-  HullCache* hulls = nullptr;                 // the world's, given by the bridge before a build
-  std::unique_ptr<btTriangleMesh> triangles;  // the data a static mesh shape refers to
-  std::unique_ptr<btCollisionShape> shape;    // declared after: goes before its data
-  vec3 offset{0};    // where the shape's origin sits in the collider object's frame
-  vec3 centroid{0};  // centre of the volume, same frame (for the centre of mass)
-  float volume = 0;  // m³, shares out the body's mass
-  // A static mesh's source, to tell a refit from a rebuild: the mesh and the version of its
-  // triangles, its points as built (scaled), where each point sits in the triangle copy (corners
-  // of point i: corners[cornerStart[i]] up to corners[cornerStart[i + 1]]), and the box the tree
-  // was quantised over.
+// A static mesh's triangles, copied (so the mesh may change under the collider until it is
+// rebuilt), and the tree over them. Static colliders of one mesh at one scale share one tree,
+// as Bullet lets collision objects share a shape; a collider changes a tree in place (a dent's
+// refit) only once it holds the tree alone (ColliderShape::treeToChange).
+struct StaticTree {
+  MeshShapeKey key;
+  std::unique_ptr<btTriangleMesh> triangles;     // what the tree refers to
+  std::unique_ptr<btBvhTriangleMeshShape> tree;  // declared after: goes before its data
+  // To tell a refit from a rebuild: the mesh and the version of its triangles, its points as
+  // built (scaled), where each point sits in the triangle copy (corners of point i:
+  // corners[cornerStart[i]] up to corners[cornerStart[i + 1]]), and the box the tree was
+  // quantised over.
   ObjectId sourceMesh;
   uint64_t sourceIndicesVersion = 0;
   std::vector<btVector3> points;
   std::vector<uint32_t> cornerStart, corners;
   btVector3 treeMin{0, 0, 0}, treeMax{0, 0, 0};
+};
+using TreeCache = std::map<MeshShapeKey, std::shared_ptr<StaticTree>>;
+
+// The shapes outlive the scene. At each load those of meshes gone (copies dented in the last
+// level), or of versions their mesh has moved past, are dropped: nothing can ask for them again.
+// A tree dropped here that a collider still holds lives on with that collider.
+class ShapeStore final : public EngineService {
+ public:
+  explicit ShapeStore(Engine&) {}
+  HullCache& hulls() { return hulls_; }
+  TreeCache& trees() { return trees_; }
+  void sceneLoaded() override;
+
+ private:
+  HullCache hulls_;
+  TreeCache trees_;
+};
+
+// A collider's built shape, in the collider object's frame with its world scale applied: a shape
+// of its own, or a static mesh's tree, maybe shared.
+struct ColliderShape {
+  HullCache* hulls = nullptr;  // the engine's, given by the bridge before a build
+  TreeCache* trees = nullptr;  // likewise
+  std::unique_ptr<btCollisionShape> shape;
+  std::shared_ptr<StaticTree> tree;
+  vec3 offset{0};    // where the shape's origin sits in the collider object's frame
+  vec3 centroid{0};  // centre of the volume, same frame (for the centre of mass)
+  float volume = 0;  // m³, shares out the body's mass
+  btCollisionShape* collisionShape() const {
+    return shape ? shape.get() : tree ? tree->tree.get() : nullptr;
+  }
+  // The tree for this collider alone to change, taken out of the store if it was there; null
+  // while another collider holds it too (it must then build one of its own).
+  StaticTree* treeToChange();
   void reset() {
     shape.reset();
-    triangles.reset();
+    tree.reset();
     offset = centroid = vec3(0);
     volume = 0;
-    sourceMesh = {};
-    sourceIndicesVersion = 0;
-    points.clear();
-    cornerStart.clear();
-    corners.clear();
   }
 };
 
@@ -333,7 +355,7 @@ class PhysicsBridge {
   std::vector<WheelPush> wheelPushes_;
   std::vector<HingeJoint*> joints_;
   std::vector<MassPart> massParts_;  // rebuildBody's, kept to reuse its storage
-  HullCache& hulls_;                 // the engine's HullStore
+  ShapeStore& shapes_;               // the engine's
   bool jointsDirty_ = false;
   bool aabbsStale_ = false;
   uint32_t nextSerial_ = 0;

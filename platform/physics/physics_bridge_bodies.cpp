@@ -182,7 +182,7 @@ void PhysicsBridge::rebuildBody(Rigidbody& body) {
   for (Collider* c : s.parts) {
     const ColliderState& cs = *state(*c);
     massParts_.push_back(
-        {cs.shape.shape.get(), cs.shape.volume, cs.relPos, cs.relRot, cs.shape.centroid});
+        {cs.shape.collisionShape(), cs.shape.volume, cs.relPos, cs.relRot, cs.shape.centroid});
   }
   std::optional<vec3> setCenter;
   if (s.comSet) setCenter = s.comLocal * absScale(body.transform());
@@ -199,7 +199,7 @@ void PhysicsBridge::rebuildBody(Rigidbody& body) {
   for (Collider* c : s.parts) {
     const ColliderState& cs = *state(*c);
     compound.addChildShape(shift(-com) * toBt(cs.relPos, cs.relRot) * shift(cs.shape.offset),
-                           cs.shape.shape.get());
+                           cs.shape.collisionShape());
   }
 
   btRigidBody& rb = *s.rb;

@@ -56,7 +56,7 @@ void PhysicsBridge::detach(Collider& c) {
   if (s.placement == Placement::Compound) {
     BodyState& bs = *state(*s.body);
     std::erase(bs.parts, &c);
-    if (bs.compound) bs.compound->removeChildShape(s.shape.shape.get());
+    if (bs.compound) bs.compound->removeChildShape(s.shape.collisionShape());
     markMassDirty(*s.body);
   } else if (s.placement == Placement::Standalone) {
     world_->removeCollisionObject(s.object.get());
@@ -115,8 +115,8 @@ void PhysicsBridge::resolve(Collider& c) {
   if (!needShape && s.placement != Placement::None && s.body == body && have == want) return;
   // A static shape whose points moved (a dent) is refit where it stands, in the world as it was.
   if (s.shapeDirty && !moving && s.builtScale == scale && !s.builtMoving &&
-      s.placement == Placement::Standalone && s.body == nullptr && have == want && s.shape.shape &&
-      c.refitShape(s.shape, scale)) {
+      s.placement == Placement::Standalone && s.body == nullptr && have == want &&
+      s.shape.collisionShape() && c.refitShape(s.shape, scale)) {
     s.shapeDirty = false;
     world_->updateSingleAabb(s.object.get());
     // Contact points cached against the old triangles go; the next step finds them anew.
@@ -127,8 +127,11 @@ void PhysicsBridge::resolve(Collider& c) {
   detach(c);
   if (needShape) {
     s.shape.reset();
-    s.shape.hulls = &hulls_;
+    s.shape.hulls = &shapes_.hulls();
+    s.shape.trees = &shapes_.trees();
     c.buildShape(s.shape, scale, moving);
+    // A shape of its own names its collider; a shared tree cannot, and contacts and rays on a
+    // static object take the collider from the object instead.
     if (s.shape.shape) {
       s.shape.shape->setUserIndex(kColliderShapeTag);
       s.shape.shape->setUserPointer(&c);
@@ -137,7 +140,7 @@ void PhysicsBridge::resolve(Collider& c) {
     s.builtScale = scale;
     s.shapeDirty = false;
   }
-  if (!s.shape.shape) return;  // nothing to collide with (an empty mesh)
+  if (!s.shape.collisionShape()) return;  // nothing to collide with (an empty mesh)
   if (want == ProxyKind::Body) {
     relativePose(c, *body, s.relPos, s.relRot);
     s.placement = Placement::Compound;
@@ -158,7 +161,7 @@ void PhysicsBridge::placeStandalone(Collider& c, ColliderState& s, Rigidbody* bo
   s.owner.body = body;
   s.owner.rb = body ? state(*body)->rb.get() : nullptr;
   auto obj = std::make_unique<btCollisionObject>();
-  obj->setCollisionShape(s.shape.shape.get());
+  obj->setCollisionShape(s.shape.collisionShape());
   obj->setUserPointer(&s.owner);
   int flags = 0;
   switch (s.owner.kind) {
@@ -216,7 +219,7 @@ void PhysicsBridge::prepareShapes(GameObject& root) {
       }
       if (auto* mc = dynamic_cast<MeshCollider*>(c); mc && onBody) {
         ColliderShape scratch;
-        scratch.hulls = &hulls_;
+        scratch.hulls = &shapes_.hulls();
         static_cast<Collider&>(*mc).buildShape(scratch, absScale(mc->transform()), true);
       }
     }

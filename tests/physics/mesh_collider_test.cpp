@@ -190,5 +190,100 @@ TEST(MeshCollider, ADentedMeshIsRefitOrRebuiltAndMetWhereItNowIs) {
   }
 }
 
+// The named object's standalone collision object, or null.
+btCollisionObject* objectOf(PhysicsScene& ps, const std::string& name) {
+  btDiscreteDynamicsWorld& bullet = ps.world().bridge().bullet();
+  for (int i = 0; i < bullet.getNumCollisionObjects(); ++i) {
+    btCollisionObject* o = bullet.getCollisionObjectArray()[i];
+    const ProxyOwner* owner = ownerOf(o);
+    if (owner && owner->collider && owner->collider->gameObject().name == name) return o;
+  }
+  return nullptr;
+}
+
+const btCollisionShape* shapeOf(PhysicsScene& ps, const std::string& name) {
+  const btCollisionObject* o = objectOf(ps, name);
+  return o ? o->getCollisionShape() : nullptr;
+}
+
+float groundAt(PhysicsScene& ps, float x) {
+  RaycastHit hit;
+  EXPECT_TRUE(ps.world().lineCast(vec3(x, 5, 0), vec3(x, -5, 0), Layers::kAll, hit));
+  return hit.point.y;
+}
+
+// Static colliders of one mesh at one scale share a tree. A dent given to one of them must not
+// reach the others through it: they keep the mesh as they were given it until they are given it
+// again, and the last to hold the old tree refits it in place.
+TEST(MeshCollider, CollidersOfOneMeshShareATreeThatADentDoesNotReach) {
+  PhysicsScene ps([](Scene& s) {
+    Mesh& mound = moundMesh(s.engine());
+    for (const char* name : {"Left", "Right", "Big"}) {
+      GameObject* go = s.createObject(name);
+      go->transform().setPosition(vec3(name[0] == 'L'   ? -10.f
+                                       : name[0] == 'R' ? 10.f
+                                                        : 30.f,
+                                       0, 0));
+      if (name[0] == 'B') go->transform().setLocalScale(vec3(2));
+      go->addComponent<MeshCollider>()->sharedMesh = &mound;
+    }
+  });
+  ps.steps(1);
+  ASSERT_NE(shapeOf(ps, "Left"), nullptr);
+  EXPECT_EQ(shapeOf(ps, "Left"), shapeOf(ps, "Right"));
+  EXPECT_NE(shapeOf(ps, "Left"), shapeOf(ps, "Big"));
+  EXPECT_NEAR(groundAt(ps, 30), 2.f, 1e-4f);
+
+  Mesh& mound = *ps.find("Left")->getComponent<MeshCollider>()->sharedMesh;
+  std::vector<vec3> dented = mound.vertices();
+  dented[4 * 9 + 4].y = -0.5f;
+  mound.setVertices(dented);
+  ps.find("Left")->getComponent<MeshCollider>()->setMesh(&mound);
+  EXPECT_NEAR(groundAt(ps, -10), -0.5f, 1e-4f);
+  EXPECT_NEAR(groundAt(ps, 10), 1.f, 1e-4f);
+  EXPECT_NE(shapeOf(ps, "Left"), shapeOf(ps, "Right"));
+
+  // Marked, so a new object is known even where it takes the old one's memory.
+  objectOf(ps, "Right")->setUserIndex2(4242);
+  ps.find("Right")->getComponent<MeshCollider>()->setMesh(&mound);
+  EXPECT_NEAR(groundAt(ps, 10), -0.5f, 1e-4f);
+  EXPECT_EQ(objectOf(ps, "Right")->getUserIndex2(), 4242);  // refit, not built again
+  EXPECT_NEAR(groundAt(ps, -10), -0.5f, 1e-4f);
+  EXPECT_NEAR(groundAt(ps, 30), 2.f, 1e-4f);  // not given the dented mesh
+  ps.steps(1);
+}
+
+// The trees outlive the level: the next one on the same mesh finds its tree made, and a tree of a
+// mesh that went with the level is let go.
+TEST(MeshCollider, TreesOfMeshesThatStayAreKeptAcrossALoad) {
+  Mesh* kept = nullptr;
+  PhysicsScene ps([&kept](Scene& s) {
+    if (!kept) kept = &moundMesh(s.engine());
+    s.createObject("Ground")->addComponent<MeshCollider>()->sharedMesh = kept;
+    GameObject* patch = s.createObject("Patch");
+    patch->transform().setPosition(vec3(20, 0, 0));
+    Mesh& own = s.assets().create<Mesh>("patch");
+    own.setVertices(kept->vertices());
+    own.setIndices(kept->indices());
+    patch->addComponent<MeshCollider>()->sharedMesh = &own;
+  });
+  ps.steps(1);
+  TreeCache& trees = ps.engine.service<ShapeStore>().trees();
+  ASSERT_EQ(trees.size(), 2u);
+  std::weak_ptr<StaticTree> ground, patch;
+  for (const auto& [key, tree] : trees)
+    (tree->tree.get() == shapeOf(ps, "Ground") ? ground : patch) = tree;
+  ASSERT_FALSE(ground.expired());
+  ASSERT_FALSE(patch.expired());
+
+  ps.engine.loadScene(0);
+  ps.steps(1);
+  EXPECT_TRUE(patch.expired());
+  ASSERT_FALSE(ground.expired());
+  EXPECT_EQ(shapeOf(ps, "Ground"), ground.lock()->tree.get());
+  EXPECT_NEAR(groundAt(ps, 0), 1.f, 1e-4f);
+  EXPECT_NEAR(groundAt(ps, 20), 1.f, 1e-4f);
+}
+
 }  // namespace
 }  // namespace tr::test

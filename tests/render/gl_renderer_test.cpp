@@ -425,6 +425,54 @@ TEST_F(SceneDrawing, MeshesChangedAtRunTimeAreUploadedAgain) {
   EXPECT_GT(pixel(x, y).r, 0.95f);
 }
 
+// A first frame whose UI covers the whole screen with a plain opaque image (a start's loading
+// screen) draws the UI alone, and its picture is the one the world behind would have left; the
+// next frame draws the world again, hidden. A cover that lets anything through draws it at once.
+struct CoverCase {
+  const char* name;
+  vec4 color;
+  vec2 size;  // beyond the reference's 1080 x 1920 when stretched
+  bool sprite;
+  bool hides;
+  friend void PrintTo(const CoverCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class FirstFrameCover : public SceneDrawing, public ::testing::WithParamInterface<CoverCase> {};
+
+TEST_P(FirstFrameCover, SkipsOnlyAWorldNothingShows) {
+  const CoverCase& c = GetParam();
+  build([&](Scene& s) {
+    addCamera(s, {0, 0, -3}, {0, 0, 0}, {0.2f, 0.3f, 0.5f, 1});
+    addMesh(s, "Card", makeQuadMesh(s.assets(), "Card", {2, 2}), vec3(0),
+            makeMaterial(s, "unlit", vec4(1, 0, 0, 1)));
+    GameObject* canvas = s.createObject("Canvas");
+    canvas->addComponent<Canvas>();
+    GameObject* cover = s.createObject("Cover", &canvas->transform());
+    cover->transform().setLocalPosition(vec3(540, 960, 0));
+    auto* rect = cover->addComponent<UIRect>();
+    rect->size = c.size;
+    rect->stretchWidth = rect->stretchHeight = true;
+    auto* image = cover->addComponent<Image>();
+    image->color = c.color;
+    if (c.sprite) image->sprite = s.assets().create<Texture>("Opaque", 4, 4, vec4(1));
+  });
+  render();
+  const std::vector<uint8_t> first = pixels();
+  EXPECT_EQ(stats().meshesDrawn, c.hides ? 0 : 1);
+  render();
+  EXPECT_EQ(stats().meshesDrawn, 1);
+  EXPECT_EQ(first, pixels());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Covers, FirstFrameCover,
+    ::testing::Values(CoverCase{"OpaqueAndWhole", {0.1f, 0.1f, 0.2f, 1}, {1080, 1920}, false, true},
+                      CoverCase{
+                          "Translucent", {0.1f, 0.1f, 0.2f, 0.9f}, {1080, 1920}, false, false},
+                      CoverCase{"LeavingAnEdge", {0.1f, 0.1f, 0.2f, 1}, {1060, 1920}, false, false},
+                      CoverCase{"WithASprite", {0.1f, 0.1f, 0.2f, 1}, {1080, 1920}, true, false}),
+    [](const auto& testCase) { return std::string(testCase.param.name); });
+
 TEST_F(SceneDrawing, ScreenshotsArePngFilesAndBadPathsFail) {
   build([&](Scene& s) { addCamera(s, {0, 0, -3}, {0, 0, 0}, {0, 0.5f, 1, 1}); });
   auto drawer = makeGlDrawer();

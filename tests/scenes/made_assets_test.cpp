@@ -3,9 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <map>
+#include <utility>
 
 #include "platform/core/asset_cache.h"
+#include "platform/core/engine.h"
 #include "platform/render/texture_builders.h"
+#include "scenes/scene_registry.h"
 #include "tests/support/temp_dir.h"
 
 namespace tr::test {
@@ -95,6 +99,47 @@ TEST(MadeAssets, WithoutAFolderEachIsMadeEveryTime) {
   makeTexture(off, "Stripes", 16, 8, r.paint, t1);
   makeTexture(off, "Stripes", 16, 8, r.paint, t2);
   EXPECT_EQ(r.painted, 2);
+}
+
+// A run that shows and plays nothing builds every scene with the same sizes and lengths (the
+// lengths time the game's sounds), makes no sound and keeps nothing in the cache folder.
+TEST(MadeAssets, AHeadlessRunKeepsSizesAndLengthsAndCachesNothing) {
+  struct Made {
+    std::map<std::string, std::pair<int, int>> sizes;
+    std::map<std::string, size_t> lengths;
+    bool anySound = false;
+  };
+  auto build = [](bool outputs, const fs::path& cache, bool sandbox) {
+    Engine e;
+    e.assetCache().setFolder(cache);
+    e.setOutputs({outputs, outputs});
+    const GameScenes scenes = registerGameScenes(e);
+    e.loadScene(sandbox ? scenes.sandbox : scenes.game);
+    e.runFrames(1);
+    Made m;
+    e.assets().forEach<Texture>([&](const Texture& t) {
+      m.sizes[t.name] = {t.width(), t.height()};
+    });
+    e.assets().forEach<AudioClip>([&](const AudioClip& c) {
+      m.lengths[c.name] = c.samples.size();
+      for (float v : c.samples) m.anySound = m.anySound || v != 0;
+    });
+    return m;
+  };
+  for (bool sandbox : {false, true}) {
+    SCOPED_TRACE(sandbox ? "sandbox" : "game");
+    TempDir shown("tr_made_shown"), headless("tr_made_headless");
+    const Made full = build(true, shown.path() / "cache", sandbox);
+    const Made bare = build(false, headless.path() / "cache", sandbox);
+    EXPECT_FALSE(full.lengths.empty());
+    EXPECT_FALSE(full.sizes.empty());
+    EXPECT_EQ(bare.lengths, full.lengths);
+    EXPECT_EQ(bare.sizes, full.sizes);
+    EXPECT_TRUE(full.anySound);
+    EXPECT_FALSE(bare.anySound);
+    EXPECT_TRUE(fs::exists(shown.path() / "cache"));
+    EXPECT_FALSE(fs::exists(headless.path() / "cache"));
+  }
 }
 
 }  // namespace

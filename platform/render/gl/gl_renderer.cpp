@@ -73,7 +73,17 @@ void GlRenderer::Impl::draw(Engine& engine, int w, int h) {
   glClearColor(clear.r, clear.g, clear.b, 1);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
-  if (scene && cam) {
+  // The UI is laid out first: the renderer's very first frame, where the UI covers the whole
+  // screen (the loading screen of a start), shows the UI alone, as the world would not be seen.
+  // The picture is the same, and a start's first one waits for no world; the frames after draw
+  // the world again, hidden until the cover goes, so it is ready when it shows.
+  if (scene) {
+    const auto u0 = Clock::now();
+    buildUi(engine, *scene);
+    traverse += msBetween(u0, Clock::now());
+  }
+  const bool hidden = frames == 1 && scene && uiCovers;
+  if (scene && cam && !hidden) {
     FrameView view;
     view.viewProj = cam->projectionMatrix() * cam->viewMatrix();
     view.camPos = cam->transform().position();
@@ -93,12 +103,7 @@ void GlRenderer::Impl::draw(Engine& engine, int w, int h) {
   }
 
   // The UI, last.
-  if (scene) {
-    const auto u0 = Clock::now();
-    buildUi(engine, *scene);
-    traverse += msBetween(u0, Clock::now());
-    submitUi(engine, engine.screenSize());
-  }
+  if (scene) submitUi(engine, engine.screenSize());
   glBindVertexArray(0);
   glUseProgram(0);
   glDepthMask(GL_TRUE);

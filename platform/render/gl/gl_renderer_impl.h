@@ -204,6 +204,8 @@ struct GlRenderer::Impl {
   const Scene* preparedScene_ = nullptr;  // the scene prepare() last saw, and the assets held
   size_t preparedAssets_ = 0;
   std::vector<UiBatch> uiBatches;
+  vec2 uiScreen{0};       // the screen buildUi laid the UI out on
+  bool uiCovers = false;  // an opaque image of the UI covers all of it, hiding the world
   Stats stats;
   bool measureFinish = false;
   AssetCache* cache = nullptr;  // the engine's, for program binaries; set by each draw

@@ -485,7 +485,11 @@ GlRenderer::Impl::GpuMesh& GlRenderer::Impl::mesh(Mesh& m) {
 
 // Entries, uploads and GL objects for every texture and mesh the engine's store and the scene
 // hold, made when a scene loads (or either makes more) rather than at their first draw in play.
+// The renderer's very first frame uploads only what it draws (texture() and mesh() upload on
+// use), so a start's first picture waits for nothing else; the rest follows at the next frame,
+// before any play.
 void GlRenderer::Impl::prepare(Engine& engine, Scene& scene) {
+  if (frames == 1) return;
   const size_t held = engine.assets().size() + scene.assets().size();
   if (&scene == preparedScene_ && held == preparedAssets_) return;
   preparedScene_ = &scene;

@@ -16,6 +16,8 @@ using namespace gldetail;
 void GlRenderer::Impl::buildUi(Engine& engine, Scene& scene) {
   uiVerts.clear();
   uiBatches.clear();
+  uiScreen = engine.screenSize();
+  uiCovers = false;
   auto* events = scene.findSystem<UIEventSystem>();
   if (!events) return;
   if (font.full()) font.clear();
@@ -70,6 +72,11 @@ void GlRenderer::Impl::emitImage(const Image& img, const UIRect& rect) {
   const vec2 pivotPos = vec2(tf.position());
   const quat rot = tf.rotation();
   const bool rotated = std::fabs(rot.w) < 0.99999f;
+  // Plain, opaque and over the whole screen (a loading screen): nothing drawn before shows.
+  if (!effect && !sprite && tint.a >= 1 && !rotated &&
+      (img.fill == Image::Fill::None || fill >= 1) && lo.x <= 0 && lo.y <= 0 &&
+      hi.x >= uiScreen.x && hi.y >= uiScreen.y)
+    uiCovers = true;
   auto at = [&](vec2 q) {  // a point of the rect, turned with the element
     if (!rotated) return q;
     return pivotPos + vec2(rot * vec3(q - pivotPos, 0));
