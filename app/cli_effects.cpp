@@ -11,8 +11,7 @@ void addEffectsOptions(CLI::App& cmd, CommandLine& line, EffectsOptions& own) {
   cmd.add_option("--effect", own.effect,
                  "Open this effect large (its class name, \"_Custom\" optional)");
   cmd.add_option("--set", own.settings, "FIELD=VALUE for the effect (repeatable)")->take_all();
-  cmd.add_option("--picture", own.picture,
-                 "What the effect is shown over: scene, panel or sprite");
+  cmd.add_option("--picture", own.picture, "What the effect is shown over: scene, panel or sprite");
   cmd.add_flag("--paused", own.paused, "Start with time stopped");
   cmd.add_flag("--list", own.list, "Print every effect with its fields, ranges and defaults");
 }

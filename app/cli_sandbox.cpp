@@ -29,8 +29,7 @@ int runSandboxScript(Engine& engine, const CommandLine& line, const SandboxOptio
   const int total = line.frames.value_or(
       std::min((events.empty() ? 0 : events.back().frame) + 60, kMaxRunFrames));
   SandboxScriptDriver driver(std::move(events), own.telemetry);
-  HeadlessResult result =
-      runHeadless(engine, line.screenshot.empty() ? total : total - 1, &driver);
+  HeadlessResult result = runHeadless(engine, line.screenshot.empty() ? total : total - 1, &driver);
   int code = 0;
   if (!line.screenshot.empty() && driver.error().empty()) {
 #if !THROWRUN_HAS_WINDOW
