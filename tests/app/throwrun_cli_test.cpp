@@ -309,6 +309,13 @@ TEST_F(Cli, SettingsReadingCreatesNothingAndSetKnowsTheKeys) {
   EXPECT_EQ(run("settings set Coins 5" + dataArg), 0) << read("err.txt");
   EXPECT_EQ(run("settings list" + dataArg), 0);
   EXPECT_EQ(read("out.txt"), "Cions=500\nCoins=5\n");
+  // What comes before a command is the top level's: a tool's option there keeps settings off
+  // no folder (they edit the player's, as without it).
+  ASSERT_EQ(run("settings set Coins 7"), 0) << read("err.txt");
+  for (const char* before : {"--autoplay", "--screenshot x.png"}) {
+    EXPECT_EQ(run(std::string(before) + " settings get Coins"), 0) << before << read("err.txt");
+    EXPECT_EQ(read("out.txt"), "7\n") << before;
+  }
 }
 
 // A HOME that does not exist is never made: settings refuse with the reason, and a game plays
