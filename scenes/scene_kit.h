@@ -112,9 +112,8 @@ enum class Stretch { None, Width, Both };
 
 inline void anchor(GameObject& go, vec2 at, Stretch stretch = Stretch::None) {
   auto* rect = go.getComponent<UIRect>();
-  rect->anchor = at;
-  rect->stretchWidth = stretch != Stretch::None;
-  rect->stretchHeight = stretch == Stretch::Both;
+  rect->setAnchor(at);
+  rect->setStretch(stretch != Stretch::None, stretch == Stretch::Both);
 }
 inline void anchor(Component& c, vec2 at, Stretch stretch = Stretch::None) {
   anchor(c.gameObject(), at, stretch);

@@ -27,9 +27,22 @@ bool UIRect::contains(vec2 q) const {
   return q.x >= lo.x && q.x <= hi.x && q.y >= lo.y && q.y <= hi.y;
 }
 
+void UIRect::setAnchor(vec2 at) {
+  if (at == anchor_) return;
+  anchor_ = at;
+  ++layoutVersion_;
+}
+
+void UIRect::setStretch(bool width, bool height) {
+  if (width == stretchWidth_ && height == stretchHeight_) return;
+  stretchWidth_ = width;
+  stretchHeight_ = height;
+  ++layoutVersion_;
+}
+
 void UIRect::fitToParent(vec2 extra) {
-  const vec2 shift = (anchor - 0.5f) * extra;
-  const vec2 grow{stretchWidth ? extra.x : 0.f, stretchHeight ? extra.y : 0.f};
+  const vec2 shift = (anchor_ - 0.5f) * extra;
+  const vec2 grow{stretchWidth_ ? extra.x : 0.f, stretchHeight_ ? extra.y : 0.f};
   if (shift != shifted_) {
     Transform& t = transform();
     t.setLocalPosition(t.localPosition() + vec3(shift - shifted_, 0));
@@ -40,7 +53,7 @@ void UIRect::fitToParent(vec2 extra) {
     grown_ = grow;
   }
   // Only a stretched element changes its children's area; the others' children keep theirs.
-  if (grow == vec2(0) && !stretchWidth && !stretchHeight) return;
+  if (grow == vec2(0) && !stretchWidth_ && !stretchHeight_) return;
   for (Transform* child : transform().children())
     if (auto* rect = child->gameObject().getComponent<UIRect>()) rect->fitToParent(grow);
 }
@@ -63,6 +76,13 @@ void Canvas::fitToScreen(vec2 screen) {
   if (t.localScale() != vec3(s)) t.setLocalScale(vec3(s));
   area_ = glm::max(referenceResolution, screen / s);
   const vec2 extra = area_ - referenceResolution;
+  // Fitted for this extra area, with no rect or hierarchy changed since: every child is where
+  // another pass would leave it.
+  const uint64_t version = Transform::hierarchyVersion() + UIRect::layoutVersion();
+  if (*fittedVersion_ == version && *fittedExtra_ == extra) return;
+  *fittedVersion_ = version;
+  *fittedExtra_ = extra;
+  ++layoutPasses_;
   for (Transform* child : t.children())
     if (auto* rect = child->gameObject().getComponent<UIRect>()) rect->fitToParent(extra);
 }

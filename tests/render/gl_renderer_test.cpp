@@ -451,7 +451,7 @@ TEST_P(FirstFrameCover, SkipsOnlyAWorldNothingShows) {
     cover->transform().setLocalPosition(vec3(540, 960, 0));
     auto* rect = cover->addComponent<UIRect>();
     rect->size = c.size;
-    rect->stretchWidth = rect->stretchHeight = true;
+    rect->setStretch(true, true);
     auto* image = cover->addComponent<Image>();
     image->color = c.color;
     if (c.sprite) image->sprite = s.assets().create<Texture>("Opaque", 4, 4, vec4(1));

@@ -144,14 +144,13 @@ TEST_F(UiEvents, AnchorsPlaceElementsOnScreensOfAnyShape) {
   load([&](Scene& s) {
     Transform& ui = canvas(s, "UI");
     corner = element(s, "Corner", ui, {100, 1820});  // 100 from the left and from the top
-    corner->getComponent<UIRect>()->anchor = {0, 1};
+    corner->getComponent<UIRect>()->setAnchor({0, 1});
     middle = element(s, "Middle", ui, {540, 960});
     backdrop = element(s, "Backdrop", ui, {540, 960}, false);
     backdrop->getComponent<UIRect>()->size = {1080, 1920};
-    backdrop->getComponent<UIRect>()->stretchWidth = true;
-    backdrop->getComponent<UIRect>()->stretchHeight = true;
+    backdrop->getComponent<UIRect>()->setStretch(true, true);
     inner = element(s, "Inner", backdrop->transform(), {0, 860});  // 100 below its top
-    inner->getComponent<UIRect>()->anchor = {0.5f, 1};
+    inner->getComponent<UIRect>()->setAnchor({0.5f, 1});
   });
   auto centre = [](GameObject* go) {
     vec2 lo, hi;
