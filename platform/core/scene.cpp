@@ -80,6 +80,7 @@ Scene::~Scene() {
     for (Tree& tree : pool.free)
       for (auto& go : tree) go->transform().children_.clear(), go->transform().parent_ = nullptr;
   pools_.clear();
+  Transform::hierarchyChanged();
   systemOrder_.clear();
   systems_.clear();
 }
@@ -99,6 +100,7 @@ GameObject* Scene::newObject(std::string name, Transform* parent, bool isTemplat
   if (parent) {
     go->transform_->parent_ = parent;
     parent->children_.push_back(go->transform_);
+    Transform::hierarchyChanged();
   }
   return go;
 }
@@ -409,6 +411,7 @@ void Scene::reviveNode(GameObject& go, const GameObject& original, Transform* pa
   ct.version_ = 1;
   ct.parent_ = parent;
   if (parent) parent->children_.push_back(&ct);
+  Transform::hierarchyChanged();
   ctx.map(original.id(), go.id());
   ctx.map(ot.id(), ct.id());
   for (size_t k = 1; k < go.components_.size(); ++k) {
@@ -564,6 +567,7 @@ void Scene::releaseTree(GameObject& go) {
   }
   go.transform_->children_.clear();
   go.transform_->parent_ = nullptr;
+  Transform::hierarchyChanged();
   for (size_t k = 1; k < go.components_.size(); ++k) leaveLists(*go.components_[k]);
   size_t slot = go.slot_;
   objects_[slot].reset();  // frees the object and its components; their Refs read empty

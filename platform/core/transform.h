@@ -67,6 +67,9 @@ class Transform final : public Component {
   friend class Scene;
   void markDirty();
   void detachFromParent();
+  // The scene links and unlinks nodes itself (a new object, a copy, one taken from or given
+  // back to a pool, the scene's end): each such change goes through here too.
+  static void hierarchyChanged() { ++hierarchyVersion_; }
 
   vec3 localPosition_{0};
   quat localRotation_{1, 0, 0, 0};

@@ -252,6 +252,26 @@ TEST_F(KeptCopies, AReusedCopyIsResetToAFreshCopy) {
   EXPECT_EQ(scene().find("root"), second);
 }
 
+// What is found by walking up a hierarchy (a collider's body) is kept while
+// Transform::hierarchyVersion stays: the links the scene makes itself must grow it too.
+TEST_F(KeptCopies, EveryLinkTheSceneMakesGrowsTheHierarchyVersion) {
+  ASSERT_TRUE(scene().poolCopies(*proto, 1));
+  auto expectGrows = [](const char* what, auto&& change) {
+    const uint64_t before = Transform::hierarchyVersion();
+    change();
+    EXPECT_GT(Transform::hierarchyVersion(), before) << what;
+  };
+  GameObject* kept = nullptr;
+  expectGrows("a kept copy taken under a parent",
+              [&] { kept = scene().instantiate(*proto, &outside->transform()); });
+  expectGrows("a fresh copy made under a parent",
+              [&] { scene().instantiate(*proto, &outside->transform()); });
+  expectGrows("a copy given back to its pool", [&] {
+    scene().destroy(*kept);
+    engine.runFrame(kFrame);
+  });
+}
+
 TEST_F(KeptCopies, LifecycleAndIdsMatchAFreshCopy) {
   // The same template copied fresh and from the pool: the same calls in the same order, and
   // the copy takes the slots a fresh one would (the slots given back last are taken first).
