@@ -10,12 +10,12 @@
 #include <SDL.h>
 #include <epoxy/gl.h>
 
-#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "platform/render/gl/framebuffer_read.h"
 #include "platform/render/gl/png_writer.h"
 
 namespace {
@@ -97,12 +97,7 @@ int main(int argc, char** argv) {
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   glUseProgram(program);
   glDrawArrays(GL_TRIANGLES, 0, 3);
-  // Read as the game's screenshot reads: RGBA8, bottom row first, alpha made opaque.
-  std::vector<uint8_t> pixels(size_t(pw) * size_t(ph) * 4);
-  glFinish();
-  glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  glReadPixels(0, 0, pw, ph, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-  for (size_t i = 3; i < pixels.size(); i += 4) pixels[i] = 255;
+  const std::vector<uint8_t> pixels = tr::readFramebuffer(pw, ph);
 
   glDeleteBuffers(1, &vbo);
   glDeleteVertexArrays(1, &vao);
